@@ -1,0 +1,29 @@
+// The few text helpers the kit needs, written once: the kit is freestanding,
+// so there is no C library to lean on.
+#ifndef TOLVARIN_DOOR_COMMON_TEXT_H
+#define TOLVARIN_DOOR_COMMON_TEXT_H
+
+#include <stdint.h>
+#include <stddef.h>
+
+uint16_t text_length(const char* text);
+// Copies at most `maximum` characters and always NUL-terminates, so the
+// destination must hold maximum + 1 bytes.
+void text_copy(char* destination, const char* source, uint16_t maximum);
+// Appends like text_copy; `capacity` is the destination's size in bytes.
+void text_append(char* destination, const char* source, uint16_t capacity);
+bool text_equal(const char* a, const char* b);
+// Index of the first occurrence of `needle` in `haystack`, or -1.
+int16_t text_find(const char* haystack, const char* needle);
+char upper_case(char c);                 // a-z only; other bytes unchanged
+void text_upper_case(char* text);
+// Decimal text of a signed value into `buffer` (7 bytes hold any int16_t);
+// returns the number of characters written.
+uint16_t format_decimal(int32_t value, char* buffer);
+// Leading blanks, an optional sign, digits up to the first non-digit; no
+// digits give 0. The result wraps to 16 bits as the DOS run-time does.
+int16_t parse_decimal(const char* text);
+void fill_bytes(void* destination, uint8_t value, uint16_t count);
+void copy_bytes(void* destination, const void* source, uint16_t count);
+
+#endif

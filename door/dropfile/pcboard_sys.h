@@ -1,0 +1,10 @@
+// PCBOARD.SYS: read in either layout, held open exclusively, kept in memory
+// as an image that door closing writes back.
+#ifndef TOLVARIN_DOOR_DROPFILE_PCBOARD_SYS_H
+#define TOLVARIN_DOOR_DROPFILE_PCBOARD_SYS_H
+
+#include "door/session/door_session.h"
+
+DoorOpenError read_pcboard_sys(const char* path);
+
+#endif

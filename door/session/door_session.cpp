@@ -1,0 +1,49 @@
+#include "door/session/door_session.h"
+
+DoorSession door;
+
+const char* default_prompt_texts[PROMPT_TEXT_COUNT] = {
+    "<Screen Display On>",
+    "Warning, Time adjusted due to upcoming event!",
+    " Press (Enter) to continue: ",
+    "Press (ESC) to end chat mode. Sysop chat active. ",
+    "\r\nSysop chat ended. ",
+    "Sysop has exited to DOS, please standby ...",
+    "Sysop has returned. Thanks for waiting. ",
+    "(Enter=none)? ",
+    "(Enter=yes) ",
+    "(Enter=no) ",
+    " (Enter) or (Y)es, (N)o, (NS)nonstop? ",
+    "More: ",
+};
+
+const char* default_exit_texts[EXIT_TEXT_COUNT] = {
+    "Returning to system, Please wait...      \r\n",
+    "\r\n\aCARRIER LOST!!",
+    "\r\n\aAutomatic disconnect, Keyboard Timeout!",
+    "\r\n\aSysop has requested your return to the board...",
+    "\r\n\a Returning to system, time Expired!",
+};
+
+// The tables the session points at are copies, so that an application can
+// replace single entries without touching the kit's defaults.
+static const char* prompt_table[PROMPT_TEXT_COUNT];
+static const char* exit_table[EXIT_TEXT_COUNT];
+
+void door_session_reset()
+{
+    door = DoorSession{};
+    for (int i = 0; i < PROMPT_TEXT_COUNT; ++i) prompt_table[i] = default_prompt_texts[i];
+    for (int i = 0; i < EXIT_TEXT_COUNT; ++i) exit_table[i] = default_exit_texts[i];
+    door.prompt_texts = prompt_table;
+    door.exit_texts = exit_table;
+    for (int i = 0; i < 80; ++i) door.blank_line[i] = ' ';
+    door.blank_line[80] = 0;
+}
+
+// Program start: every field at its start value before anything runs.
+namespace {
+struct SessionStartValues {
+    SessionStartValues() { door_session_reset(); }
+} session_start_values;
+}

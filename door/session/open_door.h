@@ -1,0 +1,14 @@
+// Turning the program into a door for one caller: drop file, local or remote
+// operation, port option, buffers, line, status rows, time supervision.
+#ifndef TOLVARIN_DOOR_SESSION_OPEN_DOOR_H
+#define TOLVARIN_DOOR_SESSION_OPEN_DOOR_H
+
+#include "door/session/door_session.h"
+
+// `drop_file_path` is upper-cased in place; `option_text` may be nullptr.
+DoorOpenError open_door(char* drop_file_path, const char* option_text);
+
+// The PORT:address:irq, PORT:F:n and PORT:D:n option (nullptr: none).
+DoorOpenError apply_port_option(const char* option_text);
+
+#endif

@@ -1,0 +1,75 @@
+// The kit's one view of its PC, in the spirit of a DOS compiler's dos.h:
+// ports, the interrupt flag, the vector table, software interrupts and the
+// few run-time services a door needs. app/ and door/ include nothing else of
+// pc/, and this header stays freestanding so the same kit sources build as a
+// 16-bit DOS program.
+//
+// Hardware interrupts are delivered at every entry into these functions while
+// the interrupt flag is set: that is "between any two steps" of the kit, since
+// every loop of the kit calls in here.
+#ifndef TOLVARIN_PC_PC_H
+#define TOLVARIN_PC_PC_H
+
+#include <stdint.h>
+#include <stddef.h>
+
+// The registers of a software interrupt call, as DOS and the BIOS see them.
+// `pointer` stands for the far buffer address a function takes in DS:DX
+// (DOS) or returns in ES:BX (the DigiBoard identification text).
+struct Registers {
+    uint16_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0;
+    bool carry = false;
+    bool zero = false;
+    void* pointer = nullptr;
+
+    uint8_t al() const { return static_cast<uint8_t>(ax); }
+    uint8_t ah() const { return static_cast<uint8_t>(ax >> 8); }
+    uint8_t bl() const { return static_cast<uint8_t>(bx); }
+    uint8_t bh() const { return static_cast<uint8_t>(bx >> 8); }
+    uint8_t cl() const { return static_cast<uint8_t>(cx); }
+    uint8_t ch() const { return static_cast<uint8_t>(cx >> 8); }
+    uint8_t dl() const { return static_cast<uint8_t>(dx); }
+    uint8_t dh() const { return static_cast<uint8_t>(dx >> 8); }
+    void set_al(uint8_t v) { ax = static_cast<uint16_t>((ax & 0xFF00) | v); }
+    void set_ah(uint8_t v) { ax = static_cast<uint16_t>((ax & 0x00FF) | (v << 8)); }
+    void set_bl(uint8_t v) { bx = static_cast<uint16_t>((bx & 0xFF00) | v); }
+    void set_bh(uint8_t v) { bx = static_cast<uint16_t>((bx & 0x00FF) | (v << 8)); }
+    void set_cl(uint8_t v) { cx = static_cast<uint16_t>((cx & 0xFF00) | v); }
+    void set_ch(uint8_t v) { cx = static_cast<uint16_t>((cx & 0x00FF) | (v << 8)); }
+    void set_dl(uint8_t v) { dx = static_cast<uint16_t>((dx & 0xFF00) | v); }
+    void set_dh(uint8_t v) { dx = static_cast<uint16_t>((dx & 0x00FF) | (v << 8)); }
+};
+
+// One handler type serves software interrupts (which read and answer in the
+// registers) and hardware interrupts (which get a scratch register set).
+typedef void (*InterruptHandler)(Registers& registers);
+
+// Port I/O.
+uint8_t in_byte(uint16_t port);
+void out_byte(uint16_t port, uint8_t value);
+
+// The CPU's interrupt flag (CLI / STI) and a look at it (PUSHF), so that a
+// routine can put the flag back as it found it.
+void disable_interrupts();
+void enable_interrupts();
+bool interrupts_enabled();
+
+// The vector table.
+InterruptHandler get_vector(uint8_t number);
+void set_vector(uint8_t number, InterruptHandler handler);
+// A hook passes a call on to the handler it replaced, as a far jump or a
+// pushf/call far would.
+void chain_to(InterruptHandler previous, Registers& registers);
+
+// A software interrupt (INT n), dispatched through the vector table so that
+// every hook installed on it sees the call.
+void interrupt(uint8_t number, Registers& registers);
+
+// Run-time library.
+void delay_ms(uint16_t milliseconds);
+void* allocate_memory(uint16_t size);   // nullptr when the heap is exhausted
+void release_memory(void* block);
+int register_exit_routine(void (*routine)());   // 0 on success, like atexit
+const char* get_environment(const char* name);   // nullptr when not set
+
+#endif
