@@ -1,0 +1,45 @@
+// A caller for tests: bytes queued to arrive, every byte sent recorded, and
+// modem lines the test sets by hand.
+#ifndef TOLVARIN_TESTS_SUPPORT_SCRIPTED_LINE_H
+#define TOLVARIN_TESTS_SUPPORT_SCRIPTED_LINE_H
+
+#include <algorithm>
+#include <deque>
+#include <string>
+
+#include "pc/line_backend.h"
+
+class ScriptedLine : public pc::LineBackend {
+public:
+    size_t receive(uint8_t* buffer, size_t capacity) override
+    {
+        size_t n = std::min(capacity, incoming.size());
+        for (size_t i = 0; i < n; ++i) {
+            buffer[i] = static_cast<uint8_t>(incoming.front());
+            incoming.pop_front();
+        }
+        return n;
+    }
+    size_t transmit(const uint8_t* bytes, size_t count) override
+    {
+        if (!cts) return 0;
+        sent.append(reinterpret_cast<const char*>(bytes), count);
+        return count;
+    }
+    bool carrier_detect() const override { return dcd; }
+    bool data_set_ready() const override { return dsr; }
+    bool clear_to_send() const override { return cts; }
+    void set_data_terminal_ready(bool on) override { dtr = on; if (on) ++dtr_raises; }
+    void set_request_to_send(bool on) override { rts = on; }
+
+    // The caller types these bytes (they arrive as the line delivers them).
+    void type(const std::string& bytes) { incoming.insert(incoming.end(), bytes.begin(), bytes.end()); }
+
+    std::deque<char> incoming;
+    std::string sent;
+    bool dcd = true, dsr = true, cts = true;
+    bool dtr = false, rts = false;
+    int dtr_raises = 0;
+};
+
+#endif
