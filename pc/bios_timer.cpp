@@ -1,0 +1,32 @@
+#include "pc/bios_timer.h"
+
+#include "pc/clock.h"
+#include "pc/pic.h"
+#include "pc/pit.h"
+
+namespace pc::bios_timer {
+namespace {
+
+uint32_t tick_count = 0;
+
+}  // namespace
+
+void install()
+{
+    // The BIOS sets the count from the clock at start-up.
+    clock::DateTime now = clock::local_time();
+    uint64_t seconds = static_cast<uint64_t>(now.hour * 3600 + now.minute * 60 + now.second);
+    tick_count = static_cast<uint32_t>(seconds * pit::input_hertz / pit::channel0_count);
+    set_vector(vector, handler);
+}
+
+void handler(Registers& registers)
+{
+    if (++tick_count >= ticks_per_day) tick_count = 0;
+    interrupt(user_tick_vector, registers);
+    out_byte(pic::master_command_port, 0x20);
+}
+
+uint32_t ticks_since_midnight() { return tick_count; }
+
+}  // namespace pc::bios_timer

@@ -1,0 +1,114 @@
+// Booting the PC and the machine-level views that host/ and tests use.
+#include "pc/machine.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "pc/bios_keyboard.h"
+#include "pc/bios_timer.h"
+#include "pc/bios_video.h"
+#include "pc/clock.h"
+#include "pc/console_driver.h"
+#include "pc/cpu.h"
+#include "pc/dos.h"
+#include "pc/dos_files.h"
+#include "pc/dos_paths.h"
+#include "pc/host_link.h"
+#include "pc/idle.h"
+#include "pc/int14.h"
+#include "pc/io_bus.h"
+#include "pc/pic.h"
+#include "pc/pit.h"
+#include "pc/runtime.h"
+#include "pc/uart.h"
+
+namespace pc {
+namespace {
+
+// What the BIOS leaves on the IRQ vectors nobody claimed: an end of
+// interrupt, so a stray request cannot block the lower priorities for good.
+void master_irq_default(Registers&) { out_byte(pic::master_command_port, 0x20); }
+
+void slave_irq_default(Registers&)
+{
+    out_byte(pic::slave_command_port, 0x20);
+    out_byte(pic::master_command_port, 0x20);
+}
+
+void install_irq_defaults()
+{
+    for (uint8_t vector = 0x09; vector <= 0x0F; ++vector) set_vector(vector, master_irq_default);
+    for (uint8_t vector = 0x70; vector <= 0x77; ++vector) set_vector(vector, slave_irq_default);
+}
+
+std::map<char, std::string> drives_of(const Config& config)
+{
+    std::map<char, std::string> drives = config.drives;
+    if (drives.find('C') == drives.end() && drives.find('c') == drives.end()) {
+        std::error_code ignored;
+        drives['C'] = std::filesystem::current_path(ignored).string();
+    }
+    return drives;
+}
+
+}  // namespace
+
+void boot(const Config& config)
+{
+    bus::reset();
+    clock::reset(config);
+    cpu::reset();
+    idle::reset();
+    set_host(config.host);
+    dos_files::reset();
+    dos_paths::configure(drives_of(config), config.current_drive);
+    runtime::reset(config);
+    console_driver::reset();
+    pic::install();
+    pit::install();
+    install_irq_defaults();
+    bios_timer::install();
+    video::install();
+    keyboard::install();
+    dos::install();
+    install_uarts(config);
+    install_int14_drivers(config);
+}
+
+uint64_t now_us() { return clock::now_us(); }
+void at_time(uint64_t at_us, std::function<void()> action) { clock::add_action(at_us, std::move(action)); }
+
+void push_key(uint16_t key_word) { keyboard::push(key_word); }
+size_t keys_waiting() { return keyboard::waiting(); }
+
+void post_ctrl_break() { cpu::post_ctrl_break(); }
+
+const Cell& screen_cell(int row, int column) { return video::cell(row, column); }
+int cursor_row() { return video::cursor_row(); }
+int cursor_column() { return video::cursor_column(); }
+uint64_t screen_generation() { return video::generation(); }
+
+std::string screen_row_text(int row)
+{
+    std::string text;
+    for (int column = 0; column < video::columns; ++column) {
+        text += static_cast<char>(video::cell(row, column).character);
+    }
+    return text;
+}
+
+bool speaker_on() { return pit::speaker_on(); }
+unsigned speaker_starts() { return pit::speaker_starts(); }
+
+void set_memory_limit(size_t bytes) { runtime::set_memory_limit(bytes); }
+void run_exit_routines() { runtime::run_exit_routines(); }
+
+std::string host_path(const std::string& dos_path)
+{
+    dos_paths::Resolved where = dos_paths::resolve(dos_path);
+    bool usable = where.resolution == dos_paths::Resolution::found ||
+                  where.resolution == dos_paths::Resolution::last_missing;
+    return usable ? where.host_path : std::string();
+}
+
+}  // namespace pc
