@@ -1,13 +1,21 @@
 // The program's host form: boot the PC from the environment, run the door,
 // then its exit routines, and end with its status.
+#include <memory>
+
 #include "app/tolvar.h"
+#include "host/config.h"
+#include "host/program_host.h"
 #include "pc/machine.h"
 
 int main(int argc, char** argv)
 {
-    pc::Config config;
+    pc::Config config = host::config_from_environment();
+    auto program_host = std::make_shared<host::ProgramHost>();
+    config.host = program_host;
+    host::install_signal_handlers();
     pc::boot(config);
     int status = tolvar_main(argc, argv);
     pc::run_exit_routines();
+    program_host->flush();
     return status;
 }

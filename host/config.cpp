@@ -1,0 +1,56 @@
+#include "host/config.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+extern char** environ;
+
+namespace host {
+namespace {
+
+bool flag_set(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr && std::strcmp(value, "1") == 0;
+}
+
+}  // namespace
+
+pc::Config config_from_environment()
+{
+    pc::Config config;
+    apply_drives(config);
+    apply_int14_drivers(config);
+    apply_dos_environment(config);
+    return config;
+}
+
+void apply_drives(pc::Config& config)
+{
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        std::string name = std::string("TOLVAR_DRIVE_") + letter;
+        const char* folder = std::getenv(name.c_str());
+        if (folder != nullptr && *folder != '\0') config.drives[letter] = folder;
+    }
+}
+
+void apply_int14_drivers(pc::Config& config)
+{
+    config.fossil = flag_set("TOLVAR_FOSSIL");
+    config.digi = flag_set("TOLVAR_DIGI");
+}
+
+void apply_dos_environment(pc::Config& config)
+{
+    for (char** entry = environ; entry && *entry; ++entry) {
+        const char* equals = std::strchr(*entry, '=');
+        if (equals == nullptr) continue;
+        config.environment[std::string(*entry, static_cast<size_t>(equals - *entry))] = equals + 1;
+    }
+    const char* comspec = std::getenv("COMSPEC");
+    if (comspec == nullptr || *comspec == '\0') comspec = std::getenv("SHELL");
+    if (comspec != nullptr && *comspec != '\0') config.environment["COMSPEC"] = comspec;
+}
+
+}  // namespace host

@@ -1,0 +1,24 @@
+// The PC's configuration from the process environment (TOLVAR_* names, see
+// the README). Each concern reads its own variables; the parts are applied
+// in order by config_from_environment.
+#ifndef TOLVARIN_HOST_CONFIG_H
+#define TOLVARIN_HOST_CONFIG_H
+
+#include "pc/machine.h"
+
+namespace host {
+
+pc::Config config_from_environment();
+
+// TOLVAR_DRIVE_A ... TOLVAR_DRIVE_Z: the host folder behind each drive
+// letter. C: defaults to the current directory.
+void apply_drives(pc::Config& config);
+// TOLVAR_FOSSIL=1, TOLVAR_DIGI=1: the INT 14h drivers.
+void apply_int14_drivers(pc::Config& config);
+// The DOS environment: the process's own, with COMSPEC naming the sysop's
+// command interpreter (COMSPEC if set, else SHELL).
+void apply_dos_environment(pc::Config& config);
+
+}  // namespace host
+
+#endif

@@ -1,0 +1,51 @@
+// The program's Host: the PC wired to the real world of one process.
+//
+// Line mode of the sysop's terminal: every console byte goes to standard
+// output (or standard error when standard output carries the caller's line)
+// as UTF-8, escape sequences left out. While the PC idles it sleeps in
+// ppoll() on what can wake it: the terminal's keys (when standard input is a
+// terminal), the lines' descriptors and a self-pipe for signals.
+#ifndef TOLVARIN_HOST_PROGRAM_HOST_H
+#define TOLVARIN_HOST_PROGRAM_HOST_H
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pc/machine.h"
+
+namespace host {
+
+class ProgramHost : public pc::Host {
+public:
+    explicit ProgramHost(int output_descriptor = 1);
+    ~ProgramHost() override;
+
+    void console_byte(uint8_t byte) override;
+    void wait_until(uint64_t deadline_us) override;
+    void speaker(bool on, uint32_t hertz) override;
+    int run_program(const std::string& program) override;
+
+    // A line whose wait_descriptor should wake the idle PC.
+    void watch_line(std::shared_ptr<pc::LineBackend> line);
+    void flush();
+
+private:
+    enum class Escape { none, escape, sequence };
+
+    void read_terminal_keys();
+
+    int output_;
+    Escape escape_ = Escape::none;
+    std::string pending_;
+    bool watch_terminal_;
+    std::vector<std::shared_ptr<pc::LineBackend>> lines_;
+};
+
+// SIGINT and SIGTERM become Ctrl-Break (INT 23h) at the PC's next entry and
+// wake an idle wait.
+void install_signal_handlers();
+
+}  // namespace host
+
+#endif
