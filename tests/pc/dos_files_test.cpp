@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "pc/pc.h"
+#include "support/virtual_pc.h"
+
+namespace {
+
+Registers dos(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, const void* pointer = nullptr, uint16_t dx = 0)
+{
+    Registers r;
+    r.ax = ax;
+    r.bx = bx;
+    r.cx = cx;
+    r.dx = dx;
+    r.pointer = const_cast<void*>(pointer);
+    interrupt(0x21, r);
+    return r;
+}
+
+// The handle, or minus the DOS error code.
+int open_file(const char* path, uint8_t mode)
+{
+    Registers r = dos(static_cast<uint16_t>(0x3D00 | mode), 0, 0, path);
+    return r.carry ? -r.ax : r.ax;
+}
+
+constexpr int sharing_violation = -32;
+
+struct SharingCase {
+    uint8_t first, second;
+    bool second_opens;
+};
+
+TEST(DosSharing, ModesAreEnforcedBetweenOpeners)
+{
+    const SharingCase cases[] = {
+        {0x12, 0x40, false},   // read-write deny-all refuses a deny-none reader
+        {0x40, 0x12, false},   // and is refused while someone reads
+        {0x12, 0x12, false},
+        {0x40, 0x40, true},    // deny-none readers share
+        {0x40, 0x42, true},    // deny-none refuses nothing
+        {0x42, 0x41, true},
+        {0x20, 0x40, true},    // deny-write lets readers in
+        {0x20, 0x41, false},   // but no writer
+        {0x41, 0x20, false},   // and cannot deny a writer that is already there
+        {0x30, 0x40, false},   // deny-read keeps readers out
+        {0x00, 0x00, true},    // compatibility readers share
+        {0x02, 0x40, false},   // a compatibility writer holds the file alone
+    };
+    for (const SharingCase& c : cases) {
+        VirtualPc machine;
+        machine.write_file("shared.dat", "x");
+        int first = open_file("SHARED.DAT", c.first);
+        ASSERT_GT(first, 0);
+        int second = open_file("shared.dat", c.second);
+        EXPECT_EQ(second > 0, c.second_opens) << std::hex << int(c.first) << " then " << int(c.second);
+        if (!c.second_opens) {
+            EXPECT_EQ(second, sharing_violation);
+        }
+    }
+}
+
+// What a fresh program on the same folder gets when it opens `name`.
+int open_in_other_process(const VirtualPc& machine, const char* name, uint8_t mode)
+{
+    pid_t child = fork();
+    if (child == 0) {
+        pc::Config config;
+        config.virtual_clock = true;
+        config.drives['C'] = machine.folder().string();
+        pc::boot(config);
+        int result = open_file(name, mode);
+        _exit(result > 0 ? 0 : -result);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(DosSharing, HoldsAgainstAnotherProcess)
+{
+    VirtualPc machine;
+    machine.write_file("PCBOARD.SYS", "x");
+    machine.write_file("DOOR.SYS", "x");
+    ASSERT_GT(open_file("PCBOARD.SYS", 0x12), 0);
+    EXPECT_EQ(open_in_other_process(machine, "PCBOARD.SYS", 0x40), 32);
+    ASSERT_GT(open_file("DOOR.SYS", 0x40), 0);
+    EXPECT_EQ(open_in_other_process(machine, "DOOR.SYS", 0x40), 0);
+    EXPECT_EQ(open_in_other_process(machine, "DOOR.SYS", 0x12), 32);
+}
+
+TEST(DosFiles, ReadWriteSeekAndTruncate)
+{
+    VirtualPc machine;
+    machine.write_file("data.txt", "0123456789");
+    int handle = open_file("DATA.TXT", 0x12);
+    ASSERT_GT(handle, 0);
+    char buffer[4] = {};
+    Registers r = dos(0x3F00, static_cast<uint16_t>(handle), 4, buffer);
+    EXPECT_EQ(r.ax, 4);
+    EXPECT_EQ(std::string(buffer, 4), "0123");
+
+    r = dos(0x4202, static_cast<uint16_t>(handle), 0, nullptr, 0);   // length
+    EXPECT_FALSE(r.carry);
+    EXPECT_EQ(r.dx, 0);
+    EXPECT_EQ(r.ax, 10);
+
+    dos(0x4200, static_cast<uint16_t>(handle), 0, nullptr, 2);
+    r = dos(0x4000, static_cast<uint16_t>(handle), 2, "ab");
+    EXPECT_EQ(r.ax, 2);
+    r = dos(0x4000, static_cast<uint16_t>(handle), 0, "");   // cut here
+    EXPECT_FALSE(r.carry);
+    r = dos(0x3F00, static_cast<uint16_t>(handle), 4, buffer);
+    EXPECT_EQ(r.ax, 0);   // at the end
+    EXPECT_FALSE(dos(0x3E00, static_cast<uint16_t>(handle)).carry);
+    EXPECT_EQ(machine.read_file("data.txt"), "01ab");
+}
+
+struct ErrorCase {
+    const char* name;
+    uint16_t ax;
+    bool use_handle;   // BX = the handle of a read-only open of "ro.txt"
+    uint16_t bx;
+    const char* path;
+    uint16_t error;
+};
+
+TEST(DosFiles, FailuresSetCarryAndTheDosErrorCode)
+{
+    const ErrorCase cases[] = {
+        {"missing file", 0x3D40, false, 0, "C:\\NONE.TXT", 2},
+        {"missing folder", 0x3D40, false, 0, "C:\\NONE\\FILE.TXT", 3},
+        {"unknown drive", 0x3D40, false, 0, "Q:\\FILE.TXT", 3},
+        {"a folder is not a file", 0x3D40, false, 0, "C:\\SUB", 5},
+        {"invalid access code", 0x3D43, false, 0, "RO.TXT", 12},
+        {"write to a read-only handle", 0x4000, true, 0, "x", 5},
+        {"read from a closed handle", 0x3F00, false, 9, nullptr, 6},
+        {"close a handle never opened", 0x3E00, false, 19, nullptr, 6},
+        {"seek a DOS device handle", 0x4200, false, 0, nullptr, 6},
+    };
+    for (const ErrorCase& c : cases) {
+        VirtualPc machine;
+        machine.write_file("ro.txt", "r");
+        machine.write_file("sub/inner.txt", "i");
+        uint16_t bx = c.bx;
+        if (c.use_handle) bx = static_cast<uint16_t>(open_file("RO.TXT", 0x40));
+        char buffer[8];
+        Registers r = dos(c.ax, bx, 1, c.path ? static_cast<const void*>(c.path) : buffer);
+        EXPECT_TRUE(r.carry) << c.name;
+        EXPECT_EQ(r.ax, c.error) << c.name;
+    }
+}
+
+TEST(DosPaths, ResolveWithoutRegardToCase)
+{
+    VirtualPc machine;
+    machine.write_file("bbs/node1/door.sys", "drop file");
+    std::string expected = machine.path("bbs/node1/door.sys").string();
+    EXPECT_EQ(pc::host_path("C:\\BBS\\Node1\\DOOR.SYS"), expected);
+    EXPECT_EQ(pc::host_path("c:/bbs/NODE1/door.SYS"), expected);
+    EXPECT_EQ(pc::host_path("BBS\\NODE1\\DOOR.SYS"), expected);
+    EXPECT_EQ(pc::host_path("\\BBS\\..\\..\\BBS\\NODE1\\DOOR.SYS"), expected);   // not above the root
+    EXPECT_EQ(pc::host_path("C:\\BBS\\NEW.TXT"), machine.path("bbs").string() + "/NEW.TXT");
+    EXPECT_EQ(pc::host_path("C:\\NONE\\NEW.TXT"), "");
+
+    int handle = open_file("C:\\BBS\\NODE1\\DOOR.SYS", 0x40);
+    ASSERT_GT(handle, 0);
+    char buffer[16] = {};
+    EXPECT_EQ(dos(0x3F00, static_cast<uint16_t>(handle), 16, buffer).ax, 9);
+    EXPECT_EQ(std::string(buffer), "drop file");
+}
+
+TEST(DosPaths, DriveLettersMapToTheirFolders)
+{
+    std::string d_folder;
+    VirtualPc machine([&](pc::Config& config) {
+        d_folder = config.drives['C'] + "/elsewhere";
+        config.drives['D'] = d_folder;
+    });
+    machine.write_file("elsewhere/Text.Txt", "d");
+    EXPECT_EQ(pc::host_path("D:\\TEXT.TXT"), d_folder + "/Text.Txt");
+    EXPECT_EQ(pc::host_path("E:\\TEXT.TXT"), "");
+}
+
+}  // namespace

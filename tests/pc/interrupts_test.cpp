@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "pc/pc.h"
+#include "pc/pic.h"
+#include "support/virtual_pc.h"
+
+namespace {
+
+int ticks = 0;
+InterruptHandler bios_tick = nullptr;
+
+void counting_tick(Registers& r)
+{
+    ++ticks;
+    EXPECT_FALSE(interrupts_enabled());
+    chain_to(bios_tick, r);
+}
+
+void hook_timer()
+{
+    ticks = 0;
+    bios_tick = get_vector(0x08);
+    set_vector(0x08, counting_tick);
+}
+
+TEST(TimerInterrupt, ArrivesAbout1092TimesInAMinute)
+{
+    VirtualPc machine;
+    hook_timer();
+    delay_ms(60000);
+    EXPECT_NEAR(ticks, 1092, 1);
+    EXPECT_TRUE(interrupts_enabled());
+}
+
+TEST(TimerInterrupt, WaitsWhileTheFlagIsClearedThenArrivesOnce)
+{
+    VirtualPc machine;
+    hook_timer();
+    disable_interrupts();
+    delay_ms(1000);
+    EXPECT_EQ(ticks, 0);
+    enable_interrupts();
+    EXPECT_EQ(ticks, 1);   // the 8259 latched one request, the others were lost
+    delay_ms(1000);
+    EXPECT_NEAR(ticks, 1 + 18, 1);
+}
+
+TEST(TimerInterrupt, MaskedIrqWaitsUntilUnmasked)
+{
+    VirtualPc machine;
+    hook_timer();
+    uint8_t mask = in_byte(0x21);
+    out_byte(0x21, static_cast<uint8_t>(mask | 0x01));
+    delay_ms(500);
+    EXPECT_EQ(ticks, 0);
+    out_byte(0x21, mask);
+    in_byte(0x21);
+    EXPECT_EQ(ticks, 1);
+}
+
+std::vector<uint8_t> delivered;
+
+template <uint8_t vector>
+void record(Registers&)
+{
+    delivered.push_back(vector);
+}
+
+// Device IRQs on the master (3, 4) and the slave (10), with handlers that
+// leave the end of interrupt to the test.
+void prepare_devices()
+{
+    delivered.clear();
+    set_vector(0x0B, record<0x0B>);
+    set_vector(0x0C, record<0x0C>);
+    set_vector(0x72, record<0x72>);
+    out_byte(0x21, static_cast<uint8_t>((in_byte(0x21) | 0x01) & ~0x18));   // IRQ 3 and 4 open, timer shut
+    out_byte(0xA1, static_cast<uint8_t>(in_byte(0xA1) & ~0x04));
+}
+
+void raise(int irq)
+{
+    pc::pic::set_irq_line(irq, true);
+    pc::pic::set_irq_line(irq, false);
+}
+
+uint8_t in_service(uint16_t command_port)
+{
+    out_byte(command_port, 0x0B);
+    uint8_t value = in_byte(command_port);
+    out_byte(command_port, 0x0A);
+    return value;
+}
+
+TEST(InterruptControllers, FullyNestedPriorityWithSpecificAndNonSpecificEoi)
+{
+    VirtualPc machine;
+    prepare_devices();
+    using Vectors = std::vector<uint8_t>;
+    disable_interrupts();
+    raise(4);
+    raise(3);
+    enable_interrupts();
+    EXPECT_EQ(delivered, (Vectors{0x0B}));   // 3 first; 4 waits for the EOI
+    EXPECT_EQ(in_service(0x20), 0x08);
+    EXPECT_EQ(in_byte(0x20) & 0x10, 0x10);   // 4 still requested
+    out_byte(0x20, 0x63);                    // specific EOI for 3
+    in_byte(0x21);
+    EXPECT_EQ(delivered, (Vectors{0x0B, 0x0C}));
+
+    raise(3);   // higher than 4, which is in service: comes at once
+    in_byte(0x21);
+    EXPECT_EQ(delivered, (Vectors{0x0B, 0x0C, 0x0B}));
+    raise(4);   // 3 and 4 in service: waits
+    out_byte(0x20, 0x20);   // non-specific: ends 3, the highest
+    in_byte(0x21);
+    EXPECT_EQ(delivered.size(), 3u);
+    out_byte(0x20, 0x20);   // ends 4
+    in_byte(0x21);
+    EXPECT_EQ(delivered, (Vectors{0x0B, 0x0C, 0x0B, 0x0C}));
+    out_byte(0x20, 0x20);
+}
+
+TEST(InterruptControllers, SlaveIrqCascadesThroughIrq2)
+{
+    VirtualPc machine;
+    prepare_devices();
+    raise(10);
+    in_byte(0x21);
+    EXPECT_EQ(delivered, (std::vector<uint8_t>{0x72}));
+    EXPECT_EQ(in_service(0x20), 0x04);
+    EXPECT_EQ(in_service(0xA0), 0x04);
+    raise(3);   // below the cascade in priority
+    in_byte(0x21);
+    EXPECT_EQ(delivered.size(), 1u);
+    out_byte(0xA0, 0x20);
+    out_byte(0x20, 0x20);
+    in_byte(0x21);
+    EXPECT_EQ(delivered, (std::vector<uint8_t>{0x72, 0x0B}));
+    EXPECT_EQ(in_service(0xA0), 0x00);
+}
+
+TEST(InterruptControllers, RequestsLatchOnTheRisingEdgeOnly)
+{
+    VirtualPc machine;
+    prepare_devices();
+    pc::pic::set_irq_line(3, true);
+    in_byte(0x21);
+    out_byte(0x20, 0x20);
+    pc::pic::set_irq_line(3, true);   // still high: no new edge
+    in_byte(0x21);
+    EXPECT_EQ(delivered.size(), 1u);
+    pc::pic::set_irq_line(3, false);
+    pc::pic::set_irq_line(3, true);
+    in_byte(0x21);
+    EXPECT_EQ(delivered.size(), 2u);
+    out_byte(0x20, 0x20);
+    pc::pic::set_irq_line(3, false);
+
+    out_byte(0x21, static_cast<uint8_t>(in_byte(0x21) | 0x08));   // masked: latched meanwhile, delivered once unmasked
+    raise(3);
+    in_byte(0x21);
+    EXPECT_EQ(delivered.size(), 2u);
+    out_byte(0x21, static_cast<uint8_t>(in_byte(0x21) & ~0x08));
+    in_byte(0x21);
+    EXPECT_EQ(delivered.size(), 3u);
+}
+
+}  // namespace
