@@ -1,8 +1,9 @@
 #include "pc/runtime.h"
 
 #include <cctype>
-#include <cstdlib>
 #include <map>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -25,10 +26,15 @@ struct CaseInsensitiveLess {
     }
 };
 
+struct Block {
+    std::unique_ptr<unsigned char[]> bytes;
+    size_t size;
+};
+
 struct Runtime {
     size_t memory_limit = 0;
     size_t memory_used = 0;
-    std::map<void*, size_t> blocks;
+    std::map<void*, Block> blocks;
     std::vector<void (*)()> exit_routines;
     // DOS keeps its environment names in capitals; look them up either way.
     std::map<std::string, std::string, CaseInsensitiveLess> environment;
@@ -40,7 +46,6 @@ Runtime state;
 
 void reset(const Config& config)
 {
-    for (auto& [block, size] : state.blocks) std::free(block);
     state = Runtime{};
     state.memory_limit = config.memory_limit;
     state.environment.insert(config.environment.begin(), config.environment.end());
@@ -74,9 +79,10 @@ void* allocate_memory(uint16_t size)
 {
     pc::cpu::enter();
     if (state.memory_used > state.memory_limit || size > state.memory_limit - state.memory_used) return nullptr;
-    void* block = std::malloc(size == 0 ? 1 : size);
-    if (block == nullptr) return nullptr;
-    state.blocks[block] = size;
+    std::unique_ptr<unsigned char[]> bytes(new (std::nothrow) unsigned char[size == 0 ? 1 : size]);
+    if (!bytes) return nullptr;
+    void* block = bytes.get();
+    state.blocks[block] = {std::move(bytes), size};
     state.memory_used += size;
     return block;
 }
@@ -86,9 +92,8 @@ void release_memory(void* block)
     pc::cpu::enter();
     auto found = state.blocks.find(block);
     if (found == state.blocks.end()) return;
-    state.memory_used -= found->second;
+    state.memory_used -= found->second.size;
     state.blocks.erase(found);
-    std::free(block);
 }
 
 int register_exit_routine(void (*routine)())
