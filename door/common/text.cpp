@@ -80,6 +80,16 @@ int16_t parse_decimal(const char* text)
     return static_cast<int16_t>(value);
 }
 
+int16_t parse_typed_number(const char* text)
+{
+    int32_t value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text) {
+        value = value * 10 + (*text - '0');
+        if (value > 32767) return 32767;
+    }
+    return static_cast<int16_t>(value);
+}
+
 void fill_bytes(void* destination, uint8_t value, uint16_t count)
 {
     uint8_t* d = static_cast<uint8_t*>(destination);

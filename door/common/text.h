@@ -23,6 +23,9 @@ uint16_t format_decimal(int32_t value, char* buffer);
 // Leading blanks, an optional sign, digits up to the first non-digit; no
 // digits give 0. The result wraps to 16 bits as the DOS run-time does.
 int16_t parse_decimal(const char* text);
+// The leading digits of a number someone typed; a value too large for 16 bits
+// stays at 32767 instead of wrapping round to a small one.
+int16_t parse_typed_number(const char* text);
 void fill_bytes(void* destination, uint8_t value, uint16_t count);
 void copy_bytes(void* destination, const void* source, uint16_t count);
 

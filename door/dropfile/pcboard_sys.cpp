@@ -7,3 +7,7 @@ DoorOpenError read_pcboard_sys(const char* path)
     (void)path;
     return DOOR_OPEN_OK;
 }
+
+void write_back_drop_file()
+{
+}

@@ -6,5 +6,7 @@
 #include "door/session/door_session.h"
 
 DoorOpenError read_pcboard_sys(const char* path);
+// Door closing: the image, with the session's changes, back over the file.
+void write_back_drop_file();
 
 #endif

@@ -1,27 +1,189 @@
-// Placeholder bodies until this module is built; each returns its "nothing
-// happened" value so that the rest of the kit links and runs.
 #include "door/output/file_display.h"
+
+#include "door/common/text.h"
+#include "door/input/key_input.h"
+#include "door/input/line_input.h"
+#include "door/input/prompts.h"
+#include "door/output/local_screen.h"
+#include "door/output/output.h"
+#include "door/session/door_session.h"
+#include "pc/pc.h"
+
+enum {
+    BLOCK_SIZE = 2000,
+    CHUNK_LIMIT = 254,
+    // The 82nd character without a line feed starts a new screen line.
+    WIDEST_COLUMN = 81,
+    MORE_CHOICES = 10,
+    MORE_QUESTION = 11,
+};
+
+static const uint8_t ctrl_k = 0x0B;
+static const uint8_t end_of_file_mark = 0x1A;
+// Read and write, deny none: the BBS may have the file open too.
+static const uint8_t open_read_write_deny_none = 0x42;
+
+static bool open_file(const char* path, uint16_t& handle)
+{
+    Registers registers;
+    registers.set_ah(0x3D);
+    registers.set_al(open_read_write_deny_none);
+    registers.pointer = const_cast<char*>(path);
+    interrupt(0x21, registers);
+    handle = registers.ax;
+    return !registers.carry;
+}
+
+// Bytes read, 0 at the end of the file or on a read error.
+static uint16_t read_block(uint16_t handle)
+{
+    Registers registers;
+    registers.set_ah(0x3F);
+    registers.bx = handle;
+    registers.cx = BLOCK_SIZE;
+    registers.pointer = door.work_buffer;
+    interrupt(0x21, registers);
+    return registers.carry ? 0 : registers.ax;
+}
+
+static void close_file(uint16_t handle)
+{
+    Registers registers;
+    registers.set_ah(0x3E);
+    registers.bx = handle;
+    interrupt(0x21, registers);
+}
+
+static void fossil_ctrl_k_check(uint8_t mode, Registers& registers)
+{
+    registers.set_ah(0x10);
+    registers.set_al(mode);
+    registers.dx = static_cast<uint16_t>(door.com_port);
+    interrupt(0x14, registers);
+}
+
+// Sends the open file page by page; returns when the file ends, the caller
+// stops it, or the session ends.
+static void show_open_file(uint16_t handle, bool paging)
+{
+    char line[CHUNK_LIMIT + 1];
+    uint16_t fill = 0;
+    uint16_t pending = 0;
+    uint16_t column = 0;
+    uint16_t lines = 0;
+    if (door.screen_length == 0) paging = false;
+    ctrl_k_watch_on();
+    for (;;) {
+        uint16_t size = read_block(handle);
+        if (size == 0) return;
+        for (uint16_t consumed = 0; consumed < size;) {
+            if (door.session_ended == 1 || door.display_abort == 1) return;
+            uint8_t byte = door.work_buffer[consumed];
+            if (byte == '\t') byte = ' ';
+            // An end-of-file mark ends the text of its chunk early.
+            if (byte == end_of_file_mark) byte = 0;
+            line[fill++] = static_cast<char>(byte);
+            ++pending;
+            ++consumed;
+            ++column;
+            if (byte == '\n' || column > WIDEST_COLUMN) {
+                ++lines;
+                column = 0;
+            }
+            bool page_full = paging && lines >= door.screen_length;
+            if (!page_full && consumed < size && fill < CHUNK_LIMIT) continue;
+
+            line[fill] = 0;
+            put_ansi_text(line + fill - pending);
+            pending = 0;
+            // A long file must not count as an idle caller.
+            reset_inactivity();
+            if (check_ctrl_k() != 0) {
+                door.display_abort = 1;
+                return;
+            }
+            if (fill == CHUNK_LIMIT) fill = 0;
+            // A page that fills with a block's last byte is asked about
+            // after the first chunk of the next block.
+            if (consumed == size) break;
+            if (!paging) {
+                lines = 0;
+                continue;
+            }
+            if (lines < door.screen_length) continue;
+            lines = 0;
+            MoreChoice choice = more_prompt();
+            if (choice == NONSTOP) paging = false;
+            if (choice == STOP) return;
+        }
+    }
+}
 
 int16_t show_file(const char* path)
 {
-    (void)path;
-    return 0;
+    put_newline();
+    int16_t attribute = local_attribute();
+    bool paging = true;
+    if (next_stacked_command() != 0 && door.stacked_param[0] == 'N' && door.stacked_param[1] == 'S') paging = false;
+    int16_t result = 0;
+    uint16_t handle = 0;
+    if (open_file(path, handle)) {
+        show_open_file(handle, paging);
+        close_file(handle);
+    } else {
+        put_text("ERROR: Unable to open file!\a\r\n");
+        result = 1;
+    }
+    set_local_attribute(attribute);
+    // Stacked commands left over do not outlive the display.
+    door.command_line[0] = 0;
+    ctrl_k_watch_off();
+    return result;
 }
 
 MoreChoice more_prompt()
 {
+    const char* choices = door.prompt_texts[MORE_CHOICES];
+    const char* question = door.prompt_texts[MORE_QUESTION];
+    uint16_t width = static_cast<uint16_t>(text_length(choices) + text_length(question));
+    ask(question, choices);
+    erase_back(static_cast<int16_t>(text_length(door.command_line) + width));
+    // Non-stop looks at the raw answer, stop at its first token.
+    if (door.command_line[0] == 'N' && door.command_line[1] == 'S') return NONSTOP;
+    if (next_stacked_command() == 0) return CONTINUE;
+    if (door.stacked_param[0] == 'N' || door.display_abort != 0) return STOP;
     return CONTINUE;
 }
 
 void ctrl_k_watch_on()
 {
+    door.ctrl_k_watch = 1;
+    if (door.use_fossil != 0) {
+        Registers registers;
+        fossil_ctrl_k_check(1, registers);
+    }
 }
 
 void ctrl_k_watch_off()
 {
+    door.ctrl_k_watch = 0;
+    door.display_abort = 0;
+    if (door.use_fossil != 0) {
+        Registers registers;
+        fossil_ctrl_k_check(0, registers);
+    }
 }
 
 uint16_t check_ctrl_k()
 {
-    return 0;
+    // The key polled here is consumed whatever it was.
+    if (key_is(ctrl_k) != 0) return 1;
+    if (door.use_fossil != 0) {
+        Registers registers;
+        fossil_ctrl_k_check(0, registers);
+        door.display_abort = registers.ax;
+        // Stop the driver's transmitter: what it still holds is not wanted.
+        if (registers.ax != 0) fossil_ctrl_k_check(2, registers);
+    }
+    return door.display_abort;
 }

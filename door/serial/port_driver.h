@@ -17,6 +17,5 @@ uint16_t receive_byte();
 uint16_t tx_queued();
 void purge_tx_queue();
 void uart_interrupt_handler(Registers& registers);
-void ctrl_break_handler(Registers& registers);
 
 #endif

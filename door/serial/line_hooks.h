@@ -1,0 +1,14 @@
+// The interrupt vectors a session takes over from line opening to line
+// closing, in local sessions too: the timer tick, the screen guards and
+// Ctrl-Break.
+#ifndef TOLVARIN_DOOR_SERIAL_LINE_HOOKS_H
+#define TOLVARIN_DOOR_SERIAL_LINE_HOOKS_H
+
+#include "pc/pc.h"
+
+void hook_session_vectors();
+// Gives the vectors back, then enables interrupts and silences the speaker.
+void unhook_session_vectors();
+void ctrl_break_handler(Registers& registers);
+
+#endif
