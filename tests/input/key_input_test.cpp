@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include "door/input/key_input.h"
+#include "door/session/door_session.h"
+#include "pc/machine.h"
+#include "support/local_session.h"
+#include "support/virtual_pc.h"
+
+namespace {
+
+TEST(PollKey, TakesAnOrdinaryLocalKeyAndRestartsTheInactivityCount)
+{
+    VirtualPc pc;
+    open_local_session();
+    door.idle_seconds = 40;
+    door.idle_minutes = 3;
+    pc::push_key(0x1E41);
+    EXPECT_EQ(poll_key(), 0x41);
+    EXPECT_EQ(door.key_source, 1);
+    EXPECT_EQ(door.last_local_key, 0x41);
+    EXPECT_EQ(door.local_key_extended, 0);
+    EXPECT_EQ(door.idle_seconds, 0);
+    EXPECT_EQ(door.idle_minutes, 0);
+}
+
+TEST(PollKey, PassesOnAnExtendedKeyTheSysopDidNotTake)
+{
+    VirtualPc pc;
+    open_local_session();
+    pc::push_key(KEY_F1);
+    EXPECT_EQ(poll_key(), KEY_F1);
+    EXPECT_EQ(door.key_source, 1);
+    EXPECT_EQ(door.local_key_extended, 1);
+    EXPECT_EQ(door.last_local_key, KEY_F1);
+    // The flag stays until the next look at the keyboard.
+    EXPECT_EQ(door.local_key_extended, 1);
+    EXPECT_EQ(poll_key(), 0);
+    EXPECT_EQ(door.local_key_extended, 0);
+}
+
+TEST(PollKey, IdleKeyboardGivesNothingAndLeavesTheCountsRunning)
+{
+    VirtualPc pc;
+    open_local_session();
+    door.idle_seconds = 12;
+    EXPECT_EQ(poll_key(), 0);
+    EXPECT_EQ(door.key_source, 0);
+    EXPECT_EQ(door.last_local_key, 0);
+    EXPECT_GE(door.idle_seconds, 12);
+}
+
+TEST(KeyIs, ConsumesTheKeyWhateverItWas)
+{
+    VirtualPc pc;
+    open_local_session();
+    pc::push_key(0x61);
+    pc::push_key(0x0B);
+    EXPECT_EQ(key_is(11), 0);
+    EXPECT_EQ(pc::keys_waiting(), 1u);
+    EXPECT_EQ(key_is(11), 1);
+    pc::push_key(KEY_ENTER);
+    EXPECT_EQ(enter_pressed(), 1);
+}
+
+TEST(WaitKey, ReturnsTheFirstKeyOrOneOnceTheSessionEnded)
+{
+    VirtualPc pc;
+    open_local_session();
+    pc::push_key(0x33);
+    EXPECT_EQ(wait_key(), 0x33);
+    pc::at_time(pc::now_us() + 5000000, [] { door.session_ended = 1; });
+    EXPECT_EQ(wait_key(), 1);
+}
+
+TEST(SetInactivityLimits, KeepsTheLowBytesAndRestartsTheCounts)
+{
+    VirtualPc pc;
+    door.idle_minutes = 4;
+    set_inactivity_limits(258, 6);
+    EXPECT_EQ(door.idle_warn_minute, 2);
+    EXPECT_EQ(door.idle_limit_minute, 6);
+    EXPECT_EQ(door.idle_minutes, 0);
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "door/input/line_input.h"
+#include "door/output/file_display.h"
+#include "door/output/local_screen.h"
+#include "door/session/door_session.h"
+#include "pc/machine.h"
+#include "support/case_name.h"
+#include "support/local_session.h"
+#include "support/virtual_pc.h"
+
+namespace {
+
+// The file's bytes reach the local console path; the "More" prompt itself is
+// written on the character path, but its three colour changes go to the
+// console (light grey each, for a caller without colour), which marks where
+// the prompt came.
+const std::string more = "\x1B[0;37m\x1B[0;37m\x1B[0;37m";
+
+std::string numbered_lines(int first, int last, int width = 5)
+{
+    std::string text;
+    for (int i = first; i <= last; ++i) {
+        std::string line = std::to_string(i);
+        text += line + std::string(static_cast<size_t>(width) - line.size(), '.') + "\n";
+    }
+    return text;
+}
+
+struct Display {
+    const char* name;
+    std::string file;
+    uint8_t screen_length;
+    std::string answers;   // typed at the prompts, each ended by Enter
+    std::string console;   // what the local console receives
+};
+
+class ShowFile : public testing::TestWithParam<Display> {};
+
+TEST_P(ShowFile, PagesAsExpected)
+{
+    const Display& d = GetParam();
+    VirtualPc pc;
+    open_local_session();
+    door.screen_length = d.screen_length;
+    pc.write_file("TEXT.TXT", d.file);
+    type_keys(d.answers);
+    EXPECT_EQ(show_file("TEXT.TXT"), 0);
+    EXPECT_EQ(pc.host().console, d.console);
+    EXPECT_EQ(door.command_line[0], 0);
+    EXPECT_EQ(door.ctrl_k_watch, 0);
+    EXPECT_EQ(door.display_abort, 0);
+}
+
+const std::string thirty = numbered_lines(1, 30);
+const std::string fifty = numbered_lines(1, 50);
+const std::string long_line = std::string(100, 'L') + "\n";
+// 40 lines of 50 bytes end the first 2000-byte block exactly on a line feed.
+const std::string block_of_forty = numbered_lines(1, 40, 49);
+const std::string after_block = "\n" + numbered_lines(41, 65);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShowFile,
+    testing::Values(
+        Display{"empty_file", "", 23, "", ""},
+        Display{"prompt_after_the_23rd_line_feed", thirty, 23, "\r",
+                numbered_lines(1, 23) + more + numbered_lines(24, 30)},
+        Display{"screen_length_zero_never_pauses", fifty, 0, "", fifty},
+        Display{"last_line_of_the_file_fills_no_page", numbered_lines(1, 23), 23, "", numbered_lines(1, 23)},
+        // The 82nd character without a line feed counts as a line of its own.
+        Display{"long_line_counts_twice", long_line + "B\nC\n", 2, "\r", long_line + more + "B\nC\n"},
+        Display{"long_line_then_one_more", long_line + "B\nC\nD\n", 3, "\r", long_line + "B\n" + more + "C\nD\n"},
+        Display{"enter_continues", fifty, 23, "\r\r",
+                numbered_lines(1, 23) + more + numbered_lines(24, 46) + more + numbered_lines(47, 50)},
+        Display{"y_continues", fifty, 23, "y\ry\r",
+                numbered_lines(1, 23) + more + numbered_lines(24, 46) + more + numbered_lines(47, 50)},
+        Display{"x_continues", fifty, 23, "x\r\r",
+                numbered_lines(1, 23) + more + numbered_lines(24, 46) + more + numbered_lines(47, 50)},
+        Display{"n_stops", fifty, 23, "n\r", numbered_lines(1, 23) + more},
+        Display{"no_stops", fifty, 23, "NO\r", numbered_lines(1, 23) + more},
+        Display{"nein_stops", fifty, 23, "nein\r", numbered_lines(1, 23) + more},
+        Display{"ns_goes_non_stop", fifty, 23, "ns\r", numbered_lines(1, 23) + more + numbered_lines(24, 50)},
+        Display{"nsx_goes_non_stop", fifty, 23, "nsx\r", numbered_lines(1, 23) + more + numbered_lines(24, 50)},
+        // The non-stop test looks at the raw answer, the stop test at its
+        // first token.
+        Display{"blank_then_ns_stops", fifty, 23, " ns\r", numbered_lines(1, 23) + more},
+        Display{"tabs_become_blanks", "a\tb\n", 23, "", "a b\n"},
+        // The mark hides the rest of its 254-byte chunk, not the next one.
+        Display{"end_of_file_mark_in_the_middle", "abc\x1A" "def" + std::string(250, 'x') + "tail", 0, "",
+                "abc" + std::string(3, 'x') + "tail"},
+        // The page that fills with the block's last byte is asked about
+        // after the next block's first byte.
+        Display{"page_full_at_the_end_of_a_block", block_of_forty + after_block, 20, "\r\r\r",
+                numbered_lines(1, 20, 49) + more + numbered_lines(21, 40, 49) + "\n" + more + numbered_lines(41, 60) +
+                    more + numbered_lines(61, 65)},
+        Display{"page_full_at_the_end_of_the_file", block_of_forty, 20, "\r",
+                numbered_lines(1, 20, 49) + more + numbered_lines(21, 40, 49)}), CaseName());
+
+TEST(ShowFileStacked, NonStopGivenAsAStackedCommand)
+{
+    VirtualPc pc;
+    open_local_session();
+    pc.write_file("TEXT.TXT", thirty);
+    type_keys("ns\r");
+    read_command_line();
+    EXPECT_EQ(show_file("TEXT.TXT"), 0);
+    EXPECT_EQ(pc.host().console, thirty);
+}
+
+TEST(ShowFileMissing, ReportsTheFileAndClearsUp)
+{
+    VirtualPc pc;
+    open_local_session();
+    door.command_line[0] = 'W';
+    set_local_attribute(0x0C);
+    EXPECT_EQ(show_file("NOWHERE.TXT"), 1);
+    EXPECT_EQ(pc.row(2).substr(0, 28), "ERROR: Unable to open file! ");
+    EXPECT_EQ(door.command_line[0], 0);
+    EXPECT_EQ(door.ctrl_k_watch, 0);
+    EXPECT_EQ(local_attribute(), 0x0C);
+}
+
+TEST(ShowFileCtrlK, StopsAfterTheChunkDuringWhichItWasTyped)
+{
+    VirtualPc pc;
+    open_local_session();
+    door.screen_length = 0;
+    pc.write_file("TEXT.TXT", std::string(600, 'k'));
+    pc::push_key(KEY_CTRL_K);
+    EXPECT_EQ(show_file("TEXT.TXT"), 0);
+    EXPECT_EQ(pc.host().console, std::string(254, 'k'));
+    EXPECT_EQ(door.display_abort, 0);
+    EXPECT_EQ(door.ctrl_k_watch, 0);
+}
+
+TEST(ShowFileSessionEnd, StopsBeforeTheNextByte)
+{
+    VirtualPc pc;
+    open_local_session();
+    door.screen_length = 0;
+    pc.write_file("TEXT.TXT", std::string(600, 's'));
+    door.session_ended = 1;
+    EXPECT_EQ(show_file("TEXT.TXT"), 0);
+    EXPECT_EQ(pc.host().console, "");
+}
+
+TEST(ShowFileAttribute, TheAttributeFoundAtTheStartComesBack)
+{
+    VirtualPc pc;
+    open_local_session();
+    pc.write_file("ART.ANS", "\x1B[1;31mred\n");
+    set_local_attribute(7);
+    show_file("ART.ANS");
+    EXPECT_EQ(pc.attribute(2, 1), 0x0C);
+    EXPECT_EQ(local_attribute(), 7);
+}
+
+}  // namespace

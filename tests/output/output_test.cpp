@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "door/output/local_screen.h"
+#include "door/output/output.h"
+#include "door/session/door_session.h"
+#include "support/local_session.h"
+#include "support/virtual_pc.h"
+
+namespace {
+
+struct ColourCase {
+    uint16_t caller_colour;
+    uint16_t local_display;
+    int16_t requested;
+    int16_t attribute;
+    const char* console;
+};
+
+// What the local console path receives also tells what went to a caller
+// with colour, since both come from one put_ansi_text.
+TEST(SetColour, PicksTheSequenceAndTheLocalAttribute)
+{
+    const ColourCase cases[] = {
+        {1, 1, 14, 14, "\x1B[1;33m"},
+        {1, 1, 1, 1, "\x1B[34;40m"},
+        {1, 1, 0, 0, "\x1B[0m"},
+        {1, 1, 16, 16, "\x1B[0;30;47m"},
+        {1, 1, 17, 7, "\x1B[0;37m"},
+        {1, 1, -1, 7, "\x1B[0;37m"},
+        {1, 1, 200, 7, "\x1B[0;37m"},
+        // No colour at the caller's end: light grey, locally whatever the
+        // display toggle says.
+        {0, 1, 14, 7, "\x1B[0;37m"},
+        {0, 0, 14, 7, "\x1B[0;37m"},
+        // Colour with the local display off: nothing locally.
+        {1, 0, 12, 12, ""},
+    };
+    VirtualPc pc;
+    open_local_session();
+    for (const ColourCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "colour " << c.requested << ", caller colour " << c.caller_colour
+                                        << ", local display " << c.local_display);
+        door.caller_colour = c.caller_colour;
+        door.local_display = c.local_display;
+        pc.host().console.clear();
+        set_colour(c.requested);
+        EXPECT_EQ(local_attribute(), c.attribute);
+        EXPECT_EQ(pc.host().console, c.console);
+    }
+}
+
+TEST(MoveCursor, SendsThePositionOnlyInsideTheScreen)
+{
+    struct Case {
+        int16_t row, column;
+        const char* sequence;
+    };
+    const Case cases[] = {
+        {25, 80, "\x1B[25;80H"}, {3, 10, "\x1B[3;10H"}, {1, 1, "\x1B[1;1H"},
+        {26, 1, ""},             {1, 81, ""},           {0, 5, ""},          {5, -2, ""},
+    };
+    VirtualPc pc;
+    open_local_session();
+    door.caller_ansi = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "row " << c.row << ", column " << c.column);
+        pc.host().console.clear();
+        move_cursor(c.row, c.column);
+        EXPECT_EQ(pc.host().console, c.sequence);
+    }
+    door.caller_ansi = 0;
+    pc.host().console.clear();
+    move_cursor(3, 10);
+    clear_to_eol();
+    clear_line(4);
+    EXPECT_EQ(pc.host().console, "");
+}
+
+TEST(ClearLine, PositionsAtColumnOneAndClearsToTheEnd)
+{
+    VirtualPc pc;
+    open_local_session();
+    door.caller_ansi = 1;
+    clear_line(4);
+    EXPECT_EQ(pc.host().console, "\x1B[4;1H\x1B[K");
+}
+
+TEST(ClearScreen, AlwaysClearsTheLocalScreenTheAnsiWay)
+{
+    VirtualPc pc;
+    open_local_session();
+    put_text("hello");
+    door.local_display = 0;
+    clear_screen();
+    EXPECT_EQ(pc.host().console, "\x1B[2J");
+    EXPECT_EQ(pc.row(1), std::string(80, ' '));
+
+    pc.host().console.clear();
+    door.session_ended = 1;
+    clear_screen();
+    EXPECT_EQ(pc.host().console, "");
+}
+
+TEST(PutText, OnlyTheValueOneSwitchesTheLocalDisplayOn)
+{
+    VirtualPc pc;
+    open_local_session();
+    door.local_display = 2;
+    put_text("hidden");
+    put_ansi_text("hidden");
+    put_char('h');
+    EXPECT_EQ(pc.row(1), std::string(80, ' '));
+    EXPECT_EQ(pc.host().console, "");
+    door.local_display = 1;
+    put_text("ab");
+    put_char('c');
+    put_local_text("d");
+    EXPECT_EQ(pc.row(1).substr(0, 5), "abcd ");
+}
+
+TEST(EraseBack, RubsOutCharactersAndNothingForNoCount)
+{
+    VirtualPc pc;
+    open_local_session();
+    put_text("abcd");
+    erase_back(0);
+    erase_back(-3);
+    EXPECT_EQ(pc.row(1).substr(0, 5), "abcd ");
+    EXPECT_EQ(pc.cursor_column(), 5);
+    erase_back(2);
+    EXPECT_EQ(pc.row(1).substr(0, 5), "ab   ");
+    EXPECT_EQ(pc.cursor_column(), 3);
+}
+
+}  // namespace

@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/catalogue.h"
+#include "app/reading_room.h"
+#include "door/session/close_door.h"
+#include "door/session/door_session.h"
+#include "pc/pc.h"
+#include "support/case_name.h"
+#include "support/local_session.h"
+#include "support/virtual_pc.h"
+
+namespace {
+
+const std::string normal_exit = "Returning to system, Please wait...      \r\n";
+
+TEST(CloseDoor, AfterEShowsTheExitLineAndGivesTheHooksBack)
+{
+    VirtualPc pc;
+    InterruptHandler video = get_vector(0x10), ctrl_break = get_vector(0x23), timer = get_vector(0x08);
+    door.drop_is_text = 1;
+    catalogue.count = 0;
+    open_local_session();
+    type_keys("\rE\r");
+    run_reading_room();
+    pc.host().console.clear();
+    close_door();
+    EXPECT_EQ(pc.host().console, normal_exit);
+    EXPECT_EQ(door.exit_reason, 0);
+    EXPECT_EQ(door.exit_text_to_caller, 1);
+    EXPECT_EQ(get_vector(0x10), video);
+    EXPECT_EQ(get_vector(0x23), ctrl_break);
+    EXPECT_EQ(get_vector(0x08), timer);
+    EXPECT_EQ(door.vectors_hooked, 0);
+}
+
+TEST(CloseDoor, ColourCallerGetsTheExitColourFirst)
+{
+    VirtualPc pc;
+    door.drop_is_text = 1;
+    door.caller_colour = 1;
+    open_local_session();
+    close_door();
+    EXPECT_EQ(pc.host().console, "\x1B[1;35m" + normal_exit);
+}
+
+struct LostLine {
+    const char* name;
+    uint16_t tx_blocked;
+    uint8_t reason_before;
+    uint8_t reason_after;
+    std::string exit_line;
+};
+
+class CloseDoorLostLine : public testing::TestWithParam<LostLine> {};
+
+// A lost line shows the exit line to the sysop alone, even with the local
+// display switched off.
+TEST_P(CloseDoorLostLine, ShowsTheExitLineLocallyOnly)
+{
+    const LostLine& c = GetParam();
+    VirtualPc pc;
+    door.drop_is_text = 1;
+    open_local_session();
+    door.caller_line_lost = 1;
+    door.local_display = 0;
+    door.tx_blocked = c.tx_blocked;
+    door.tx_count = 17;
+    door.exit_reason = c.reason_before;
+    door.session_ended = 1;
+    close_door();
+    EXPECT_EQ(pc.host().console, c.exit_line);
+    EXPECT_EQ(door.exit_reason, c.reason_after);
+    EXPECT_EQ(door.exit_text_to_caller, 0);
+    EXPECT_EQ(door.local_display, c.tx_blocked ? 0 : 1);
+    EXPECT_EQ(door.tx_count, c.tx_blocked ? 0 : 17);
+    EXPECT_EQ(door.session_ended, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, CloseDoorLostLine,
+    testing::Values(LostLine{"carrier_lost", 0, 2, 1, "\r\n\aCARRIER LOST!!"},
+                    LostLine{"sending_stuck_keeps_its_reason", 1, 2, 2, "\r\n\aAutomatic disconnect, Keyboard Timeout!"}), CaseName());
+
+}  // namespace
