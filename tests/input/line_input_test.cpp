@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ struct TypedLine {
     std::string shown;   // the start of row 1
 };
 
+void PrintTo(const TypedLine& c, std::ostream* out) { *out << c.name; }
+
 const uint16_t bs = KEY_BACKSPACE, enter = KEY_ENTER;
 
 class InputLine : public testing::TestWithParam<TypedLine> {};
@@ -32,6 +35,7 @@ TEST_P(InputLine, StoresAndEchoesWhatWasTyped)
     VirtualPc pc;
     open_local_session();
     for (uint16_t key : GetParam().keys) pc::push_key(key);
+    door.echo_char = GetParam().echo_char;
     char buffer[32];
     std::fill(std::begin(buffer), std::end(buffer), 'x');
     input_line(buffer, GetParam().maximum);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "door/input/prompts.h"
@@ -36,7 +37,7 @@ TEST_P(PressEnter, WaitsForEnterAloneAndErasesItself)
     // after it.
     const std::string prompt = " Press (Enter) to continue: ";
     ASSERT_EQ(prompt.size(), 28u);
-    EXPECT_EQ(pc.host().console, prompt + repeated(ansi ? " \x1B[2D" : " \b\b", 29));
+    EXPECT_EQ(console_output(), prompt + repeated(ansi ? " \x1B[2D" : " \b\b", 29));
     EXPECT_EQ(pc.row(1), std::string(80, ' '));
     EXPECT_EQ(pc.cursor_column(), 1);
 }
@@ -60,6 +61,8 @@ struct YesNoCase {
     std::string default_text;
 };
 
+void PrintTo(const YesNoCase& c, std::ostream* out) { *out << c.default_text; }
+
 class AskYesNo : public testing::TestWithParam<YesNoCase> {};
 
 TEST_P(AskYesNo, ShowsTheQuestionYellowAndTheDefaultLightGreen)
@@ -74,7 +77,7 @@ TEST_P(AskYesNo, ShowsTheQuestionYellowAndTheDefaultLightGreen)
     EXPECT_EQ(pc.attribute(1, 1), 14);
     EXPECT_EQ(pc.attribute(1, 4), 10);
     EXPECT_EQ(std::string(door.command_line), "J");
-    EXPECT_EQ(pc.host().console, "\x1B[1;33m\x1B[1;32m\x1B[0;37m");
+    EXPECT_EQ(console_output(), "\x1B[1;33m\x1B[1;32m\x1B[0;37m");
 }
 
 INSTANTIATE_TEST_SUITE_P(Defaults, AskYesNo, testing::Values(YesNoCase{0, "(Enter=no) "}, YesNoCase{5, "(Enter=yes) "}));
@@ -87,7 +90,7 @@ TEST(ShowQuestion, AnAttributeBeyondTheColourNumbersComesBackAsLightGrey)
     set_local_attribute(0x1F);
     show_question("A", "B");
     EXPECT_EQ(local_attribute(), 7);
-    EXPECT_EQ(pc.host().console.substr(pc.host().console.size() - 7), "\x1B[0;37m");
+    EXPECT_EQ(console_output().substr(console_output().size() - 7), "\x1B[0;37m");
 }
 
 TEST(AskWithDefault, AddsTheNoneTextAfterTheDefault)
@@ -96,7 +99,7 @@ TEST(AskWithDefault, AddsTheNoneTextAfterTheDefault)
     open_local_session();
     type_keys("\r\r");
     ask_with_default("Name ", "[x] ");
-    EXPECT_EQ(pc.host().console.substr(pc.host().console.size() - 14), "(Enter=none)? ");
+    EXPECT_EQ(console_output().substr(console_output().size() - 14), "(Enter=none)? ");
     ask_optional("Wer ");
     EXPECT_EQ(pc.row(1).substr(0, 18), "Name [x] (Enter=no");
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,7 @@ std::string numbered_lines(int first, int last, int width = 5)
     std::string text;
     for (int i = first; i <= last; ++i) {
         std::string line = std::to_string(i);
-        text += line + std::string(static_cast<size_t>(width) - line.size(), '.') + "\n";
+        text += line + std::string(static_cast<size_t>(width) - line.size(), '.') + "\r\n";
     }
     return text;
 }
@@ -34,9 +35,11 @@ struct Display {
     const char* name;
     std::string file;
     uint8_t screen_length;
-    std::string answers;   // typed at the prompts, each ended by Enter
+    std::vector<std::string> answers;   // typed at the prompts, one each
     std::string console;   // what the local console receives
 };
+
+void PrintTo(const Display& c, std::ostream* out) { *out << c.name; }
 
 class ShowFile : public testing::TestWithParam<Display> {};
 
@@ -47,9 +50,12 @@ TEST_P(ShowFile, PagesAsExpected)
     open_local_session();
     door.screen_length = d.screen_length;
     pc.write_file("TEXT.TXT", d.file);
-    type_keys(d.answers);
+    for (const std::string& answer : d.answers) type_when_shown(more_cue, answer + "\r");
     EXPECT_EQ(show_file("TEXT.TXT"), 0);
-    EXPECT_EQ(pc.host().console, d.console);
+    EXPECT_EQ(console_output(), d.console);
+    EXPECT_EQ(typing_steps_left(), 0u);
+    // The prompt rubbed itself out every time.
+    for (int row = 1; row <= 23; ++row) EXPECT_EQ(pc.row(row).find("More"), std::string::npos) << "row " << row;
     EXPECT_EQ(door.command_line[0], 0);
     EXPECT_EQ(door.ctrl_k_watch, 0);
     EXPECT_EQ(door.display_abort, 0);
@@ -57,47 +63,47 @@ TEST_P(ShowFile, PagesAsExpected)
 
 const std::string thirty = numbered_lines(1, 30);
 const std::string fifty = numbered_lines(1, 50);
-const std::string long_line = std::string(100, 'L') + "\n";
+const std::string long_line = std::string(100, 'L') + "\r\n";
 // 40 lines of 50 bytes end the first 2000-byte block exactly on a line feed.
-const std::string block_of_forty = numbered_lines(1, 40, 49);
+const std::string block_of_forty = numbered_lines(1, 40, 48);
 const std::string after_block = "\n" + numbered_lines(41, 65);
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ShowFile,
     testing::Values(
-        Display{"empty_file", "", 23, "", ""},
-        Display{"prompt_after_the_23rd_line_feed", thirty, 23, "\r",
+        Display{"empty_file", "", 23, {}, ""},
+        Display{"prompt_after_the_23rd_line_feed", thirty, 23, {""},
                 numbered_lines(1, 23) + more + numbered_lines(24, 30)},
-        Display{"screen_length_zero_never_pauses", fifty, 0, "", fifty},
-        Display{"last_line_of_the_file_fills_no_page", numbered_lines(1, 23), 23, "", numbered_lines(1, 23)},
+        Display{"screen_length_zero_never_pauses", fifty, 0, {}, fifty},
+        Display{"last_line_of_the_file_fills_no_page", numbered_lines(1, 23), 23, {}, numbered_lines(1, 23)},
         // The 82nd character without a line feed counts as a line of its own.
-        Display{"long_line_counts_twice", long_line + "B\nC\n", 2, "\r", long_line + more + "B\nC\n"},
-        Display{"long_line_then_one_more", long_line + "B\nC\nD\n", 3, "\r", long_line + "B\n" + more + "C\nD\n"},
-        Display{"enter_continues", fifty, 23, "\r\r",
+        Display{"long_line_counts_twice", long_line + "B\r\nC\r\n", 2, {""}, long_line + more + "B\r\nC\r\n"},
+        Display{"long_line_then_one_more", long_line + "B\r\nC\r\nD\r\n", 3, {""}, long_line + "B\r\n" + more + "C\r\nD\r\n"},
+        Display{"enter_continues", fifty, 23, {"", ""},
                 numbered_lines(1, 23) + more + numbered_lines(24, 46) + more + numbered_lines(47, 50)},
-        Display{"y_continues", fifty, 23, "y\ry\r",
+        Display{"y_continues", fifty, 23, {"y", "y"},
                 numbered_lines(1, 23) + more + numbered_lines(24, 46) + more + numbered_lines(47, 50)},
-        Display{"x_continues", fifty, 23, "x\r\r",
+        Display{"x_continues", fifty, 23, {"x", ""},
                 numbered_lines(1, 23) + more + numbered_lines(24, 46) + more + numbered_lines(47, 50)},
-        Display{"n_stops", fifty, 23, "n\r", numbered_lines(1, 23) + more},
-        Display{"no_stops", fifty, 23, "NO\r", numbered_lines(1, 23) + more},
-        Display{"nein_stops", fifty, 23, "nein\r", numbered_lines(1, 23) + more},
-        Display{"ns_goes_non_stop", fifty, 23, "ns\r", numbered_lines(1, 23) + more + numbered_lines(24, 50)},
-        Display{"nsx_goes_non_stop", fifty, 23, "nsx\r", numbered_lines(1, 23) + more + numbered_lines(24, 50)},
+        Display{"n_stops", fifty, 23, {"n"}, numbered_lines(1, 23) + more},
+        Display{"no_stops", fifty, 23, {"NO"}, numbered_lines(1, 23) + more},
+        Display{"nein_stops", fifty, 23, {"nein"}, numbered_lines(1, 23) + more},
+        Display{"ns_goes_non_stop", fifty, 23, {"ns"}, numbered_lines(1, 23) + more + numbered_lines(24, 50)},
+        Display{"nsx_goes_non_stop", fifty, 23, {"nsx"}, numbered_lines(1, 23) + more + numbered_lines(24, 50)},
         // The non-stop test looks at the raw answer, the stop test at its
         // first token.
-        Display{"blank_then_ns_stops", fifty, 23, " ns\r", numbered_lines(1, 23) + more},
-        Display{"tabs_become_blanks", "a\tb\n", 23, "", "a b\n"},
+        Display{"blank_then_ns_stops", fifty, 23, {" ns"}, numbered_lines(1, 23) + more},
+        Display{"tabs_become_blanks", "a\tb\n", 23, {}, "a b\n"},
         // The mark hides the rest of its 254-byte chunk, not the next one.
-        Display{"end_of_file_mark_in_the_middle", "abc\x1A" "def" + std::string(250, 'x') + "tail", 0, "",
+        Display{"end_of_file_mark_in_the_middle", "abc\x1A" "def" + std::string(250, 'x') + "tail", 0, {},
                 "abc" + std::string(3, 'x') + "tail"},
         // The page that fills with the block's last byte is asked about
         // after the next block's first byte.
-        Display{"page_full_at_the_end_of_a_block", block_of_forty + after_block, 20, "\r\r\r",
-                numbered_lines(1, 20, 49) + more + numbered_lines(21, 40, 49) + "\n" + more + numbered_lines(41, 60) +
+        Display{"page_full_at_the_end_of_a_block", block_of_forty + after_block, 20, {"", "", ""},
+                numbered_lines(1, 20, 48) + more + numbered_lines(21, 40, 48) + "\n" + more + numbered_lines(41, 60) +
                     more + numbered_lines(61, 65)},
-        Display{"page_full_at_the_end_of_the_file", block_of_forty, 20, "\r",
-                numbered_lines(1, 20, 49) + more + numbered_lines(21, 40, 49)}), CaseName());
+        Display{"page_full_at_the_end_of_the_file", block_of_forty, 20, {""},
+                numbered_lines(1, 20, 48) + more + numbered_lines(21, 40, 48)}), CaseName());
 
 TEST(ShowFileStacked, NonStopGivenAsAStackedCommand)
 {
@@ -107,7 +113,7 @@ TEST(ShowFileStacked, NonStopGivenAsAStackedCommand)
     type_keys("ns\r");
     read_command_line();
     EXPECT_EQ(show_file("TEXT.TXT"), 0);
-    EXPECT_EQ(pc.host().console, thirty);
+    EXPECT_EQ(console_output(), thirty);
 }
 
 TEST(ShowFileMissing, ReportsTheFileAndClearsUp)
@@ -131,7 +137,7 @@ TEST(ShowFileCtrlK, StopsAfterTheChunkDuringWhichItWasTyped)
     pc.write_file("TEXT.TXT", std::string(600, 'k'));
     pc::push_key(KEY_CTRL_K);
     EXPECT_EQ(show_file("TEXT.TXT"), 0);
-    EXPECT_EQ(pc.host().console, std::string(254, 'k'));
+    EXPECT_EQ(console_output(), std::string(254, 'k'));
     EXPECT_EQ(door.display_abort, 0);
     EXPECT_EQ(door.ctrl_k_watch, 0);
 }
@@ -144,7 +150,7 @@ TEST(ShowFileSessionEnd, StopsBeforeTheNextByte)
     pc.write_file("TEXT.TXT", std::string(600, 's'));
     door.session_ended = 1;
     EXPECT_EQ(show_file("TEXT.TXT"), 0);
-    EXPECT_EQ(pc.host().console, "");
+    EXPECT_EQ(console_output(), "");
 }
 
 TEST(ShowFileAttribute, TheAttributeFoundAtTheStartComesBack)

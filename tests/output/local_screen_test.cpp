@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "door/output/local_screen.h"
@@ -60,6 +61,8 @@ struct LineFeedPath {
     const char* name;
     void (*write)();
 };
+
+void PrintTo(const LineFeedPath& c, std::ostream* out) { *out << c.name; }
 
 const LineFeedPath line_feed_paths[] = {
     {"character_path", [] { local_put_char('\n'); }},
@@ -182,7 +185,7 @@ TEST(LocalScreen, StatusDrawingRunsFromRow24IntoRow25WithoutScrolling)
     // The window is back to 23 rows.
     local_console_text("\n");
     EXPECT_EQ(pc.row(1), filled(2));
-    EXPECT_EQ(pc.row(24), filled(24));
+    EXPECT_EQ(pc.row(24), filled(24).substr(0, 79) + "x");
 }
 
 TEST(LocalScreen, CodePageLettersAreCellsInTheCurrentAttribute)
@@ -243,12 +246,14 @@ TEST(LocalScreen, ClosingTheLineGivesTheVectorsBack)
 TEST(LocalScreen, WithoutStatusLinesNoGuardIsInstalled)
 {
     VirtualPc pc;
-    InterruptHandler video = get_vector(0x10), dos = get_vector(0x21);
+    InterruptHandler video = get_vector(0x10);
     door.status_line_off = 1;
     open_local_session();
     EXPECT_EQ(get_vector(0x10), video);
-    EXPECT_EQ(get_vector(0x21), dos);
     EXPECT_EQ(door.vectors_hooked, 1);
+    set_local_cursor(23, 1);
+    local_console_text("\n");
+    EXPECT_EQ(pc.cursor_row(), 24);
 }
 
 TEST(LocalScreen, CtrlBreakOnlyEndsTheSession)

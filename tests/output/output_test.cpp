@@ -44,10 +44,10 @@ TEST(SetColour, PicksTheSequenceAndTheLocalAttribute)
                                         << ", local display " << c.local_display);
         door.caller_colour = c.caller_colour;
         door.local_display = c.local_display;
-        pc.host().console.clear();
+        clear_console_output();
         set_colour(c.requested);
         EXPECT_EQ(local_attribute(), c.attribute);
-        EXPECT_EQ(pc.host().console, c.console);
+        EXPECT_EQ(console_output(), c.console);
     }
 }
 
@@ -66,16 +66,16 @@ TEST(MoveCursor, SendsThePositionOnlyInsideTheScreen)
     door.caller_ansi = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "row " << c.row << ", column " << c.column);
-        pc.host().console.clear();
+        clear_console_output();
         move_cursor(c.row, c.column);
-        EXPECT_EQ(pc.host().console, c.sequence);
+        EXPECT_EQ(console_output(), c.sequence);
     }
     door.caller_ansi = 0;
-    pc.host().console.clear();
+    clear_console_output();
     move_cursor(3, 10);
     clear_to_eol();
     clear_line(4);
-    EXPECT_EQ(pc.host().console, "");
+    EXPECT_EQ(console_output(), "");
 }
 
 TEST(ClearLine, PositionsAtColumnOneAndClearsToTheEnd)
@@ -84,7 +84,7 @@ TEST(ClearLine, PositionsAtColumnOneAndClearsToTheEnd)
     open_local_session();
     door.caller_ansi = 1;
     clear_line(4);
-    EXPECT_EQ(pc.host().console, "\x1B[4;1H\x1B[K");
+    EXPECT_EQ(console_output(), "\x1B[4;1H\x1B[K");
 }
 
 TEST(ClearScreen, AlwaysClearsTheLocalScreenTheAnsiWay)
@@ -94,13 +94,13 @@ TEST(ClearScreen, AlwaysClearsTheLocalScreenTheAnsiWay)
     put_text("hello");
     door.local_display = 0;
     clear_screen();
-    EXPECT_EQ(pc.host().console, "\x1B[2J");
+    EXPECT_EQ(console_output(), "\x1B[2J");
     EXPECT_EQ(pc.row(1), std::string(80, ' '));
 
-    pc.host().console.clear();
+    clear_console_output();
     door.session_ended = 1;
     clear_screen();
-    EXPECT_EQ(pc.host().console, "");
+    EXPECT_EQ(console_output(), "");
 }
 
 TEST(PutText, OnlyTheValueOneSwitchesTheLocalDisplayOn)
@@ -112,7 +112,7 @@ TEST(PutText, OnlyTheValueOneSwitchesTheLocalDisplayOn)
     put_ansi_text("hidden");
     put_char('h');
     EXPECT_EQ(pc.row(1), std::string(80, ' '));
-    EXPECT_EQ(pc.host().console, "");
+    EXPECT_EQ(console_output(), "");
     door.local_display = 1;
     put_text("ab");
     put_char('c');

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "app/catalogue.h"
@@ -24,9 +25,9 @@ TEST(CloseDoor, AfterEShowsTheExitLineAndGivesTheHooksBack)
     open_local_session();
     type_keys("\rE\r");
     run_reading_room();
-    pc.host().console.clear();
+    clear_console_output();
     close_door();
-    EXPECT_EQ(pc.host().console, normal_exit);
+    EXPECT_EQ(console_output(), normal_exit);
     EXPECT_EQ(door.exit_reason, 0);
     EXPECT_EQ(door.exit_text_to_caller, 1);
     EXPECT_EQ(get_vector(0x10), video);
@@ -42,7 +43,7 @@ TEST(CloseDoor, ColourCallerGetsTheExitColourFirst)
     door.caller_colour = 1;
     open_local_session();
     close_door();
-    EXPECT_EQ(pc.host().console, "\x1B[1;35m" + normal_exit);
+    EXPECT_EQ(console_output(), "\x1B[1;35m" + normal_exit);
 }
 
 struct LostLine {
@@ -52,6 +53,8 @@ struct LostLine {
     uint8_t reason_after;
     std::string exit_line;
 };
+
+void PrintTo(const LostLine& c, std::ostream* out) { *out << c.name; }
 
 class CloseDoorLostLine : public testing::TestWithParam<LostLine> {};
 
@@ -70,7 +73,7 @@ TEST_P(CloseDoorLostLine, ShowsTheExitLineLocallyOnly)
     door.exit_reason = c.reason_before;
     door.session_ended = 1;
     close_door();
-    EXPECT_EQ(pc.host().console, c.exit_line);
+    EXPECT_EQ(console_output(), c.exit_line);
     EXPECT_EQ(door.exit_reason, c.reason_after);
     EXPECT_EQ(door.exit_text_to_caller, 0);
     EXPECT_EQ(door.local_display, c.tx_blocked ? 0 : 1);

@@ -5,13 +5,30 @@
 #ifndef TOLVARIN_TESTS_SUPPORT_LOCAL_SESSION_H
 #define TOLVARIN_TESTS_SUPPORT_LOCAL_SESSION_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 void open_local_session();
 
-// Each byte as the BIOS key word of a plain key (character code, scan 0).
+// Every byte the kit wrote through DOS display output since the session
+// opened, seen above the screen guard: line feeds that the guard turns into
+// a scroll of the caller window are here too.
+const std::string& console_output();
+void clear_console_output();
+
+// Each byte as the BIOS key word of a plain key (character code, scan 0),
+// '\r' as Enter.
 void type_keys(const std::string& keys);
+
+// Types like someone reading the screen: `keys` go in once `cue` stands just
+// before the cursor and the keyboard is empty, after the steps queued before.
+// Keys typed ahead would be eaten by the file display's Ctrl-K check.
+void type_when_shown(const std::string& cue, const std::string& keys);
+size_t typing_steps_left();
+
+extern const char* const more_cue;
+extern const char* const enter_cue;
 
 enum : uint16_t {
     KEY_ENTER = 0x1C0D,
