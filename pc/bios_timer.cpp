@@ -1,6 +1,7 @@
 #include "pc/bios_timer.h"
 
 #include "pc/clock.h"
+#include "pc/host_link.h"
 #include "pc/pic.h"
 #include "pc/pit.h"
 
@@ -8,6 +9,7 @@ namespace pc::bios_timer {
 namespace {
 
 uint32_t tick_count = 0;
+bool hooked = false;
 
 }  // namespace
 
@@ -17,7 +19,16 @@ void install()
     clock::DateTime now = clock::local_time();
     uint64_t seconds = static_cast<uint64_t>(now.hour * 3600 + now.minute * 60 + now.second);
     tick_count = static_cast<uint32_t>(seconds * pit::input_hertz / pit::channel0_count);
+    hooked = false;
     set_vector(vector, handler);
+}
+
+void vector_changed(InterruptHandler new_handler)
+{
+    bool now_hooked = new_handler != handler;
+    if (now_hooked == hooked) return;
+    hooked = now_hooked;
+    host().door_hooks(hooked);
 }
 
 void handler(Registers& registers)

@@ -1,6 +1,7 @@
 // BIOS timer tick, INT 08h, on IRQ 0: counts the ticks since midnight (as the
 // BIOS data area keeps them, wrapping after 1800B0h), calls the user tick
 // INT 1Ch and sends the non-specific end of interrupt to the master 8259.
+// Host::door_hooks hears when the vector leaves the BIOS and comes back.
 #ifndef TOLVARIN_PC_BIOS_TIMER_H
 #define TOLVARIN_PC_BIOS_TIMER_H
 
@@ -16,6 +17,9 @@ constexpr uint32_t ticks_per_day = 0x1800B0;
 
 void install();
 void handler(Registers& registers);
+// INT 08h got a new handler: the host learns when someone other than the
+// BIOS takes the tick (the door opened) and when the BIOS has it back.
+void vector_changed(InterruptHandler handler);
 uint32_t ticks_since_midnight();
 
 }  // namespace pc::bios_timer

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "pc/bios_timer.h"
 #include "pc/clock.h"
 #include "pc/idle.h"
 #include "pc/io_bus.h"
@@ -103,6 +104,7 @@ void set_vector(uint8_t number, InterruptHandler handler)
 {
     pc::cpu::enter();
     pc::cpu::state.vectors[number] = handler ? handler : pc::cpu::iret;
+    if (number == pc::bios_timer::vector) pc::bios_timer::vector_changed(pc::cpu::state.vectors[number]);
 }
 
 void chain_to(InterruptHandler previous, Registers& registers)
