@@ -71,6 +71,9 @@ void install_signal_handlers()
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // A caller who hangs up must not end the door before it has written its
+    // files back: a write to the dead line fails instead.
+    signal(SIGPIPE, SIG_IGN);
 }
 
 ProgramHost::ProgramHost(int output_descriptor)

@@ -43,7 +43,7 @@ private:
 };
 
 // SIGINT and SIGTERM become Ctrl-Break (INT 23h) at the PC's next entry and
-// wake an idle wait.
+// wake an idle wait; SIGPIPE is ignored.
 void install_signal_handlers();
 
 }  // namespace host

@@ -10,6 +10,7 @@ namespace {
 
 constexpr uint8_t escape_byte = 0x1B;
 constexpr int max_parameters = 8;
+constexpr int tab_width = 8;
 constexpr int max_parameter_value = 9999;
 constexpr int bottom_row = video::rows - 1;
 constexpr int last_column = video::columns - 1;
@@ -85,6 +86,17 @@ void put_character(uint8_t byte)
         teletype('\r');
         teletype('\n');
     }
+}
+
+// DOS expands a tab to the next multiple of eight columns before the
+// console device sees it.
+void tab()
+{
+    int row, column;
+    read_cursor(row, column);
+    do {
+        put_character(' ');
+    } while (++column % tab_width != 0 && column < video::columns);
 }
 
 int parameter(int index, int fallback)
@@ -173,6 +185,7 @@ void write(uint8_t byte)
     switch (driver.state) {
     case State::text:
         if (byte == escape_byte) driver.state = State::escape;
+        else if (byte == '\t') tab();
         else if (byte < 0x20) teletype(byte);
         else put_character(byte);
         break;

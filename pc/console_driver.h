@@ -9,7 +9,9 @@
 //   ESC[...m             attributes: 0 normal, 1 bold, 5 blink, 7 reverse,
 //                        8 concealed, 30-37 foreground, 40-47 background
 //
-// Anything else after an ESC is swallowed, never printed. It draws only
+// A tab becomes blanks up to the next multiple of eight columns, as DOS
+// hands it to the console. Anything else after an ESC is swallowed, never
+// printed. It draws only
 // through INT 10h via the vector table: 09h for each character then 02h to
 // step its cursor, 02h for cursor moves, 06h for clears, 0Eh for control
 // characters and for the line feed that wraps past the bottom row. It reads

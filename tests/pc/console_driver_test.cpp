@@ -52,6 +52,8 @@ TEST(ConsoleDriver, SequencesBecomeCellsAttributesAndCursorMoves)
         {"private form swallowed", "\x1B[?7hA", 1, 2, 1, 1, 'A', 0x07},
         {"ESC without bracket swallowed", "\x1B" "7A", 1, 2, 1, 1, 'A', 0x07},
         {"control byte ends a sequence", "\x1B[1\x01" "A", 1, 2, 1, 1, 'A', 0x07},
+        {"tab to the next eighth column", "ab\tc", 1, 10, 1, 9, 'c', 0x07},
+        {"tab blanks in the current colour", "\x1B[44m\t", 1, 9, 1, 8, ' ', 0x17},
         {"huge parameter clamps", "\x1B[99999999999;2Hk", 25, 3, 25, 2, 'k', 0x07},
     };
     for (const SequenceCase& c : cases) {
