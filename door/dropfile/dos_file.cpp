@@ -1,0 +1,66 @@
+#include "door/dropfile/dos_file.h"
+
+#include "pc/pc.h"
+
+bool dos_open(const char* path, uint8_t mode, uint16_t& handle)
+{
+    Registers r;
+    r.set_ah(0x3D);
+    r.set_al(mode);
+    r.pointer = const_cast<char*>(path);
+    interrupt(0x21, r);
+    handle = r.ax;
+    return !r.carry;
+}
+
+static bool seek(uint16_t handle, uint8_t origin, uint32_t& position)
+{
+    Registers r;
+    r.set_ah(0x42);
+    r.set_al(origin);
+    r.bx = handle;
+    interrupt(0x21, r);
+    position = (static_cast<uint32_t>(r.dx) << 16) | r.ax;
+    return !r.carry;
+}
+
+bool dos_file_length(uint16_t handle, uint32_t& length)
+{
+    return seek(handle, 2, length) && dos_seek_start(handle);
+}
+
+bool dos_seek_start(uint16_t handle)
+{
+    uint32_t position = 0;
+    return seek(handle, 0, position);
+}
+
+static bool transfer(uint8_t function, uint16_t handle, void* buffer, uint16_t count, uint16_t& done)
+{
+    Registers r;
+    r.set_ah(function);
+    r.bx = handle;
+    r.cx = count;
+    r.pointer = buffer;
+    interrupt(0x21, r);
+    done = r.carry ? 0 : r.ax;
+    return !r.carry;
+}
+
+bool dos_read(uint16_t handle, void* buffer, uint16_t count, uint16_t& done)
+{
+    return transfer(0x3F, handle, buffer, count, done);
+}
+
+bool dos_write(uint16_t handle, const void* buffer, uint16_t count, uint16_t& done)
+{
+    return transfer(0x40, handle, const_cast<void*>(buffer), count, done);
+}
+
+void dos_close(uint16_t handle)
+{
+    Registers r;
+    r.set_ah(0x3E);
+    r.bx = handle;
+    interrupt(0x21, r);
+}

@@ -1,0 +1,23 @@
+// The DOS file calls the drop-file readers and the write-back need, each one
+// INT 21h function with its carry flag turned into a yes or no.
+#ifndef TOLVARIN_DOOR_DROPFILE_DOS_FILE_H
+#define TOLVARIN_DOOR_DROPFILE_DOS_FILE_H
+
+#include <stdint.h>
+
+// Access in the low bits, sharing mode in bits 4-6 of AL for function 3Dh.
+enum : uint8_t {
+    OPEN_READ_ONLY_DENY_NONE = 0x40,
+    OPEN_READ_WRITE_DENY_ALL = 0x12,
+};
+
+bool dos_open(const char* path, uint8_t mode, uint16_t& handle);
+// The file's length; the position is back at the start afterwards.
+bool dos_file_length(uint16_t handle, uint32_t& length);
+bool dos_seek_start(uint16_t handle);
+// `done` is the number of bytes moved (0 on failure).
+bool dos_read(uint16_t handle, void* buffer, uint16_t count, uint16_t& done);
+bool dos_write(uint16_t handle, const void* buffer, uint16_t count, uint16_t& done);
+void dos_close(uint16_t handle);
+
+#endif

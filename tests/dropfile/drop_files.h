@@ -1,0 +1,38 @@
+// Drop files for the reader tests: lines joined with CR LF, written into the
+// virtual PC's drive C: and read the way door opening reads them.
+#ifndef TOLVARIN_TESTS_DROPFILE_DROP_FILES_H
+#define TOLVARIN_TESTS_DROPFILE_DROP_FILES_H
+
+#include <string>
+#include <vector>
+
+#include "door/dropfile/text_drop_file.h"
+#include "door/session/door_session.h"
+#include "support/virtual_pc.h"
+
+using Lines = std::vector<std::string>;
+
+// Every line followed by CR LF.
+inline std::string crlf(const Lines& lines)
+{
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
+
+enum class TextKind { dorinfo, door_sys, callinfo, generic };
+
+// The kind flag is set as door opening sets it before it calls the reader.
+inline DoorOpenError read_text(const VirtualPc& pc, TextKind kind, const std::string& bytes)
+{
+    static const char* const names[] = {"DORINFO1.DEF", "DOOR.SYS", "CALLINFO.BBS", "GENERIC.SYS"};
+    const char* name = names[static_cast<int>(kind)];
+    pc.write_file(name, bytes);
+    door.drop_is_dorinfo = kind == TextKind::dorinfo;
+    door.drop_is_door_sys = kind == TextKind::door_sys;
+    door.drop_is_callinfo = kind == TextKind::callinfo;
+    door.drop_is_generic = kind == TextKind::generic;
+    return read_text_drop_file((std::string("C:\\") + name).c_str());
+}
+
+#endif

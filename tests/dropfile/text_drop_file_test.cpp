@@ -1,0 +1,90 @@
+// Loading and line splitting, failures and the common finish, seen through
+// the three-line GENERIC.SYS (sysop name, port, minutes left).
+#include <gtest/gtest.h>
+
+#include "door/dropfile/dos_file.h"
+#include "dropfile/drop_files.h"
+
+namespace {
+
+struct SplitCase {
+    const char* what;
+    std::string bytes;
+    int line_ends;
+    const char* sysop_name;
+    const char* minutes_text;
+};
+
+TEST(TextDropFile, SplitsLinesAtCrLfOnly)
+{
+    const SplitCase cases[] = {
+        {"CR LF after every line", "SYSOP\r\nCOM2:\r\n45\r\n", 3, "SYSOP", "45"},
+        {"no final CR LF", "SYSOP\r\nCOM2:\r\n45", 2, "SYSOP", "45"},
+        {"a lone CR at the very end is dropped", "SYSOP\r\nCOM2:\r\n45\r", 2, "SYSOP", "45"},
+        {"lone CR and LF stay in the line", "SY\rS\nOP\r\nCOM2:\r\n45\r\n", 3, "SY\rS\nOP", "45"},
+        {"LF-only lines make one line", "SYSOP\nCOM2:\n45\n", 0, "SYSOP\nCOM2:\n45\n", ""},
+        {"the end mark ends the data", "SYSOP\r\nCOM2:\r\n4\x1A" "5\r\n6\r\n", 2, "SYSOP", "4"},
+        {"nothing behind the end mark counts", "SYSOP\r\nCOM2:\r\n45\r\n\x1A\r\n\r\n", 3, "SYSOP", "45"},
+    };
+    for (const SplitCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        VirtualPc pc;
+        door_session_reset();
+        ASSERT_EQ(read_text(pc, TextKind::generic, c.bytes), DOOR_OPEN_OK);
+        EXPECT_EQ(door.drop_line_count, c.line_ends);
+        EXPECT_STREQ(door.sysop_name, c.sysop_name);
+        EXPECT_STREQ(door.minutes_left_text, c.minutes_text);
+    }
+}
+
+TEST(TextDropFile, FailuresReportTheirCodeAndGiveTheFileBack)
+{
+    VirtualPc pc;
+    EXPECT_EQ(read_text_drop_file("C:\\GENERIC.SYS"), DROP_FILE_OPEN_FAILED);
+    EXPECT_EQ(read_text(pc, TextKind::generic, ""), DROP_FILE_READ_FAILED);
+    pc::set_memory_limit(0);
+    EXPECT_EQ(read_text(pc, TextKind::generic, "SYSOP\r\nCOM2:\r\n45\r\n"), OUT_OF_MEMORY);
+    EXPECT_EQ(door.drop_file_image, nullptr);
+    uint16_t handle = 0;
+    EXPECT_TRUE(dos_open("C:\\GENERIC.SYS", OPEN_READ_WRITE_DENY_ALL, handle)) << "the reader left the file open";
+}
+
+TEST(TextDropFile, CommonFinishKeepsNothingOfTheFile)
+{
+    VirtualPc pc;
+    ASSERT_EQ(read_text(pc, TextKind::generic, "SYSOP\r\nCOM2:\r\n45\r\n"), DOOR_OPEN_OK);
+    EXPECT_EQ(door.drop_is_text, 1);
+    EXPECT_EQ(door.drop_is_pcboard, 0);
+    EXPECT_EQ(door.pcboard_layout_a, 0);
+    EXPECT_EQ(door.local_display, 1);
+    EXPECT_EQ(door.drop_file_image, nullptr);
+    EXPECT_STREQ(door.logon_time, "10:00") << "the moment the door read the file";
+    uint16_t handle = 0;
+    EXPECT_TRUE(dos_open("C:\\GENERIC.SYS", OPEN_READ_WRITE_DENY_ALL, handle));
+}
+
+TEST(TextDropFile, GenericSysPortLine)
+{
+    struct Case {
+        const char* port_line;
+        int com_port;
+        const char* connect_speed;
+    } cases[] = {
+        {"COM0:", 0, "Local"},
+        {"COM2:", 2, ""},
+        {"COM2", 2, ""},     // without its colon the minutes still come from line 3
+        {"", 0, "Local"},    // no digit: no port
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.port_line);
+        VirtualPc pc;
+        door_session_reset();
+        ASSERT_EQ(read_text(pc, TextKind::generic, crlf({"SYSOP NAME IS LONGER", c.port_line, "45"})), DOOR_OPEN_OK);
+        EXPECT_EQ(door.com_port, c.com_port);
+        EXPECT_STREQ(door.connect_speed, c.connect_speed);
+        EXPECT_STREQ(door.sysop_name, "SYSOP NAME IS L");
+        EXPECT_EQ(door.minutes_left, 45);
+    }
+}
+
+}  // namespace
