@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang++ in build-fuzz and runs each for the
+# given number of seconds (default 60), starting from its seed corpus under
+# fuzz/corpus/<target>. New inputs go to build-fuzz/corpus/<target>, crash and
+# leak reproducers to build-fuzz/findings/<target>. Prints one line per target.
+set -euo pipefail
+seconds=${1:-60}
+top=$(cd "$(dirname "$0")/.." && pwd)
+out="$top/build-fuzz"
+cmake -S "$top" -B "$out" -DCMAKE_CXX_COMPILER=clang++ -DTOLVAR_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$out" -j "$(nproc)" --target fuzz_targets >/dev/null
+status=0
+printf '%-14s %12s %10s %9s\n' target executions exec/s findings
+for binary in "$out"/*_fuzz; do
+    name=$(basename "$binary" _fuzz)
+    corpus="$out/corpus/$name"
+    findings="$out/findings/$name"
+    mkdir -p "$corpus" "$findings"
+    log="$out/$name.log"
+    "$binary" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$findings/" \
+        "$corpus" "$top/fuzz/corpus/$name" >"$log" 2>&1 || status=1
+    executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+    rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
+    found=$(find "$findings" -type f | wc -l)
+    printf '%-14s %12s %10s %9s\n' "$name" "${executions:-?}" "${rate:-?}" "$found"
+done
+[ "$status" -eq 0 ] || echo "a target stopped on a finding; see build-fuzz/*.log and build-fuzz/findings/"
+exit "$status"
