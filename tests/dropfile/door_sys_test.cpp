@@ -57,7 +57,7 @@ TEST(DoorSys, FiftyTwoLines)
     EXPECT_EQ(door.ansi_capable, 1);
     EXPECT_EQ(door.record_locking, 0);
     EXPECT_EQ(door.credit_minutes, 15);
-    EXPECT_STREQ(door.logon_time, "10:00") << "the door's start, not line 44";
+    EXPECT_EQ(door.logon_time, clock_hhmm()) << "the door's start, not line 44";
     EXPECT_STREQ(door.last_call_time, "22:00");
     EXPECT_STREQ(door.caller_comment, "A COMMENT");
     EXPECT_STREQ(door.messages_left_text, "6");

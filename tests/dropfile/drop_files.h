@@ -8,6 +8,7 @@
 
 #include "door/dropfile/text_drop_file.h"
 #include "door/session/door_session.h"
+#include "door/time/clock.h"
 #include "support/virtual_pc.h"
 
 using Lines = std::vector<std::string>;
@@ -33,6 +34,14 @@ inline DoorOpenError read_text(const VirtualPc& pc, TextKind kind, const std::st
     door.drop_is_callinfo = kind == TextKind::callinfo;
     door.drop_is_generic = kind == TextKind::generic;
     return read_text_drop_file((std::string("C:\\") + name).c_str());
+}
+
+// HH:MM of the PC's clock now: the log-on time a text drop file gets.
+inline std::string clock_hhmm()
+{
+    char clock[9] = {};
+    format_clock(clock);
+    return std::string(clock).substr(0, 5);
 }
 
 #endif

@@ -58,7 +58,7 @@ TEST(TextDropFile, CommonFinishKeepsNothingOfTheFile)
     EXPECT_EQ(door.pcboard_layout_a, 0);
     EXPECT_EQ(door.local_display, 1);
     EXPECT_EQ(door.drop_file_image, nullptr);
-    EXPECT_STREQ(door.logon_time, "10:00") << "the moment the door read the file";
+    EXPECT_EQ(door.logon_time, clock_hhmm()) << "the moment the door read the file";
     uint16_t handle = 0;
     EXPECT_TRUE(dos_open("C:\\GENERIC.SYS", OPEN_READ_WRITE_DENY_ALL, handle));
 }
