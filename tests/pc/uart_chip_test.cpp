@@ -1,0 +1,194 @@
+// The UART model on its own: registers, FIFOs, interrupt identification and
+// the IRQ line, character timing.
+#include <gtest/gtest.h>
+
+#include "pc/uart_chip.h"
+#include "support/scripted_line.h"
+
+namespace {
+
+enum : uint8_t { RBR = 0, IER = 1, IIR = 2, FCR = 2, LCR = 3, MCR = 4, LSR = 5, MSR = 6, SCR = 7 };
+
+struct Rig {
+    explicit Rig(pc::UartKind kind = pc::UartKind::uart_16550a, bool paced = true, uint32_t speed = 9600)
+        : line(std::make_shared<ScriptedLine>()), chip(kind, line, paced, speed)
+    {
+        chip.on_irq_change = [this](bool level) { edges += level ? 1 : 0; };
+    }
+    uint8_t in(uint8_t offset) { return chip.read(offset, now); }
+    void out(uint8_t offset, uint8_t value) { chip.write(offset, value, now); }
+    void at(uint64_t us) { now = us; chip.advance(now); }
+    std::shared_ptr<ScriptedLine> line;
+    pc::UartChip chip;
+    uint64_t now = 0;
+    int edges = 0;   // rising edges of the IRQ line
+};
+
+TEST(UartChip, FifoShowsInIirBitsOnlyOnThe16550a)
+{
+    struct Case { pc::UartKind kind; uint8_t iir_high; uint8_t scratch; };
+    for (Case c : {Case{pc::UartKind::uart_16550a, 0xC0, 0x5A}, Case{pc::UartKind::uart_16450, 0x00, 0x5A},
+                   Case{pc::UartKind::uart_8250, 0x00, 0xFF}}) {
+        Rig rig(c.kind);
+        rig.out(FCR, 0xC1);
+        EXPECT_EQ(rig.in(IIR) & 0xC0, c.iir_high);
+        rig.out(SCR, 0x5A);
+        EXPECT_EQ(rig.in(SCR), c.scratch);
+        rig.out(FCR, 0x00);
+        EXPECT_EQ(rig.in(IIR) & 0xC0, 0);
+    }
+}
+
+TEST(UartChip, DivisorLatchBehindDlabSetsTheLineSpeed)
+{
+    Rig rig;
+    rig.out(LCR, 0x83);
+    EXPECT_EQ(rig.in(RBR), 12);   // 9600 bit/s as left at boot
+    rig.out(RBR, 3);
+    rig.out(IER, 0);
+    rig.out(LCR, 0x03);
+    rig.out(IER, 0x05);
+    EXPECT_EQ(rig.in(IER), 0x05);   // the IER is back in view, the divisor untouched by it
+    rig.out(LCR, 0x83);
+    EXPECT_EQ(rig.in(RBR), 3);
+    EXPECT_EQ(rig.in(IER), 0);
+}
+
+TEST(UartChip, InterruptPrioritiesAndWhatClearsEach)
+{
+    Rig rig(pc::UartKind::uart_16450);
+    rig.out(MCR, 0x0B);
+    rig.out(IER, 0x0F);
+    rig.line->type("AB");              // two bytes, no read between: an overrun
+    rig.line->dcd = false;             // and a modem-status change
+    rig.at(5000);
+    EXPECT_EQ(rig.in(IIR), 0x06);      // line status first
+    EXPECT_EQ(rig.in(LSR) & 0x03, 0x03);
+    EXPECT_EQ(rig.in(IIR), 0x04);      // then received data
+    EXPECT_EQ(rig.in(RBR), 'B');       // the 8250-style RBR kept the newer byte
+    EXPECT_EQ(rig.in(IIR), 0x02);      // then transmit holding register empty...
+    EXPECT_EQ(rig.in(IIR), 0x00);      // ...which that read cleared; modem status last
+    EXPECT_EQ(rig.in(MSR) & 0x89, 0x08);   // DCD low with its delta bit, cleared by the read
+    EXPECT_EQ(rig.in(IIR), 0x01);
+    EXPECT_FALSE(rig.chip.irq_line());
+}
+
+TEST(UartChip, TransmitEnableRaisesAFreshInterruptOnlyOnItsRisingEdge)
+{
+    Rig rig;
+    rig.out(MCR, 0x0B);
+    rig.out(IER, 0x0B);
+    EXPECT_EQ(rig.in(IIR) & 0x0F, 0x02);
+    EXPECT_EQ(rig.in(IIR) & 0x0F, 0x01);
+    rig.out(IER, 0x0B);                 // no change of the enable: nothing new
+    EXPECT_EQ(rig.in(IIR) & 0x0F, 0x01);
+    int before = rig.edges;
+    rig.out(IER, 0);
+    rig.out(IER, 0x0B);                 // the kit's rewrite
+    EXPECT_EQ(rig.edges, before + 1);
+    EXPECT_EQ(rig.in(IIR) & 0x0F, 0x02);
+}
+
+TEST(UartChip, IrqLineIsThePendingCauseGatedByOut2)
+{
+    Rig rig;
+    rig.out(IER, 0x02);
+    rig.out(MCR, 0x03);                 // OUT2 off: pending but cut off
+    EXPECT_EQ(rig.in(IIR) & 0x0F, 0x02);
+    EXPECT_FALSE(rig.chip.irq_line());
+    rig.out(IER, 0);
+    rig.out(MCR, 0x0B);
+    rig.out(IER, 0x02);
+    EXPECT_TRUE(rig.chip.irq_line());
+    rig.out(IER, 0);                    // every cause masked: the line falls
+    EXPECT_FALSE(rig.chip.irq_line());
+    rig.out(MCR, 0x1B);                 // loopback holds OUT2 inactive too
+    rig.out(IER, 0x02);
+    EXPECT_FALSE(rig.chip.irq_line());
+}
+
+TEST(UartChip, CharactersTakeTheTimeTheDivisorAndFormatGive)
+{
+    // 9600 bit/s: 10 bits of 8N1 take 1042 us, 12 bits of 8E2 1250 us.
+    struct Case { uint8_t lcr; uint64_t us; };
+    for (Case c : {Case{0x03, 1042}, Case{0x1F, 1250}}) {
+        Rig rig(pc::UartKind::uart_16450);
+        rig.out(LCR, c.lcr);
+        rig.out(RBR, 'x');
+        rig.out(RBR, 'y');              // waits in the THR behind the shifting 'x'
+        EXPECT_EQ(rig.in(LSR) & 0x60, 0x00);
+        rig.at(c.us - 1);
+        EXPECT_EQ(rig.line->sent, "");
+        rig.at(c.us);
+        EXPECT_EQ(rig.line->sent, "x");
+        EXPECT_EQ(rig.in(LSR) & 0x60, 0x20);   // THR empty, 'y' in the shift register
+        rig.at(2 * c.us);
+        EXPECT_EQ(rig.line->sent, "xy");
+        EXPECT_EQ(rig.in(LSR) & 0x60, 0x60);
+    }
+}
+
+TEST(UartChip, UnpacedBytesMoveAtOnceAndNeverOverrun)
+{
+    Rig rig(pc::UartKind::uart_16450, false);
+    rig.out(RBR, 'q');
+    EXPECT_EQ(rig.line->sent, "q");
+    rig.line->type("abc");
+    std::string got;
+    for (int i = 0; i < 3; ++i) {
+        rig.at(rig.now + 1);
+        EXPECT_EQ(rig.in(LSR) & 0x03, 0x01);
+        got += static_cast<char>(rig.in(RBR));
+    }
+    EXPECT_EQ(got, "abc");
+}
+
+TEST(UartChip, ReceiveFifoInterruptsAtItsTriggerOrAfterFourQuietCharacters)
+{
+    Rig rig;
+    rig.out(MCR, 0x0B);
+    rig.out(FCR, 0xC1);                 // trigger level 14
+    rig.out(IER, 0x01);
+    rig.line->type("0123");
+    rig.at(4 * 1042);
+    EXPECT_EQ(rig.in(IIR), 0xC1);       // 4 bytes, below the trigger, not quiet yet
+    rig.at(rig.chip.next_event_us());
+    EXPECT_EQ(rig.in(IIR), 0xCC);       // character time-out
+    EXPECT_EQ(rig.in(RBR), '0');
+    EXPECT_EQ(rig.in(IIR), 0xC1);       // a read restarts the quiet time
+    rig.line->type(std::string(11, 'z'));
+    rig.at(rig.now + 11 * 1042);
+    EXPECT_EQ(rig.in(IIR), 0xC4);       // 14 queued: received data
+}
+
+TEST(UartChip, ModemStatusDeltasFollowTheLine)
+{
+    Rig rig;
+    rig.out(MCR, 0x0B);
+    rig.out(IER, 0x08);
+    EXPECT_EQ(rig.in(MSR), 0xB0);       // CTS, DSR, DCD; no deltas at the start
+    rig.line->cts = false;
+    rig.at(10);
+    EXPECT_EQ(rig.in(IIR), 0x00);
+    EXPECT_EQ(rig.in(MSR), 0xA1);
+    rig.line->cts = true;
+    rig.line->dcd = false;
+    rig.at(20);
+    EXPECT_EQ(rig.in(MSR), 0x39);
+    EXPECT_EQ(rig.in(IIR), 0x01);
+}
+
+TEST(UartChip, LoopbackSendsToItselfAndMirrorsTheOutputs)
+{
+    Rig rig(pc::UartKind::uart_16450, false);
+    rig.out(MCR, 0x15);                 // loop, OUT1, DTR
+    EXPECT_FALSE(rig.line->dtr);        // outputs held inactive towards the line
+    EXPECT_EQ(rig.in(MSR) & 0xF0, 0x60);   // DSR from DTR, RI from OUT1
+    rig.out(RBR, 0x42);
+    EXPECT_EQ(rig.in(RBR), 0x42);
+    EXPECT_EQ(rig.line->sent, "");
+    rig.out(MCR, 0x0B);
+    EXPECT_TRUE(rig.line->dtr);
+}
+
+}  // namespace
