@@ -33,6 +33,10 @@ public:
     // serial device); 0 = unpaced.
     virtual void set_speed(uint32_t bits_per_second) { (void)bits_per_second; }
 
+    // Push out whatever the back-end still holds back for batching; the PC
+    // calls it before it goes idle, so an echo never waits for the next tick.
+    virtual void flush() {}
+
     // A descriptor that becomes readable when something arrives (bytes, a
     // hang-up), so a real-clock PC can sleep until then; -1 when there is none.
     virtual int wait_descriptor() const { return -1; }

@@ -43,6 +43,9 @@ struct ComPortConfig {
     std::shared_ptr<LineBackend> line;   // nullptr: nothing plugged in, no carrier
     UartKind uart = UartKind::uart_16550a;
     bool paced = true;                    // character timing from the divisor
+    uint32_t speed = 38400;               // what the BBS left the divisor at
+    uint16_t base = 0;                    // 0: the usual address of COMn
+    int irq = -1;                         // -1: the usual IRQ of COMn
 };
 
 struct Config {

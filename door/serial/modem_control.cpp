@@ -1,40 +1,193 @@
-// Placeholder bodies until this module is built; each returns its "nothing
-// happened" value so that the rest of the kit links and runs.
 #include "door/serial/modem_control.h"
+
+#include "door/input/key_input.h"
+#include "door/serial/line_access.h"
+#include "door/serial/port_driver.h"
+#include "door/time/clock.h"
+#include "door/time/timer_tick.h"
+
+namespace {
+
+enum : uint8_t {
+    MSR_CTS = 0x10,
+    MSR_DSR = 0x20,
+    MSR_DCD = 0x80,
+    LSR_THR_EMPTY = 0x20,
+    MCR_DTR_RTS_OUT2 = 0x0B,
+};
+
+// The modem status: the UART's MSR, or AL of the driver's status function.
+uint8_t modem_status()
+{
+    if (line_is_uart()) return uart_in(UART_MSR);
+    return driver_call(0x03).al();
+}
+
+}  // namespace
 
 void raise_dtr()
 {
+    uint16_t ax = 1;
+    if (door.use_fossil) {
+        ax = driver_call(0x06, 1).ax;
+    } else if (door.use_digi) {
+        (void)driver_call(0x13);
+        ax = driver_call(0x03).ax;
+    } else {
+        init_uart();
+    }
+    door.dtr_state = ax & 1;
 }
 
 void lower_dtr()
 {
+    uint16_t ax = 0;
+    if (door.use_fossil) {
+        ax = driver_call(0x06, 0).ax;
+    } else if (door.use_digi) {
+        (void)driver_call(0x0B);
+        ax = driver_call(0x03).ax;
+    } else {
+        // DTR, RTS and OUT2 together; OUT2 low also cuts the UART's interrupt
+        // off from the 8259.
+        uart_out(UART_MCR, static_cast<uint8_t>(uart_in(UART_MCR) & 0xF4));
+    }
+    door.dtr_state = ax & 1;
 }
 
 uint16_t carrier_present()
 {
-    return 0;
+    return (uart_in(UART_MSR) & MSR_DCD) ? 1 : 0;
 }
 
 LineStatus line_status()
 {
-    return CLEAR_TO_SEND;
+    uint8_t status;
+    if (line_is_uart()) {
+        uart_out(UART_MCR, MCR_DTR_RTS_OUT2);
+        door.dtr_state = 1;
+        status = uart_in(UART_MSR);
+    } else {
+        status = driver_call(0x03).al();
+    }
+    door.dsr_state = (status & MSR_DSR) ? 1 : 0;
+    door.dcd_state = (status & MSR_DCD) ? 1 : 0;
+    if (status & MSR_CTS) {
+        door.tx_blocked = 0;
+        if (door.dcd_state) return CLEAR_TO_SEND;
+        return door.carrier_watch_on_send == 1 ? NO_CARRIER : CLEAR_TO_SEND;
+    }
+    door.tx_blocked = 1;
+    return door.dcd_state ? MUST_WAIT : NO_CARRIER;
 }
 
 uint16_t drain_transmitter()
 {
-    return 0;
+    if (!line_is_uart()) return 0;
+    enum Step { CHECK_LOST, POLL, LOOK, WAIT, CHECK_EMPTY };
+    uint16_t result = 0;
+    door.drain_passes = 0;
+    Step step = CHECK_LOST;
+    for (;;) {
+        if (step == CHECK_LOST) {
+            if (door.carrier_watch_on_send && door.caller_line_lost) break;
+            step = POLL;
+        }
+        if (step == POLL) {
+            (void)poll_key();
+            if (door.session_ended) break;
+            step = LOOK;
+        }
+        if (step == LOOK) {
+            step = WAIT;
+            if (door.tx_active) {
+                if (tx_queued() == 0) {
+                    step = CHECK_EMPTY;
+                } else if (uart_in(UART_MSR) & MSR_CTS) {
+                    // Still sending: no limit while the modem takes bytes.
+                    door.drain_passes = 0;
+                    step = CHECK_LOST;
+                    continue;
+                }
+            }
+        }
+        if (step == WAIT) {
+            (void)poll_key();
+            door.drain_passes++;
+            step = POLL;
+            for (uint16_t i = 0; i < door.drain_steps; ++i) {
+                delay_ms(55);
+                (void)poll_key();
+                if (door.session_ended) goto done;
+                if (tx_queued() == 0) {
+                    step = CHECK_EMPTY;
+                    break;
+                }
+            }
+            if (step == POLL && door.drain_passes == 5) {
+                result = 1;
+                break;
+            }
+        }
+        if (step == CHECK_EMPTY) {
+            if (uart_in(UART_LSR) & LSR_THR_EMPTY) break;
+            step = WAIT;
+        }
+    }
+done:
+    door.tx_blocked = result;
+    return result;
 }
 
 void send_modem_command(const char* text)
 {
-    (void)text;
+    {
+        // Nothing queued for the caller goes out after this; the whole ring
+        // is emptied so no stale byte follows a later one.
+        InterruptsOff off;
+        purge_tx_queue();
+    }
+    door.carrier_watch_on_send = 0;
+    door.drain_steps = 5;
+    for (const char* p = text; *p; ++p) {
+        uint8_t byte = static_cast<uint8_t>(*p);
+        if (line_is_uart()) {
+            InterruptsOff off;
+            uart_out(UART_DATA, byte);
+        } else {
+            (void)driver_call(0x01, byte);
+        }
+        // Each byte waits for the holding register: an 8250 has room for one.
+        (void)drain_transmitter();
+    }
 }
 
 void hang_up_off_hook()
 {
+    if (!(door.line_active & 1)) return;
+    lower_dtr();
+    delay_seconds(2);
+    raise_dtr();
+    delay_seconds(1);
+    send_modem_command("ATH1\r");
 }
 
 uint16_t carrier_watch()
 {
+    // A session whose port number named no UART (the BBS's local log-on
+    // writes COM0) has no line to watch: it runs on the local screen.
+    if (!(door.line_active & 1)) return 0;
+    if (--timer_state.carrier_countdown != 0) return 0;
+    timer_state.carrier_countdown = 9;
+    uint8_t status;
+    if (door.use_digi) status = driver_call(0x05, 0x00).al();
+    else status = modem_status();
+    if (status & MSR_DCD) return 0;
+    if (++timer_state.no_carrier_samples > 9) {
+        door.caller_line_lost = 1;
+        door.exit_reason = 1;
+        door.session_ended = 1;
+        return 1;
+    }
     return 0;
 }

@@ -1,68 +1,496 @@
-// Placeholder bodies until this module is built; each returns its "nothing
-// happened" value so that the rest of the kit links and runs.
 #include "door/serial/port_driver.h"
 
+#include "door/input/key_input.h"
+#include "door/serial/line_access.h"
 #include "door/serial/line_hooks.h"
+#include "door/serial/modem_control.h"
 #include "door/session/door_session.h"
+#include "door/time/timer_tick.h"
 
-// The local path only: no port is touched, but the session's vectors are
-// taken over all the same, since the timer and the screen guards work in
-// local sessions too.
+namespace {
+
+enum : uint8_t {
+    IER_IDLE = 0x0D,           // receive data, line status, modem status
+    IER_TRANSMITTING = 0x0B,   // receive data, transmit empty, modem status
+    IER_TRANSMIT_BIT = 0x02,
+    MCR_RTS_HIGH = 0x0B,       // DTR, RTS, OUT2
+    MCR_RTS_LOW = 0x09,        // DTR, OUT2
+    LSR_DATA_READY = 0x01,
+    LSR_THR_EMPTY = 0x20,
+    MSR_CTS = 0x10,
+    CTRL_K = 0x0B,
+    CTRL_S = 0x13,
+};
+
+enum : uint16_t {
+    RX_MASK = 127,
+    RX_STOP_LEVEL = 96,
+    RX_RESUME_LEVEL = 64,
+    TX_MASK = 2047,
+    TX_LAST_SLOT = 2047,
+    TX_CAPACITY = 2047,
+};
+
+struct ComTableRow {
+    uint16_t base;
+    uint8_t vector, mask_bit, eoi;
+};
+
+const ComTableRow com_table[4] = {
+    {0x3F8, 0x0C, 0x10, 0x64},
+    {0x2F8, 0x0B, 0x08, 0x63},
+    {0x3E8, 0x0C, 0x10, 0x64},
+    {0x2E8, 0x0B, 0x08, 0x63},
+};
+
+// What opening found and closing gives back.
+InterruptHandler saved_irq_vector = nullptr;
+uint8_t saved_lcr = 0;
+uint8_t saved_mcr = 0;
+uint8_t saved_master_mask = 0;
+uint8_t saved_slave_mask = 0;
+
+bool irq_on_slave() { return door.irq_vector > 0x0F; }
+
+void set_ier(uint8_t value)
+{
+    door.ier_shadow = value;
+    uart_out(UART_IER, value);
+}
+
+// Writing 0 first makes the enable bit rise, which raises the transmit-empty
+// interrupt afresh even when the register was already empty.
+void arm_transmitter()
+{
+    door.ier_shadow = IER_TRANSMITTING;
+    uart_out(UART_IER, 0);
+    uart_out(UART_IER, IER_TRANSMITTING);
+}
+
+void raise_rts() { uart_out(UART_MCR, MCR_RTS_HIGH); }
+void lower_rts() { uart_out(UART_MCR, MCR_RTS_LOW); }
+
+// 1 when the byte went into the transmit queue.
+uint16_t enqueue_tx(uint8_t byte)
+{
+    if (door.tx_count >= TX_CAPACITY || (door.tx_head == TX_LAST_SLOT && door.tx_count != 0)) {
+        door.tqueue_overflows++;
+        if (!door.xoff_paused && !door.tx_blocked) arm_transmitter();
+        return 0;
+    }
+    door.tx_buffer[door.tx_head] = byte;
+    door.tx_head = (door.tx_head + 1) & TX_MASK;
+    {
+        InterruptsOff off;
+        door.tx_count++;
+    }
+    if (door.dtr_state == 0 && (uart_in(UART_IER) & IER_TRANSMIT_BIT)) return 1;
+    arm_transmitter();
+    return 1;
+}
+
+void feed_transmitter()
+{
+    if (door.xoff_paused || door.tx_count == 0) {
+        set_ier(IER_IDLE);
+        door.tx_active = 0;
+        return;
+    }
+    uint16_t written = 0;
+    while (written < door.tx_burst) {
+        if (line_status() != CLEAR_TO_SEND) break;
+        uart_out(UART_DATA, door.tx_buffer[door.tx_tail]);
+        door.tx_tail = (door.tx_tail + 1) & TX_MASK;
+        door.tx_count--;
+        written++;
+        if (door.tx_count == 0) break;
+    }
+    door.tx_active = 1;
+    if (written != door.tx_burst) {
+        set_ier(IER_IDLE);
+        door.tx_active = 0;
+    }
+}
+
+void receive_one(uint8_t lsr)
+{
+    if (!(lsr & LSR_DATA_READY)) return;
+    uint8_t byte = uart_in(UART_DATA);
+    // Every byte from the caller restarts the inactivity count. The handler
+    // already runs with interrupts off, so it clears the counts directly.
+    door.idle_seconds = 0;
+    door.idle_minutes = 0;
+    if (byte == CTRL_K) {
+        door.display_abort = 1;
+        if (door.ctrl_k_watch) {
+            set_ier(IER_IDLE);
+            purge_tx_queue();
+        }
+        raise_rts();
+        return;
+    }
+    door.display_abort = 0;
+    if (byte == CTRL_S) {
+        door.xoff_paused = 1;
+        raise_rts();
+        return;
+    }
+    if (door.xoff_paused) {
+        door.xoff_paused = 0;
+        door.resume_pending = 1;
+        raise_rts();
+        return;
+    }
+    if (door.resume_pending) {
+        door.resume_pending = 0;
+        door.xoff_paused = 0;
+        raise_rts();
+        return;
+    }
+    if (door.rx_count >= RX_STOP_LEVEL) {
+        lower_rts();
+        return;
+    }
+    door.rx_buffer[door.rx_head] = byte;
+    door.rx_head = (door.rx_head + 1) & RX_MASK;
+    door.rx_count++;
+    door.rx_flow_stopped = 0;
+    if (door.rx_count == RX_STOP_LEVEL) {
+        door.rx_flow_stopped = 1;
+        lower_rts();
+    } else {
+        raise_rts();
+    }
+}
+
+void open_uart(int16_t com_port)
+{
+    if (!door.port_from_option) {
+        if (com_port < 1 || com_port > 4) {
+            door.line_active = 0;
+            return;
+        }
+        const ComTableRow& row = com_table[com_port - 1];
+        door.uart_base = row.base;
+        door.irq_vector = row.vector;
+        door.irq_mask_bit = row.mask_bit;
+        door.eoi_command = row.eoi;
+    }
+    raise_dtr();
+    if (!carrier_present()) {
+        door.session_ended = 1;
+        door.caller_line_lost = 1;
+        door.line_active = 0;
+        lower_dtr();
+        return;
+    }
+    door.line_active = 1;
+    saved_irq_vector = get_vector(door.irq_vector);
+    set_vector(door.irq_vector, uart_interrupt_handler);
+    saved_lcr = uart_in(UART_LCR);
+    saved_mcr = uart_in(UART_MCR);
+    saved_master_mask = in_byte(0x21);
+    if (irq_on_slave()) saved_slave_mask = in_byte(0xA1);
+    init_uart();
+    if (irq_on_slave()) {
+        out_byte(0xA1, static_cast<uint8_t>(in_byte(0xA1) & ~door.irq_mask_bit));
+        out_byte(0x21, static_cast<uint8_t>(saved_master_mask & ~0x04));
+        out_byte(0xA0, 0x20);
+    } else {
+        out_byte(0x21, static_cast<uint8_t>(in_byte(0x21) & ~door.irq_mask_bit));
+    }
+    out_byte(0x20, 0x20);
+}
+
+// Leaves interrupts disabled: closing restores the timer vector under the
+// same cover.
+void close_uart()
+{
+    door.drain_steps = door.tx_count ? door.tx_count : 1;
+    door.carrier_watch_on_send = 1;
+    timer_state.timer_suspended = 0;
+    drain_transmitter();
+    disable_interrupts();
+    uart_out(UART_IER, 0);
+    (void)uart_in(UART_DATA);
+    uart_out(UART_LCR, saved_lcr);
+    uart_out(UART_MCR, door.caller_line_lost ? static_cast<uint8_t>(saved_mcr & 0x09) : saved_mcr);
+    if (door.tx_burst != 1) {
+        uart_out(UART_FCR, 1);
+        uart_out(UART_FCR, 0);
+    }
+    uint8_t mask = door.irq_mask_bit;
+    if (irq_on_slave()) {
+        out_byte(0x21, static_cast<uint8_t>((in_byte(0x21) & ~0x04) | (saved_master_mask & 0x04)));
+        out_byte(0xA1, static_cast<uint8_t>((in_byte(0xA1) & ~mask) | (saved_slave_mask & mask)));
+    } else {
+        out_byte(0x21, static_cast<uint8_t>((in_byte(0x21) & ~mask) | (saved_master_mask & mask)));
+    }
+    set_vector(door.irq_vector, saved_irq_vector);
+}
+
+// Whether the caller stopped a display that watches for Ctrl-K.
+bool display_stopped() { return door.ctrl_k_watch && door.display_abort; }
+
+// The UART's send_string: one byte at a time, waiting while the queue is full.
+void send_string_uart(const char* text)
+{
+    const uint8_t* next = reinterpret_cast<const uint8_t*>(text);
+    for (;;) {
+        if (display_stopped() || *next == 0) return;
+        if (enqueue_tx(*next)) {
+            ++next;
+            continue;
+        }
+        // The queue is full: wait out an XOFF pause first...
+        uint16_t passes = door.tx_count ? door.tx_count : 200;
+        uint16_t pass = 0;
+        for (; pass < passes; ++pass) {
+            if (door.session_ended) return;
+            if (display_stopped() || !door.xoff_paused) break;
+            delay_ms(200);
+            (void)poll_key();
+            if (!(uart_in(UART_IER) & IER_TRANSMIT_BIT)) arm_transmitter();
+        }
+        if (pass == passes && line_status() == NO_CARRIER) {
+            door.tx_blocked = 1;
+            door.session_ended = 1;
+            door.caller_line_lost = 1;
+            return;
+        }
+        door.tqueue_overflows = 0;
+        door.tx_blocked = 0;
+        if (display_stopped()) return;
+        // ...then until the transmitter has sent everything queued.
+        while (door.tx_active && !door.display_abort) {
+            if (door.keyboard_timed_out) return;
+            if (line_status() == NO_CARRIER) {
+                door.session_ended = 1;
+                door.caller_line_lost = 1;
+                return;
+            }
+            if (!(uart_in(UART_IER) & IER_TRANSMIT_BIT)) arm_transmitter();
+        }
+        door.tqueue_overflows = 0;
+    }
+}
+
+}  // namespace
+
 void open_line(int16_t com_port)
 {
-    (void)com_port;
+    if (!(door.local_mode & 1) && !door.use_fossil && !door.use_digi) open_uart(com_port);
     door.rx_flow_stopped = 0;
     door.xoff_paused = 0;
     door.tqueue_overflows = 0;
     door.display_abort = 0;
     door.carrier_watch_on_send = 1;
     hook_session_vectors();
+    door.vectors_hooked = 1;
 }
 
 void close_line()
 {
+    if (line_in_use()) {
+        if (door.use_fossil) {
+            (void)driver_call(0x08);
+            Registers registers;
+            registers.ax = static_cast<uint16_t>(door.fossil_init_function + 0x100);
+            registers.dx = static_cast<uint16_t>(door.com_port);
+            interrupt(0x14, registers);
+        } else if (door.use_digi) {
+            while (!door.session_ended && driver_call(0x12).ax < door.digi_idle_level) {
+            }
+        } else {
+            close_uart();
+        }
+    }
     door.line_active = 0;
-    unhook_session_vectors();
+    if (door.vectors_hooked & 1) {
+        unhook_session_vectors();
+        door.vectors_hooked = 0;
+    }
+    enable_interrupts();
+    speaker_off();
 }
 
 void init_uart()
 {
+    uart_out(UART_IER, 0);
+    (void)uart_in(UART_DATA);
+    (void)uart_in(UART_MSR);
+    (void)uart_in(UART_LSR);
+    detect_fifo();
+    set_ier(IER_IDLE);
+    uart_out(UART_MCR, MCR_RTS_HIGH);
 }
 
 void detect_fifo()
 {
+    // FIFO on with a receive trigger of 14; an 8250 or 16450 ignores it and
+    // keeps IIR bit 7 clear.
+    uart_out(UART_FCR, 0xC1);
+    door.tx_burst = (uart_in(UART_IIR) & 0x80) ? 15 : 1;
 }
 
 void send_byte(uint8_t byte)
 {
-    (void)byte;
+    if (!line_in_use()) return;
+    if (door.use_fossil) {
+        (void)driver_call(0x01, byte);
+    } else if (door.use_digi) {
+        if (driver_call(0x03).ah() & 0x20) (void)driver_call(0x01, byte);
+    } else if (TX_CAPACITY - door.tx_count != 0) {
+        (void)enqueue_tx(byte);
+    }
 }
 
 void send_string(const char* text)
 {
-    (void)text;
+    if (line_in_use()) {
+        if (door.use_fossil) {
+            for (const char* p = text; *p; ++p) (void)driver_call(0x01, static_cast<uint8_t>(*p));
+        } else if (door.use_digi) {
+            for (const char* p = text; *p; ++p) {
+                while (driver_call(0x01, static_cast<uint8_t>(*p)).ah() & 0x80) {
+                    if (door.session_ended) goto done;
+                }
+            }
+        } else {
+            send_string_uart(text);
+        }
+    }
+done:
+    if (!door.ctrl_k_watch) door.display_abort = 0;
 }
 
 uint16_t bytes_waiting()
 {
-    return 0;
+    if (!line_in_use()) return 0;
+    if (door.use_fossil) return static_cast<uint16_t>(driver_call(0x0C).ax + 1);
+    if (door.use_digi) return driver_call(0x0A).ax;
+    return door.rx_count;
 }
 
 uint16_t receive_byte()
 {
-    return 0;
+    if (!line_in_use()) return 0;
+    if (!line_is_uart()) {
+        Registers registers = driver_call(0x02);
+        reset_inactivity();
+        return registers.ax;
+    }
+    uint8_t byte;
+    {
+        InterruptsOff off;
+        if (door.rx_count == 0) return 0;
+        byte = door.rx_buffer[door.rx_tail];
+    }
+    door.rx_tail = (door.rx_tail + 1) & RX_MASK;
+    InterruptsOff off;
+    door.rx_count--;
+    if (door.rx_flow_stopped && door.rx_count <= RX_RESUME_LEVEL) {
+        door.rx_flow_stopped = 0;
+        raise_rts();
+    }
+    return byte;
 }
 
 uint16_t tx_queued()
 {
-    return 0;
+    return door.tx_count;
 }
 
 void purge_tx_queue()
 {
+    door.tx_count = 0;
+    door.tx_head = 0;
+    door.tx_tail = 0;
+    door.tx_active = 0;
 }
 
 void uart_interrupt_handler(Registers& registers)
 {
     (void)registers;
+    enum Step { DISPATCH, STEP_T, STEP_R, STEP_E, DONE };
+    uint8_t iir = uart_in(UART_IIR);
+    Step step = (iir & 0x01) ? DONE : DISPATCH;
+    uint8_t lsr = step == DONE ? 0 : uart_in(UART_LSR);
+    while (step != DONE) {
+        switch (step) {
+        case DISPATCH:
+            switch (iir & 0x06) {
+            case 0x04:   // received data, or the FIFO's character time-out
+                step = STEP_R;
+                break;
+            case 0x02:   // transmit holding register empty
+                step = STEP_T;
+                break;
+            case 0x06:   // line status: reading it clears the error
+                if (uart_in(UART_LSR) & 0x1E) (void)uart_in(UART_MSR);
+                step = STEP_E;
+                break;
+            default:     // modem status
+                if (uart_in(UART_MSR) & MSR_CTS) {
+                    arm_transmitter();
+                    if (door.xoff_paused) {
+                        door.xoff_paused = 0;
+                        door.resume_pending = 1;
+                    }
+                    step = STEP_T;
+                } else {
+                    set_ier(IER_IDLE);
+                    step = STEP_R;
+                }
+                break;
+            }
+            break;
+        case STEP_T:
+            if ((lsr & LSR_THR_EMPTY) && door.ier_shadow == IER_TRANSMITTING) {
+                if (!(uart_in(UART_MSR) & MSR_CTS)) {
+                    set_ier(IER_IDLE);
+                } else {
+                    uint16_t before = door.tx_count;
+                    feed_transmitter();
+                    if (door.xoff_paused) set_ier(IER_IDLE);
+                    // The holding register is full again: a second pass
+                    // through this step must not feed it on the old snapshot.
+                    if (door.tx_count != before) lsr &= static_cast<uint8_t>(~LSR_THR_EMPTY);
+                }
+            }
+            step = STEP_R;
+            break;
+        case STEP_R:
+            receive_one(lsr);
+            // That byte is taken: a second pass must not read the register
+            // again on the old snapshot.
+            lsr &= static_cast<uint8_t>(~LSR_DATA_READY);
+            if (door.resume_pending) {
+                door.resume_pending = 0;
+                arm_transmitter();
+                step = STEP_T;
+            } else {
+                step = STEP_E;
+            }
+            break;
+        case STEP_E:
+            lsr = uart_in(UART_LSR);
+            iir = uart_in(UART_IIR);
+            step = (iir & 0x01) ? DONE : DISPATCH;
+            break;
+        case DONE:
+            break;
+        }
+    }
+    disable_interrupts();
+    if (irq_on_slave()) {
+        out_byte(0x20, 0x62);
+        out_byte(0xA0, door.eoi_command);
+    } else {
+        out_byte(0x20, door.eoi_command);
+    }
+    // Anything still pending must make the IRQ line rise again, or the
+    // edge-triggered 8259 would never see it.
+    uart_out(UART_IER, 0);
+    uart_out(UART_IER, door.ier_shadow);
 }

@@ -1,0 +1,51 @@
+// How the serial files reach the hardware: the UART's register offsets, the
+// INT 14h call into a FOSSIL or DigiBoard driver, and a guard that keeps
+// interrupts off around an update the UART handler shares.
+#ifndef TOLVARIN_DOOR_SERIAL_LINE_ACCESS_H
+#define TOLVARIN_DOOR_SERIAL_LINE_ACCESS_H
+
+#include <stdint.h>
+#include "door/session/door_session.h"
+#include "pc/pc.h"
+
+enum UartRegister : uint16_t {
+    UART_DATA = 0,   // receive buffer / transmit holding register
+    UART_IER = 1,
+    UART_IIR = 2,    // read; the FIFO control register when written
+    UART_FCR = 2,
+    UART_LCR = 3,
+    UART_MCR = 4,
+    UART_LSR = 5,
+    UART_MSR = 6,
+};
+
+inline uint8_t uart_in(uint16_t reg) { return in_byte(static_cast<uint16_t>(door.uart_base + reg)); }
+inline void uart_out(uint16_t reg, uint8_t value) { out_byte(static_cast<uint16_t>(door.uart_base + reg), value); }
+
+// One driver call for the door's port: AH = function, AL = argument, DX = port.
+inline Registers driver_call(uint8_t function, uint8_t argument = 0)
+{
+    Registers registers;
+    registers.ax = static_cast<uint16_t>((function << 8) | argument);
+    registers.dx = static_cast<uint16_t>(door.com_port);
+    interrupt(0x14, registers);
+    return registers;
+}
+
+// Interrupts off for the guard's lifetime, then back as they were: the same
+// code runs on the main line (flag set) and inside the handlers (flag clear).
+class InterruptsOff {
+public:
+    InterruptsOff() : were_on_(interrupts_enabled()) { disable_interrupts(); }
+    ~InterruptsOff() { if (were_on_) enable_interrupts(); }
+    InterruptsOff(const InterruptsOff&) = delete;
+    InterruptsOff& operator=(const InterruptsOff&) = delete;
+
+private:
+    bool were_on_;
+};
+
+inline bool line_is_uart() { return !door.use_fossil && !door.use_digi; }
+inline bool line_in_use() { return !(door.local_mode & 1) && (door.line_active & 1); }
+
+#endif

@@ -1,0 +1,216 @@
+#include "host/lines/line_spec.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "host/lines/serial_device_line.h"
+#include "host/lines/stream_line.h"
+
+namespace host {
+
+namespace {
+
+bool parse_number(const std::string& text, unsigned long maximum, unsigned long& value)
+{
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    errno = 0;
+    value = std::strtoul(text.c_str(), nullptr, 10);
+    return errno == 0 && value <= maximum;
+}
+
+// HOST:PORT, or PORT alone when `host_optional`.
+std::string parse_endpoint(const std::string& text, bool host_optional, LineSpec& spec)
+{
+    size_t colon = text.rfind(':');
+    std::string port_text = colon == std::string::npos ? text : text.substr(colon + 1);
+    spec.host = colon == std::string::npos ? "" : text.substr(0, colon);
+    if (spec.host.size() > 1 && spec.host.front() == '[' && spec.host.back() == ']')
+        spec.host = spec.host.substr(1, spec.host.size() - 2);
+    unsigned long port;
+    if (!parse_number(port_text, 65535, port) || port == 0) return "bad port number \"" + port_text + "\"";
+    spec.port = static_cast<uint16_t>(port);
+    if (spec.host.empty() && !host_optional) return "a host name is needed before the port";
+    return "";
+}
+
+std::string parse_option(const std::string& option, LineSpec& spec)
+{
+    unsigned long number;
+    if (option == "telnet") spec.telnet = true;
+    else if (option == "raw") spec.telnet = false;
+    else if (option == "speed=max") spec.paced = false;
+    else if (option.rfind("speed=", 0) == 0 && parse_number(option.substr(6), 115200, number) && number >= 2) {
+        spec.paced = spec.kind != LineSpec::SERIAL;   // a device paces itself
+        spec.speed = static_cast<uint32_t>(number);
+    } else if (option == "uart=16550a") spec.uart = pc::UartKind::uart_16550a;
+    else if (option == "uart=16450") spec.uart = pc::UartKind::uart_16450;
+    else if (option == "uart=8250") spec.uart = pc::UartKind::uart_8250;
+    else return "unknown option \"" + option + "\"";
+    return "";
+}
+
+// A caller typing on this very terminal gets every byte as it is typed, as
+// over a modem; the terminal is put back at program end.
+termios terminal_before;
+
+void make_terminal_raw(int fd)
+{
+    if (!isatty(fd) || tcgetattr(fd, &terminal_before) != 0) return;
+    termios raw = terminal_before;
+    cfmakeraw(&raw);
+    tcsetattr(fd, TCSANOW, &raw);
+    std::atexit([] { tcsetattr(0, TCSANOW, &terminal_before); });
+}
+
+void tune_socket(int fd)
+{
+    // Keystroke echoes go out at once rather than waiting for more.
+    int on = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
+
+std::string resolve(const LineSpec& spec, bool passive, addrinfo*& result)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = passive ? AI_NUMERICSERV : AI_NUMERICSERV | AI_ADDRCONFIG;
+    std::string host = spec.host.empty() ? "127.0.0.1" : spec.host;
+    std::string port = std::to_string(spec.port);
+    int status = getaddrinfo(host.c_str(), port.c_str(), &hints, &result);
+    if (status != 0) return "cannot resolve " + host + ": " + gai_strerror(status);
+    return "";
+}
+
+std::string open_listening(const LineSpec& spec, int& caller)
+{
+    addrinfo* addresses = nullptr;
+    std::string error = resolve(spec, true, addresses);
+    if (!error.empty()) return error;
+    int server = -1;
+    error = "cannot listen on " + (spec.host.empty() ? std::string("127.0.0.1") : spec.host) + ":" +
+            std::to_string(spec.port);
+    for (addrinfo* a = addresses; a && server < 0; a = a->ai_next) {
+        server = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+        if (server < 0) continue;
+        int on = 1;
+        setsockopt(server, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        if (bind(server, a->ai_addr, a->ai_addrlen) != 0 || listen(server, 1) != 0) {
+            error += std::string(": ") + std::strerror(errno);
+            close(server);
+            server = -1;
+        }
+    }
+    freeaddrinfo(addresses);
+    if (server < 0) return error;
+    std::fprintf(stderr, "tolvar: waiting for a caller on port %u\n", static_cast<unsigned>(spec.port));
+    do caller = accept4(server, nullptr, nullptr, SOCK_CLOEXEC);
+    while (caller < 0 && errno == EINTR);
+    int accept_errno = errno;
+    close(server);   // one caller per door
+    if (caller < 0) return std::string("accepting a caller failed: ") + std::strerror(accept_errno);
+    return "";
+}
+
+std::string open_connecting(const LineSpec& spec, int& fd)
+{
+    addrinfo* addresses = nullptr;
+    std::string error = resolve(spec, false, addresses);
+    if (!error.empty()) return error;
+    error = "cannot connect to " + spec.host + ":" + std::to_string(spec.port);
+    fd = -1;
+    for (addrinfo* a = addresses; a && fd < 0; a = a->ai_next) {
+        fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+        if (fd < 0) continue;
+        if (connect(fd, a->ai_addr, a->ai_addrlen) != 0) {
+            error += std::string(": ") + std::strerror(errno);
+            close(fd);
+            fd = -1;
+        }
+    }
+    freeaddrinfo(addresses);
+    return fd < 0 ? error : "";
+}
+
+}  // namespace
+
+std::string parse_line_spec(const std::string& text, LineSpec& spec)
+{
+    spec = LineSpec{};
+    std::string main = text.substr(0, text.find(','));
+    std::string error;
+    if (main.rfind("listen:", 0) == 0) {
+        spec.kind = LineSpec::LISTEN;
+        spec.telnet = true;
+        error = parse_endpoint(main.substr(7), true, spec);
+    } else if (main.rfind("connect:", 0) == 0) {
+        spec.kind = LineSpec::CONNECT;
+        spec.telnet = true;
+        error = parse_endpoint(main.substr(8), false, spec);
+    } else if (main.rfind("fd:", 0) == 0) {
+        spec.kind = LineSpec::FD;
+        unsigned long fd;
+        if (!parse_number(main.substr(3), 65535, fd)) error = "bad descriptor number \"" + main.substr(3) + "\"";
+        spec.fd = static_cast<int>(fd);
+    } else if (main == "stdio") {
+        spec.kind = LineSpec::STDIO;
+    } else if (main.rfind("serial:", 0) == 0 && main.size() > 7) {
+        spec.kind = LineSpec::SERIAL;
+        spec.device = main.substr(7);
+        spec.speed = 38400;
+    } else {
+        error = "unknown line \"" + main + "\"";
+    }
+    for (size_t at = text.find(','); error.empty() && at != std::string::npos;) {
+        size_t next = text.find(',', at + 1);
+        error = parse_option(text.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1), spec);
+        at = next;
+    }
+    return error;
+}
+
+std::string open_line_spec(const LineSpec& spec, pc::ComPortConfig& port)
+{
+    port.uart = spec.uart;
+    port.paced = spec.paced;
+    port.speed = spec.speed;
+    install_hangup_signal();
+    int fd = -1;
+    std::string error;
+    switch (spec.kind) {
+    case LineSpec::LISTEN:
+        error = open_listening(spec, fd);
+        break;
+    case LineSpec::CONNECT:
+        error = open_connecting(spec, fd);
+        break;
+    case LineSpec::FD:
+        if (fcntl(spec.fd, F_GETFD) < 0) error = "descriptor " + std::to_string(spec.fd) + " is not open";
+        fd = spec.fd;
+        break;
+    case LineSpec::STDIO:
+        make_terminal_raw(0);
+        port.line = std::make_shared<StreamLine>(0, 1, spec.telnet, false);
+        return "";
+    case LineSpec::SERIAL: {
+        auto line = SerialDeviceLine::open(spec.device, error);
+        if (line) port.line = std::move(line);
+        return error;
+    }
+    }
+    if (!error.empty()) return error;
+    tune_socket(fd);
+    port.line = std::make_shared<StreamLine>(fd, fd, spec.telnet, true);
+    return "";
+}
+
+}  // namespace host

@@ -1,0 +1,41 @@
+// The TOLVAR_COMn values: which host line stands behind a COM port and how.
+//   listen:[ADDRESS:]PORT   wait for one caller (loopback unless an address is given)
+//   connect:HOST:PORT       call out
+//   fd:N                    a socket the BBS hands over
+//   stdio                   standard input and output as raw bytes
+//   serial:DEVICE           a real serial port with its modem lines
+// Options after commas: telnet | raw (telnet is the default for listen and
+// connect), speed=N | speed=max (max, unpaced, is the default except for
+// serial devices, which run at their divisor's speed), uart=16550a | 16450 | 8250.
+#ifndef TOLVARIN_HOST_LINES_LINE_SPEC_H
+#define TOLVARIN_HOST_LINES_LINE_SPEC_H
+
+#include <cstdint>
+#include <string>
+
+#include "pc/machine.h"
+
+namespace host {
+
+struct LineSpec {
+    enum Kind { LISTEN, CONNECT, FD, STDIO, SERIAL } kind = LISTEN;
+    std::string host;        // listen address or the host called
+    uint16_t port = 0;
+    int fd = -1;
+    std::string device;
+    bool telnet = false;
+    bool paced = false;
+    uint32_t speed = 115200;
+    pc::UartKind uart = pc::UartKind::uart_16550a;
+};
+
+// Empty on success, else what is wrong with `text`.
+std::string parse_line_spec(const std::string& text, LineSpec& spec);
+
+// Opens the line (a listening line waits here for its caller) and plugs it
+// into `port`. Empty on success, else a message for the sysop.
+std::string open_line_spec(const LineSpec& spec, pc::ComPortConfig& port);
+
+}  // namespace host
+
+#endif

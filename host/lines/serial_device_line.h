@@ -1,0 +1,46 @@
+// A caller on a real serial port: raw termios, the speed the UART's divisor
+// selects, and the device's own modem lines (TIOCMGET / TIOCMSET).
+#ifndef TOLVARIN_HOST_LINES_SERIAL_DEVICE_LINE_H
+#define TOLVARIN_HOST_LINES_SERIAL_DEVICE_LINE_H
+
+#include <memory>
+#include <string>
+#include <sys/ioctl.h>
+#include <termios.h>
+
+#include "pc/line_backend.h"
+
+namespace host {
+
+class SerialDeviceLine : public pc::LineBackend {
+public:
+    // nullptr and a message for the sysop when the device cannot be opened
+    // or another program holds it.
+    static std::unique_ptr<SerialDeviceLine> open(const std::string& device, std::string& error);
+    ~SerialDeviceLine() override;
+
+    size_t receive(uint8_t* buffer, size_t capacity) override;
+    size_t transmit(const uint8_t* bytes, size_t count) override;
+    bool carrier_detect() const override { return modem_bit(TIOCM_CAR); }
+    bool data_set_ready() const override { return modem_bit(TIOCM_DSR); }
+    bool clear_to_send() const override { return modem_bit(TIOCM_CTS); }
+    bool ring_indicator() const override { return modem_bit(TIOCM_RNG); }
+    void set_data_terminal_ready(bool on) override { set_modem_bit(TIOCM_DTR, on); }
+    void set_request_to_send(bool on) override { set_modem_bit(TIOCM_RTS, on); }
+    void set_speed(uint32_t bits_per_second) override;
+    int wait_descriptor() const override { return fd_; }
+
+private:
+    explicit SerialDeviceLine(int fd, const termios& saved) : fd_(fd), saved_(saved) {}
+    bool modem_bit(int bit) const;
+    void set_modem_bit(int bit, bool on);
+
+    int fd_;
+    termios saved_;
+    mutable int lines_ = 0;
+    mutable uint64_t lines_read_us_ = 0;
+};
+
+}  // namespace host
+
+#endif

@@ -1,0 +1,220 @@
+#include "host/lines/stream_line.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <mutex>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace host {
+
+namespace {
+
+constexpr size_t send_buffer_limit = 64 * 1024;   // CTS drops beyond this
+constexpr size_t write_batch = 8 * 1024;          // written at once when this much waits
+constexpr uint64_t read_interval_us = 50;         // the PC looks far more often than that
+constexpr uint64_t write_interval_us = 200;
+constexpr int exit_flush_ms = 2000;
+
+volatile sig_atomic_t hangup_flag = 0;
+
+uint64_t monotonic_us()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1000000 + static_cast<uint64_t>(now.tv_nsec) / 1000;
+}
+
+bool is_socket(int fd)
+{
+    struct stat info;
+    return fstat(fd, &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
+// Lines still open at program end get their last bytes (the exit line) out.
+std::vector<StreamLine*>& live_lines()
+{
+    static std::vector<StreamLine*> lines;
+    return lines;
+}
+
+void flush_live_lines()
+{
+    for (StreamLine* line : live_lines()) line->flush_before_exit(exit_flush_ms);
+}
+
+}  // namespace
+
+void install_hangup_signal()
+{
+    struct sigaction action {};
+    action.sa_handler = [](int) { hangup_flag = 1; };
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGHUP, &action, nullptr);
+    // A caller gone from a pipe must not kill the door before it can close.
+    signal(SIGPIPE, SIG_IGN);
+}
+
+bool hangup_signalled()
+{
+    return hangup_flag != 0;
+}
+
+StreamLine::StreamLine(int input_fd, int output_fd, bool telnet, bool close_on_hangup)
+    : input_fd_(input_fd), output_fd_(output_fd), close_on_hangup_(close_on_hangup),
+      socket_(is_socket(output_fd))
+{
+    static std::once_flag registered;
+    std::call_once(registered, [] { std::atexit(flush_live_lines); });
+    live_lines().push_back(this);
+    if (telnet) {
+        telnet_ = std::make_unique<TelnetFilter>();
+        telnet_->start(outgoing_);
+        flush();
+    }
+}
+
+StreamLine::~StreamLine()
+{
+    flush_before_exit(exit_flush_ms);
+    auto& lines = live_lines();
+    lines.erase(std::remove(lines.begin(), lines.end(), this), lines.end());
+    if (close_on_hangup_ && connected_) {
+        close(input_fd_);
+        if (output_fd_ != input_fd_) close(output_fd_);
+    }
+}
+
+bool StreamLine::carrier_detect() const
+{
+    return connected_ && !hangup_signalled();
+}
+
+bool StreamLine::clear_to_send() const
+{
+    return outgoing_.size() - outgoing_sent_ < send_buffer_limit;
+}
+
+size_t StreamLine::receive(uint8_t* buffer, size_t capacity)
+{
+    uint64_t now = monotonic_us();
+    if (outgoing_sent_ < outgoing_.size() && now - last_write_us_ >= write_interval_us) flush();
+    if (incoming_taken_ == incoming_.size() && connected_ && rts_ && now - last_read_us_ >= read_interval_us) {
+        last_read_us_ = now;
+        read_some();
+    }
+    size_t n = std::min(capacity, incoming_.size() - incoming_taken_);
+    std::copy_n(incoming_.data() + incoming_taken_, n, buffer);
+    incoming_taken_ += n;
+    if (incoming_taken_ == incoming_.size()) {
+        incoming_.clear();
+        incoming_taken_ = 0;
+    }
+    return n;
+}
+
+void StreamLine::read_some()
+{
+    uint8_t bytes[4096];
+    ssize_t n;
+    if (socket_) {
+        n = recv(input_fd_, bytes, sizeof bytes, MSG_DONTWAIT);
+    } else {
+        pollfd ready{input_fd_, POLLIN, 0};
+        if (poll(&ready, 1, 0) <= 0) return;
+        n = read(input_fd_, bytes, sizeof bytes);
+    }
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
+    if (n <= 0) {
+        hang_up();
+        return;
+    }
+    if (telnet_) telnet_->from_wire(bytes, static_cast<size_t>(n), incoming_, outgoing_);
+    else incoming_.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(n));
+}
+
+size_t StreamLine::transmit(const uint8_t* bytes, size_t count)
+{
+    if (!connected_) return count;   // a dead line swallows what is sent to it
+    if (!clear_to_send()) {
+        flush();
+        if (!clear_to_send()) return 0;
+    }
+    if (telnet_) telnet_->to_wire(bytes, count, outgoing_);
+    else outgoing_.append(reinterpret_cast<const char*>(bytes), count);
+    if (outgoing_.size() - outgoing_sent_ >= write_batch || monotonic_us() - last_write_us_ >= write_interval_us)
+        flush();
+    return count;
+}
+
+void StreamLine::flush()
+{
+    last_write_us_ = monotonic_us();
+    while (connected_ && outgoing_sent_ < outgoing_.size()) {
+        size_t left = outgoing_.size() - outgoing_sent_;
+        ssize_t n;
+        if (socket_) {
+            n = send(output_fd_, outgoing_.data() + outgoing_sent_, left, MSG_DONTWAIT | MSG_NOSIGNAL);
+        } else {
+            // A pipe or terminal that polls writable takes a page without blocking.
+            pollfd ready{output_fd_, POLLOUT, 0};
+            if (poll(&ready, 1, 0) <= 0) break;
+            n = write(output_fd_, outgoing_.data() + outgoing_sent_, std::min<size_t>(left, 4096));
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) break;
+        if (n <= 0) {
+            hang_up();
+            return;
+        }
+        outgoing_sent_ += static_cast<size_t>(n);
+    }
+    if (outgoing_sent_ == outgoing_.size()) {
+        outgoing_.clear();
+        outgoing_sent_ = 0;
+    }
+}
+
+void StreamLine::flush_before_exit(int milliseconds)
+{
+    uint64_t until = monotonic_us() + static_cast<uint64_t>(milliseconds) * 1000;
+    for (;;) {
+        flush();
+        if (!connected_ || outgoing_.empty()) return;
+        uint64_t now = monotonic_us();
+        if (now >= until) return;
+        pollfd ready{output_fd_, POLLOUT, 0};
+        poll(&ready, 1, static_cast<int>(std::min<uint64_t>((until - now) / 1000 + 1, 100)));
+    }
+}
+
+void StreamLine::set_data_terminal_ready(bool on)
+{
+    if (dtr_ && !on && connected_) {
+        flush();
+        hang_up();
+    }
+    dtr_ = on;
+}
+
+void StreamLine::hang_up()
+{
+    if (!connected_) return;
+    connected_ = false;
+    incoming_.clear();
+    incoming_taken_ = 0;
+    outgoing_.clear();
+    outgoing_sent_ = 0;
+    if (close_on_hangup_) {
+        if (socket_) shutdown(output_fd_, SHUT_RDWR);
+        close(input_fd_);
+        if (output_fd_ != input_fd_) close(output_fd_);
+    }
+}
+
+}  // namespace host

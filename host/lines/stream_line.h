@@ -1,0 +1,62 @@
+// A caller on a byte stream: a TCP socket (listening, connecting or handed
+// over by the BBS) or standard input and output. The stream's state shows as
+// the modem lines: an open stream is DCD and DSR, room in the send buffer is
+// CTS, the far end closing (or SIGHUP) drops DCD, and DTR falling hangs up.
+// RTS low stops reading, so the far end is held back by the stream itself.
+#ifndef TOLVARIN_HOST_LINES_STREAM_LINE_H
+#define TOLVARIN_HOST_LINES_STREAM_LINE_H
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "host/lines/telnet_filter.h"
+#include "pc/line_backend.h"
+
+namespace host {
+
+class StreamLine : public pc::LineBackend {
+public:
+    // Takes ownership of the descriptors (one for a socket). `close_on_hangup`
+    // is false for standard input and output, which stay open for the program.
+    StreamLine(int input_fd, int output_fd, bool telnet, bool close_on_hangup);
+    ~StreamLine() override;
+
+    size_t receive(uint8_t* buffer, size_t capacity) override;
+    size_t transmit(const uint8_t* bytes, size_t count) override;
+    bool carrier_detect() const override;
+    bool data_set_ready() const override { return carrier_detect(); }
+    bool clear_to_send() const override;
+    void set_data_terminal_ready(bool on) override;
+    void set_request_to_send(bool on) override { rts_ = on; }
+    void flush() override;
+    // Program end: keep writing for at most this long.
+    void flush_before_exit(int milliseconds);
+    int wait_descriptor() const override { return connected_ && rts_ ? input_fd_ : -1; }
+
+private:
+    void read_some();
+    void hang_up();
+
+    int input_fd_, output_fd_;
+    bool close_on_hangup_;
+    bool socket_;
+    std::unique_ptr<TelnetFilter> telnet_;
+    std::string incoming_;      // the caller's bytes, telnet removed
+    size_t incoming_taken_ = 0;
+    std::string outgoing_;      // wire bytes not yet written
+    size_t outgoing_sent_ = 0;
+    bool connected_ = true;
+    bool dtr_ = true;
+    bool rts_ = true;
+    uint64_t last_read_us_ = 0;
+    uint64_t last_write_us_ = 0;
+};
+
+// Set by SIGHUP: every line drops its carrier.
+void install_hangup_signal();
+bool hangup_signalled();
+
+}  // namespace host
+
+#endif

@@ -1,0 +1,95 @@
+#include "host/lines/telnet_filter.h"
+
+#include <libtelnet.h>
+
+namespace host {
+
+namespace {
+
+const telnet_telopt_t offered_options[] = {
+    {TELNET_TELOPT_ECHO, TELNET_WILL, TELNET_DONT},
+    {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
+    {TELNET_TELOPT_BINARY, TELNET_WILL, TELNET_DO},
+    {-1, 0, 0},
+};
+
+}  // namespace
+
+TelnetFilter::TelnetFilter() : telnet_(telnet_init(offered_options, &TelnetFilter::on_event, 0, this)) {}
+
+TelnetFilter::~TelnetFilter()
+{
+    telnet_free(telnet_);
+}
+
+void TelnetFilter::start(std::string& wire)
+{
+    wire_ = &wire;
+    telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_ECHO);
+    telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_SGA);
+    telnet_negotiate(telnet_, TELNET_DO, TELNET_TELOPT_SGA);
+    telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_BINARY);
+    telnet_negotiate(telnet_, TELNET_DO, TELNET_TELOPT_BINARY);
+    wire_ = nullptr;
+}
+
+void TelnetFilter::from_wire(const uint8_t* bytes, size_t count, std::string& data, std::string& wire)
+{
+    data_ = &data;
+    wire_ = &wire;
+    telnet_recv(telnet_, reinterpret_cast<const char*>(bytes), count);
+    data_ = nullptr;
+    wire_ = nullptr;
+}
+
+void TelnetFilter::to_wire(const uint8_t* bytes, size_t count, std::string& wire)
+{
+    wire_ = &wire;
+    for (size_t i = 0; i < count; ++i) {
+        // Outside binary mode a CR must be followed by LF or NUL.
+        if (after_cr_out_ && bytes[i] != '\n') {
+            static const char nul = 0;
+            telnet_send(telnet_, &nul, 1);
+        }
+        after_cr_out_ = !binary_out_ && bytes[i] == '\r';
+        telnet_send(telnet_, reinterpret_cast<const char*>(bytes + i), 1);
+    }
+    wire_ = nullptr;
+}
+
+void TelnetFilter::data(const char* bytes, size_t count)
+{
+    if (!data_) return;
+    for (size_t i = 0; i < count; ++i) {
+        char c = bytes[i];
+        if (after_cr_in_ && (c == '\n' || c == '\0')) {
+            after_cr_in_ = false;
+            continue;
+        }
+        after_cr_in_ = c == '\r';
+        data_->push_back(c);
+    }
+}
+
+void TelnetFilter::on_event(telnet_t*, telnet_event_t* event, void* user)
+{
+    auto* self = static_cast<TelnetFilter*>(user);
+    switch (event->type) {
+    case TELNET_EV_DATA:
+        self->data(event->data.buffer, event->data.size);
+        break;
+    case TELNET_EV_SEND:
+        if (self->wire_) self->wire_->append(event->data.buffer, event->data.size);
+        break;
+    case TELNET_EV_DO:
+        if (event->neg.telopt == TELNET_TELOPT_BINARY) self->binary_out_ = true;
+        break;
+    case TELNET_EV_DONT:
+        if (event->neg.telopt == TELNET_TELOPT_BINARY) self->binary_out_ = false;
+        break;
+    default:   // every other command is simply dropped from the caller's bytes
+        break;
+    }
+}
+
+}  // namespace host

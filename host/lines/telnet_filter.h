@@ -1,0 +1,48 @@
+// The telnet side of a socket line: what the door offers (echo, suppress
+// go-ahead, binary both ways), every command stripped from the caller's
+// bytes, 0xFF doubled on the way out, and the client's CR NUL and CR LF
+// turned into one CR so that a NUL never reaches the door after Enter.
+#ifndef TOLVARIN_HOST_LINES_TELNET_FILTER_H
+#define TOLVARIN_HOST_LINES_TELNET_FILTER_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+struct telnet_t;
+union telnet_event_t;
+
+namespace host {
+
+class TelnetFilter {
+public:
+    TelnetFilter();
+    ~TelnetFilter();
+    TelnetFilter(const TelnetFilter&) = delete;
+    TelnetFilter& operator=(const TelnetFilter&) = delete;
+
+    // The opening offers, appended to `wire`.
+    void start(std::string& wire);
+    // Bytes off the wire: the caller's data goes to `data`, answers to
+    // negotiation to `wire`.
+    void from_wire(const uint8_t* bytes, size_t count, std::string& data, std::string& wire);
+    // The door's bytes, encoded for the wire.
+    void to_wire(const uint8_t* bytes, size_t count, std::string& wire);
+
+    bool binary_out() const { return binary_out_; }
+
+private:
+    static void on_event(telnet_t* telnet, telnet_event_t* event, void* self);
+    void data(const char* bytes, size_t count);
+
+    telnet_t* telnet_;
+    std::string* data_ = nullptr;   // where the current call puts what it produces
+    std::string* wire_ = nullptr;
+    bool binary_out_ = false;       // the client agreed that we send binary
+    bool after_cr_in_ = false;      // the caller's last byte was CR
+    bool after_cr_out_ = false;     // our last byte was a CR, outside binary mode
+};
+
+}  // namespace host
+
+#endif

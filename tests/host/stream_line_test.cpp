@@ -1,0 +1,122 @@
+// A socket line's state as modem signals, over a local socket pair.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+#include "host/lines/stream_line.h"
+
+namespace {
+
+struct Pair {
+    explicit Pair(bool telnet = false)
+    {
+        int fds[2];
+        EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+        line = std::make_unique<host::StreamLine>(fds[0], fds[0], telnet, true);
+        peer = fds[1];
+    }
+    ~Pair() { if (peer >= 0) close(peer); }
+
+    // What the door receives within a few retries (the line looks at its
+    // socket only every so often).
+    std::string receive_all(size_t expected)
+    {
+        std::string got;
+        for (int tries = 0; tries < 2000 && got.size() < expected; ++tries) {
+            uint8_t buffer[64];
+            size_t n = line->receive(buffer, sizeof buffer);
+            got.append(reinterpret_cast<char*>(buffer), n);
+            if (n == 0) std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        return got;
+    }
+    std::string peer_read()
+    {
+        char buffer[256];
+        ssize_t n = recv(peer, buffer, sizeof buffer, MSG_DONTWAIT);
+        return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : "";
+    }
+
+    std::unique_ptr<host::StreamLine> line;
+    int peer = -1;
+};
+
+TEST(StreamLine, CarriesBytesBothWaysAndShowsAConnection)
+{
+    Pair pair;
+    EXPECT_TRUE(pair.line->carrier_detect());
+    EXPECT_TRUE(pair.line->data_set_ready());
+    EXPECT_TRUE(pair.line->clear_to_send());
+    const uint8_t hello[] = {'h', 'i', 0xFF};
+    EXPECT_EQ(pair.line->transmit(hello, 3), 3u);
+    pair.line->flush();
+    EXPECT_EQ(pair.peer_read(), "hi\xFF");
+    ASSERT_EQ(write(pair.peer, "abc", 3), 3);
+    EXPECT_EQ(pair.receive_all(3), "abc");
+}
+
+TEST(StreamLine, FarEndClosingDropsTheCarrier)
+{
+    Pair pair;
+    close(pair.peer);
+    pair.peer = -1;
+    pair.receive_all(1);
+    EXPECT_FALSE(pair.line->carrier_detect());
+    EXPECT_EQ(pair.line->wait_descriptor(), -1);
+}
+
+TEST(StreamLine, DtrFallingHangsUp)
+{
+    Pair pair;
+    const uint8_t bye[] = {'b'};
+    pair.line->transmit(bye, 1);
+    pair.line->set_data_terminal_ready(false);
+    EXPECT_FALSE(pair.line->carrier_detect());
+    char buffer[8];
+    EXPECT_EQ(read(pair.peer, buffer, sizeof buffer), 1);   // what was sent goes out first
+    EXPECT_EQ(read(pair.peer, buffer, sizeof buffer), 0);   // then the end of the stream
+}
+
+TEST(StreamLine, RtsLowHoldsTheCallerBack)
+{
+    Pair pair;
+    pair.line->set_request_to_send(false);
+    ASSERT_EQ(write(pair.peer, "xy", 2), 2);
+    EXPECT_EQ(pair.receive_all(1), "");
+    pair.line->set_request_to_send(true);
+    EXPECT_EQ(pair.receive_all(2), "xy");
+}
+
+TEST(StreamLine, AFullSendBufferHoldsCtsLowUntilTheCallerReads)
+{
+    Pair pair;
+    std::string block(1024, 'x');
+    int blocks = 0;
+    while (pair.line->clear_to_send() && blocks < 100000) {
+        pair.line->transmit(reinterpret_cast<const uint8_t*>(block.data()), block.size());
+        ++blocks;
+    }
+    ASSERT_FALSE(pair.line->clear_to_send());
+    EXPECT_EQ(pair.line->transmit(reinterpret_cast<const uint8_t*>("y"), 1), 0u);
+    size_t drained = 0;
+    for (int tries = 0; tries < 100000 && !pair.line->clear_to_send(); ++tries) {
+        drained += pair.peer_read().size();
+        pair.line->flush();
+    }
+    EXPECT_TRUE(pair.line->clear_to_send());
+    EXPECT_GT(drained, 0u);
+}
+
+TEST(StreamLine, TelnetLineNegotiatesAndFiltersTheCaller)
+{
+    Pair pair(true);
+    std::string offers = pair.peer_read();
+    EXPECT_EQ(offers.substr(0, 3), "\xFF\xFB\x01");
+    ASSERT_EQ(write(pair.peer, "\xFF\xFD\x00" "E\r\n", 6), 6);
+    EXPECT_EQ(pair.receive_all(2), "E\r");
+}
+
+}  // namespace

@@ -1,0 +1,87 @@
+// The telnet layer between a socket and the door.
+#include <gtest/gtest.h>
+
+#include <libtelnet.h>
+
+#include "host/lines/telnet_filter.h"
+
+namespace {
+
+std::string bytes(std::initializer_list<int> values)
+{
+    std::string s;
+    for (int v : values) s.push_back(static_cast<char>(v));
+    return s;
+}
+
+std::string from_client(host::TelnetFilter& filter, const std::string& wire_in, std::string* answer = nullptr)
+{
+    std::string data, wire;
+    filter.from_wire(reinterpret_cast<const uint8_t*>(wire_in.data()), wire_in.size(), data, wire);
+    if (answer) *answer = wire;
+    return data;
+}
+
+std::string to_client(host::TelnetFilter& filter, const std::string& data)
+{
+    std::string wire;
+    filter.to_wire(reinterpret_cast<const uint8_t*>(data.data()), data.size(), wire);
+    return wire;
+}
+
+TEST(TelnetFilter, OffersEchoSuppressGoAheadAndBinaryBothWays)
+{
+    host::TelnetFilter filter;
+    std::string wire;
+    filter.start(wire);
+    EXPECT_EQ(wire, bytes({255, 251, 1, 255, 251, 3, 255, 253, 3, 255, 251, 0, 255, 253, 0}));
+}
+
+TEST(TelnetFilter, StripsCommandsAndCollapsesTheClientsLineEnds)
+{
+    struct Case { std::string wire; std::string data; };
+    const Case cases[] = {
+        {"A" + bytes({255, 251, 24}) + "B", "AB"},              // WILL TERMINAL-TYPE
+        {bytes({255, 250, 24, 0}) + "vt100" + bytes({255, 240}) + "q", "q"},   // a subnegotiation
+        {bytes({255, 244, 255, 241}) + "x", "x"},               // IP, NOP
+        {bytes({255, 255}) + "z", bytes({255}) + "z"},          // an escaped 0xFF is data
+        {std::string("3\r\0" "4", 4), "3\r4"},                  // CR NUL
+        {"3\r\n4", "3\r4"},                                     // CR LF
+        {"\r\r\n", "\r\r"},
+        {std::string("a\0b", 3), std::string("a\0b", 3)},       // a NUL elsewhere stays
+    };
+    for (const Case& c : cases) {
+        host::TelnetFilter filter;
+        EXPECT_EQ(from_client(filter, c.wire), c.data);
+    }
+}
+
+TEST(TelnetFilter, LineEndSplitAcrossReadsIsStillOneCr)
+{
+    host::TelnetFilter filter;
+    EXPECT_EQ(from_client(filter, "\r"), "\r");
+    EXPECT_EQ(from_client(filter, std::string(1, '\0')), "");
+    EXPECT_EQ(from_client(filter, "k"), "k");
+}
+
+TEST(TelnetFilter, RefusesWhatItDoesNotOffer)
+{
+    host::TelnetFilter filter;
+    std::string answer;
+    from_client(filter, bytes({255, 251, 31}), &answer);   // WILL NAWS
+    EXPECT_EQ(answer, bytes({255, 254, 31}));               // DONT NAWS
+}
+
+TEST(TelnetFilter, DoublesIacAndGuardsBareCrUntilBinaryIsAgreed)
+{
+    host::TelnetFilter filter;
+    std::string wire;
+    filter.start(wire);
+    EXPECT_EQ(to_client(filter, bytes({'a', 255, 'b'})), bytes({'a', 255, 255, 'b'}));
+    EXPECT_EQ(to_client(filter, "x\ry\r\n"), std::string("x\r\0y\r\n", 6));
+    from_client(filter, bytes({255, 253, 0}));               // DO BINARY
+    EXPECT_TRUE(filter.binary_out());
+    EXPECT_EQ(to_client(filter, "x\ry"), "x\ry");
+}
+
+}  // namespace
