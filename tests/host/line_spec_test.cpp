@@ -1,0 +1,88 @@
+// TOLVAR_COMn values: what each names, and the sysop's message for a line
+// that cannot be used.
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "host/lines/line_spec.h"
+
+namespace {
+
+TEST(LineSpec, ParsesEachLineWithItsDefaultsAndOptions)
+{
+    using K = host::LineSpec::Kind;
+    struct Case {
+        const char* text;
+        K kind;
+        const char* host;
+        unsigned port;
+        bool telnet, paced;
+        uint32_t speed;
+        pc::UartKind uart;
+    };
+    const Case cases[] = {
+        {"listen:2323", K::LISTEN, "", 2323, true, false, 115200, pc::UartKind::uart_16550a},
+        {"listen:0.0.0.0:23,raw", K::LISTEN, "0.0.0.0", 23, false, false, 115200, pc::UartKind::uart_16550a},
+        {"listen:[::1]:23", K::LISTEN, "::1", 23, true, false, 115200, pc::UartKind::uart_16550a},
+        {"connect:bbs.example:2000,speed=9600", K::CONNECT, "bbs.example", 2000, true, true, 9600, pc::UartKind::uart_16550a},
+        {"fd:5,telnet,uart=16450", K::FD, "", 0, true, false, 115200, pc::UartKind::uart_16450},
+        {"stdio,uart=8250,speed=max", K::STDIO, "", 0, false, false, 115200, pc::UartKind::uart_8250},
+        {"serial:/dev/ttyS0", K::SERIAL, "", 0, false, false, 38400, pc::UartKind::uart_16550a},
+        {"serial:/dev/ttyS0,speed=2400", K::SERIAL, "", 0, false, false, 2400, pc::UartKind::uart_16550a},
+    };
+    for (const Case& c : cases) {
+        host::LineSpec spec;
+        ASSERT_EQ(host::parse_line_spec(c.text, spec), "") << c.text;
+        EXPECT_EQ(spec.kind, c.kind) << c.text;
+        EXPECT_EQ(spec.host, c.host) << c.text;
+        EXPECT_EQ(spec.port, c.port) << c.text;
+        EXPECT_EQ(spec.telnet, c.telnet) << c.text;
+        EXPECT_EQ(spec.paced, c.paced) << c.text;
+        EXPECT_EQ(spec.speed, c.speed) << c.text;
+        EXPECT_EQ(spec.uart, c.uart) << c.text;
+    }
+}
+
+TEST(LineSpec, RejectsWhatItCannotUse)
+{
+    for (const char* text : {"", "listen:", "listen:99999", "listen:x", "connect:2323", "fd:", "fd:-1",
+                             "serial:", "modem:1", "stdio,fast", "stdio,speed=0", "stdio,uart=16550"}) {
+        host::LineSpec spec;
+        EXPECT_NE(host::parse_line_spec(text, spec), "") << text;
+    }
+}
+
+TEST(LineSpec, ALineThatCannotBeOpenedSaysWhy)
+{
+    // A port already taken, a descriptor that is not open, a missing device.
+    int busy = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(busy, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(busy, 1), 0);
+    socklen_t length = sizeof address;
+    getsockname(busy, reinterpret_cast<sockaddr*>(&address), &length);
+    std::string taken = "listen:" + std::to_string(ntohs(address.sin_port));
+
+    struct Case { std::string text; const char* says; };
+    const Case cases[] = {
+        {taken, "cannot listen on 127.0.0.1:"},
+        {"fd:987", "descriptor 987 is not open"},
+        {"serial:/nonexistent/ttyS9", "cannot open serial device /nonexistent/ttyS9"},
+        {"connect:127.0.0.1:1", "cannot connect to 127.0.0.1:1"},
+    };
+    for (const Case& c : cases) {
+        host::LineSpec spec;
+        ASSERT_EQ(host::parse_line_spec(c.text, spec), "");
+        pc::ComPortConfig port;
+        std::string error = host::open_line_spec(spec, port);
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        EXPECT_EQ(port.line, nullptr);
+    }
+    close(busy);
+}
+
+}  // namespace
