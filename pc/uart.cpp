@@ -1,8 +1,80 @@
-// Placeholder bodies: the UART model comes with the serial work.
 #include "pc/uart.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "pc/io_bus.h"
+#include "pc/pic.h"
+#include "pc/uart_chip.h"
 
 namespace pc {
 
-void install_uarts(const Config& config) { (void)config; }
+namespace {
+
+struct ComDefault {
+    uint16_t base;
+    int irq;
+};
+
+constexpr ComDefault com_defaults[4] = {{0x3F8, 4}, {0x2F8, 3}, {0x3E8, 4}, {0x2E8, 3}};
+
+struct SerialPort {
+    std::unique_ptr<UartChip> chip;
+    int irq;
+};
+
+std::vector<SerialPort>& serial_ports()
+{
+    static std::vector<SerialPort> ports;
+    return ports;
+}
+
+// COM1 and COM3 (and COM2 and COM4) share an IRQ line; only a UART with OUT2
+// on drives it, so the line is high when any of them drives it.
+void drive_irq(int irq)
+{
+    bool level = false;
+    for (const SerialPort& port : serial_ports())
+        if (port.irq == irq && port.chip->irq_line()) level = true;
+    pic::set_irq_line(irq, level);
+}
+
+}  // namespace
+
+void install_uarts(const Config& config)
+{
+    auto& ports = serial_ports();
+    ports.clear();
+    for (int n = 0; n < 4; ++n) {
+        const ComPortConfig& com = config.com[n];
+        uint16_t base = com.base ? com.base : com_defaults[n].base;
+        int irq = com.irq >= 0 ? com.irq : com_defaults[n].irq;
+        auto chip = std::make_unique<UartChip>(com.uart, com.line, com.paced, com.speed);
+        UartChip* uart = chip.get();
+        uart->on_irq_change = [irq](bool) { drive_irq(irq); };
+        bus::claim_ports(
+            base, 8, [uart, base](uint16_t port) { return uart->read(static_cast<uint8_t>(port - base), now_us()); },
+            [uart, base](uint16_t port, uint8_t value) {
+                uart->write(static_cast<uint8_t>(port - base), value, now_us());
+            });
+        ports.push_back({std::move(chip), irq});
+    }
+    bus::on_entry([] {
+        uint64_t now = now_us();
+        for (const SerialPort& port : serial_ports())
+            if (port.chip->line()) port.chip->advance(now);
+    });
+    bus::on_next_event([] {
+        // Asked before the PC goes idle: lines push out what they batched.
+        uint64_t next = bus::no_event;
+        for (const SerialPort& port : serial_ports()) {
+            if (!port.chip->line()) continue;
+            port.chip->line()->flush();
+            next = std::min(next, port.chip->next_event_us());
+        }
+        return next;
+    });
+}
 
 }  // namespace pc

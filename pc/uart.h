@@ -1,5 +1,6 @@
-// The serial ports' UARTs, COM1-COM4 at their usual ports and IRQs, each on
-// the line back-end the configuration plugs in.
+// The serial ports' UARTs, COM1-COM4 at their usual ports and IRQs (or where
+// the configuration moves them), each on the line back-end the configuration
+// plugs in, their interrupt outputs wired to the 8259s.
 #ifndef TOLVARIN_PC_UART_H
 #define TOLVARIN_PC_UART_H
 

@@ -286,7 +286,6 @@ void open_line(int16_t com_port)
     door.display_abort = 0;
     door.carrier_watch_on_send = 1;
     hook_session_vectors();
-    door.vectors_hooked = 1;
 }
 
 void close_line()
@@ -306,12 +305,7 @@ void close_line()
         }
     }
     door.line_active = 0;
-    if (door.vectors_hooked & 1) {
-        unhook_session_vectors();
-        door.vectors_hooked = 0;
-    }
-    enable_interrupts();
-    speaker_off();
+    unhook_session_vectors();
 }
 
 void init_uart()
