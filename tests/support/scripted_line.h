@@ -29,7 +29,12 @@ public:
     bool carrier_detect() const override { return dcd; }
     bool data_set_ready() const override { return dsr; }
     bool clear_to_send() const override { return cts; }
-    void set_data_terminal_ready(bool on) override { dtr = on; if (on) ++dtr_raises; }
+    void set_data_terminal_ready(bool on) override
+    {
+        if (on) ++dtr_raises;
+        else if (dtr) ++dtr_drops;
+        dtr = on;
+    }
     void set_request_to_send(bool on) override { rts = on; }
 
     // The caller types these bytes (they arrive as the line delivers them).
@@ -40,6 +45,7 @@ public:
     bool dcd = true, dsr = true, cts = true;
     bool dtr = false, rts = false;
     int dtr_raises = 0;
+    int dtr_drops = 0;   // high-to-low changes: a hang-up
 };
 
 #endif

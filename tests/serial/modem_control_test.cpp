@@ -1,0 +1,125 @@
+// Modem control on a UART line: DTR, the line-status check, the bounded
+// drain, the off-hook after carrier loss and the carrier watch.
+#include <gtest/gtest.h>
+
+#include "door/serial/modem_control.h"
+#include "door/time/timer_tick.h"
+#include "support/uart_session.h"
+
+namespace {
+
+TEST(ModemControl, LineStatusReadsCtsAndDcdAndRaisesDtrAgain)
+{
+    struct Case { bool cts, dcd; uint16_t watch; LineStatus status; uint16_t blocked; };
+    const Case cases[] = {
+        {true, true, 1, CLEAR_TO_SEND, 0}, {true, false, 1, NO_CARRIER, 0},
+        {true, false, 0, CLEAR_TO_SEND, 0},   // during a modem command
+        {false, true, 1, MUST_WAIT, 1},        {false, false, 0, NO_CARRIER, 1},
+    };
+    for (const Case& c : cases) {
+        UartSession session;
+        session.open();
+        lower_dtr();
+        EXPECT_EQ(door.dtr_state, 0);
+        EXPECT_FALSE(session.line->dtr);
+        session.line->cts = c.cts;
+        session.line->dcd = c.dcd;
+        door.carrier_watch_on_send = c.watch;
+        EXPECT_EQ(line_status(), c.status);
+        EXPECT_EQ(door.tx_blocked, c.blocked);
+        EXPECT_EQ(door.dcd_state, c.dcd ? 1 : 0);
+        EXPECT_EQ(door.dsr_state, 1);
+        EXPECT_EQ(door.dtr_state, 1);   // what the status page shows as DTR
+        EXPECT_TRUE(session.line->dtr);
+        session.line->dcd = true;
+        close_line();
+    }
+}
+
+TEST(ModemControl, DrainWaitsWhileBytesMoveAndGivesUpWhenTheyStop)
+{
+    struct Case { bool cts; uint16_t result; uint64_t at_least_us, below_us; };
+    // 600 bit/s: 2000 bytes take about 33 s, beyond the 27.5 s bound.
+    for (Case c : {Case{false, 1, 27500000, 28500000}, Case{true, 0, 33000000, 34000000}}) {
+        UartSession session(1, [](pc::ComPortConfig& port) {
+            port.paced = true;
+            port.speed = 600;
+        });
+        session.open();
+        session.line->cts = c.cts;
+        session.run_ms(5);
+        for (int i = 0; i < 2000; ++i) send_byte('x');
+        uint64_t start = pc::now_us();
+        EXPECT_EQ(drain_transmitter(), c.result);
+        uint64_t took = pc::now_us() - start;
+        EXPECT_GE(took, c.at_least_us);
+        EXPECT_LT(took, c.below_us);
+        EXPECT_EQ(door.tx_blocked, c.result);
+        EXPECT_EQ(session.line->sent.size(), c.cts ? 2000u : 0u);
+        purge_tx_queue();
+        session.line->cts = true;
+        close_line();
+    }
+}
+
+TEST(ModemControl, OffHookPulsesDtrThenSendsTheHayesCommand)
+{
+    UartSession session;
+    session.open();
+    send_string("left over");
+    session.line->cts = false;   // what was still queued is thrown away
+    session.run_ms(1);
+    session.line->sent.clear();
+    session.line->cts = true;
+    int raises = session.line->dtr_raises;
+    uint64_t start = pc::now_us();
+    hang_up_off_hook();
+    EXPECT_GE(pc::now_us() - start, 3000000u);
+    EXPECT_EQ(session.line->dtr_drops, 1);
+    EXPECT_EQ(session.line->dtr_raises, raises + 1);
+    EXPECT_EQ(session.line->sent, "ATH1\r");
+    EXPECT_EQ(door.carrier_watch_on_send, 0);
+    close_line();
+    EXPECT_EQ(door.carrier_watch_on_send, 1);
+}
+
+TEST(ModemControl, OffHookOnAnInactiveLineDoesNothing)
+{
+    UartSession session;
+    door.com_port = 0;
+    session.open();
+    uint64_t start = pc::now_us();
+    hang_up_off_hook();
+    EXPECT_LT(pc::now_us() - start, 1000u);
+    EXPECT_EQ(session.line->dtr_drops, 0);
+    EXPECT_EQ(session.line->sent, "");
+    close_line();
+}
+
+TEST(CarrierWatch, TheTenthSampleWithoutDcdEndsTheSessionHoweverSpread)
+{
+    // Samples come at ticks 10, 19, 28, ...: every third one failing, or
+    // all of them once the carrier is gone for good.
+    struct Case { int failing_every; int ending_tick; };
+    for (Case c : {Case{3, 10 + 27 * 9}, Case{1, 10 + 9 * 9}}) {
+        UartSession session;
+        session.open();
+        disable_interrupts();   // this test is the only one ticking
+        int ended_at = 0;
+        for (int tick = 1; tick <= 400 && !ended_at; ++tick) {
+            int sample = tick >= 10 && (tick - 10) % 9 == 0 ? (tick - 10) / 9 : -1;
+            session.line->dcd = !(sample >= 0 && sample % c.failing_every == 0);
+            if (carrier_watch()) ended_at = tick;
+            EXPECT_EQ(door.session_ended, ended_at ? 1 : 0);
+        }
+        enable_interrupts();
+        EXPECT_EQ(ended_at, c.ending_tick);
+        EXPECT_EQ(door.exit_reason, 1);
+        EXPECT_EQ(door.caller_line_lost, 1);
+        EXPECT_EQ(timer_state.no_carrier_samples, 10);
+        session.line->dcd = true;
+        close_line();
+    }
+}
+
+}  // namespace
