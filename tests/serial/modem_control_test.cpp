@@ -55,6 +55,7 @@ TEST(ModemControl, DrainWaitsWhileBytesMoveAndGivesUpWhenTheyStop)
         EXPECT_GE(took, c.at_least_us);
         EXPECT_LT(took, c.below_us);
         EXPECT_EQ(door.tx_blocked, c.result);
+        session.run_ms(50);   // the last byte leaves the shift register
         EXPECT_EQ(session.line->sent.size(), c.cts ? 2000u : 0u);
         purge_tx_queue();
         session.line->cts = true;
@@ -66,18 +67,17 @@ TEST(ModemControl, OffHookPulsesDtrThenSendsTheHayesCommand)
 {
     UartSession session;
     session.open();
+    session.line->type("\x13");   // the caller paused output: it stays queued
+    session.run_ms(5);
     send_string("left over");
-    session.line->cts = false;   // what was still queued is thrown away
-    session.run_ms(1);
-    session.line->sent.clear();
-    session.line->cts = true;
+    session.run_ms(5);
     int raises = session.line->dtr_raises;
     uint64_t start = pc::now_us();
     hang_up_off_hook();
     EXPECT_GE(pc::now_us() - start, 3000000u);
     EXPECT_EQ(session.line->dtr_drops, 1);
     EXPECT_EQ(session.line->dtr_raises, raises + 1);
-    EXPECT_EQ(session.line->sent, "ATH1\r");
+    EXPECT_EQ(session.line->sent, "ATH1\r");   // the queue was thrown away, the pause bypassed
     EXPECT_EQ(door.carrier_watch_on_send, 0);
     close_line();
     EXPECT_EQ(door.carrier_watch_on_send, 1);
@@ -103,6 +103,7 @@ TEST(CarrierWatch, TheTenthSampleWithoutDcdEndsTheSessionHoweverSpread)
     struct Case { int failing_every; int ending_tick; };
     for (Case c : {Case{3, 10 + 27 * 9}, Case{1, 10 + 9 * 9}}) {
         UartSession session;
+        timer_state = TimerState{};
         session.open();
         disable_interrupts();   // this test is the only one ticking
         int ended_at = 0;
