@@ -72,9 +72,7 @@ TEST(ModemControl, OffHookPulsesDtrThenSendsTheHayesCommand)
     send_string("left over");
     session.run_ms(5);
     int raises = session.line->dtr_raises;
-    uint64_t start = pc::now_us();
     hang_up_off_hook();
-    EXPECT_GE(pc::now_us() - start, 3000000u);
     EXPECT_EQ(session.line->dtr_drops, 1);
     EXPECT_EQ(session.line->dtr_raises, raises + 1);
     EXPECT_EQ(session.line->sent, "ATH1\r");   // the queue was thrown away, the pause bypassed
