@@ -12,6 +12,9 @@ int main(int argc, char** argv)
     pc::Config config = host::config_from_environment();
     auto program_host = std::make_shared<host::ProgramHost>();
     config.host = program_host;
+    for (const pc::ComPortConfig& port : config.com) {
+        if (port.line) program_host->watch_line(port.line);
+    }
     host::install_signal_handlers();
     pc::boot(config);
     int status = tolvar_main(argc, argv);

@@ -84,7 +84,7 @@ void install()
         channel2_port, 2, [](uint16_t) -> uint8_t { return 0xFF; },
         [](uint16_t port, uint8_t value) {
             if (port == channel2_port) write_channel2(value);
-            else if ((value & 0xC0) == 0x80) timer.channel2_high_byte_next = false;
+            else if ((value & 0xC0) == 0x80 && (value & 0x30) != 0) timer.channel2_high_byte_next = false;
         });
     bus::claim_ports(
         speaker_port, 1, [](uint16_t) { return read_port61(); },
