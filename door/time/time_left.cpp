@@ -1,39 +1,114 @@
-// Placeholder bodies until this module is built; each returns its "nothing
-// happened" value so that the rest of the kit links and runs.
 #include "door/time/time_left.h"
+
+#include "door/common/text.h"
+#include "door/output/output.h"
+#include "door/session/door_session.h"
+#include "door/time/clock.h"
+
+// Offsets of the words time supervision keeps current in a PCBOARD.SYS image.
+static const uint16_t layout_b_minutes_left_offset = 109;
+static const uint16_t layout_b_credit_offset = 78;
+static const uint16_t layout_a_credit_offset = 119;
+
+// Drop files may carry any 16-bit minute count; sums and differences are
+// worked out wide and brought back into range, so that a huge allowance
+// stays huge and a negative one stays negative instead of wrapping round.
+static int16_t saturate(int32_t value)
+{
+    if (value > 32767) return 32767;
+    if (value < -32768) return -32768;
+    return static_cast<int16_t>(value);
+}
+
+// Minutes from `earlier` to `later` (minutes of the day), across midnight.
+static int16_t minutes_between(int16_t earlier, int16_t later)
+{
+    int16_t difference = static_cast<int16_t>(later - earlier);
+    if (difference < 0) difference = static_cast<int16_t>(difference + 1440);
+    return difference;
+}
+
+static bool image_is_layout_b()
+{
+    return door.drop_is_text == 0 && door.pcboard_layout_a == 0 && door.drop_file_image != nullptr;
+}
+
+static bool event_limits_time()
+{
+    return door.event_active == 1 && door.event_slide != 1;
+}
+
+static void store_image_word(uint16_t offset, int16_t value)
+{
+    if (door.drop_file_image == nullptr || door.drop_file_size < offset + 2u) return;
+    store_word(door.drop_file_image + offset, static_cast<uint16_t>(value));
+}
 
 int16_t minutes_in_door()
 {
-    return 0;
+    format_clock(door.clock_text);
+    return minutes_between(parse_hhmm(door.door_start_text), parse_hhmm(door.clock_text));
 }
 
 int16_t minutes_left_now()
 {
-    return 0;
+    return saturate(int32_t(door.minutes_left) - minutes_in_door());
 }
 
 void check_time_left()
 {
-}
-
-void start_time_supervision()
-{
-}
-
-void time_left_from_logon()
-{
+    int16_t left = minutes_left_now();
+    if (image_is_layout_b()) store_image_word(layout_b_minutes_left_offset, left);
+    if (int32_t(door.credit_minutes) + left < 0) {
+        door.session_ended = 1;
+        door.exit_reason = 4;
+    }
 }
 
 int16_t minutes_to_event()
 {
-    return 0;
+    return minutes_between(parse_hhmm(door.clock_text), parse_hhmm(door.event_time));
+}
+
+void start_time_supervision()
+{
+    if (event_limits_time() && image_is_layout_b()) {
+        int16_t until_event = minutes_to_event();
+        if (door.minutes_left > until_event) {
+            door.minutes_left = until_event;
+            warn_time_adjusted();
+        }
+    }
+    door.saved_credit_minutes = door.credit_minutes;
+    door.credit_minutes = 0;
 }
 
 void warn_time_adjusted()
 {
+    put_newline();
+    set_colour(12);
+    put_ansi_text(door.prompt_texts[1]);
 }
 
 void adjust_time_allowance(int16_t minutes)
 {
-    (void)minutes;
+    if (door.drop_is_pcboard != 1) return;
+    door.credit_minutes = saturate(int32_t(door.credit_minutes) + minutes);
+    int32_t total = int32_t(minutes_left_now()) + door.credit_minutes;
+    if (event_limits_time()) {
+        int16_t until_event = minutes_to_event();
+        if (total > until_event) {
+            door.credit_minutes = saturate(int32_t(door.credit_minutes) - (total - until_event));
+            warn_time_adjusted();
+        }
+    }
+    store_image_word(door.pcboard_layout_a == 1 ? layout_a_credit_offset : layout_b_credit_offset,
+                     door.credit_minutes);
+}
+
+void time_left_from_logon()
+{
+    format_clock(door.clock_text);
+    int16_t used = minutes_between(parse_hhmm(door.logon_time), parse_hhmm(door.clock_text));
+    door.minutes_left = saturate(int32_t(door.minutes_allowed) - used);
 }

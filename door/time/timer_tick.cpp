@@ -1,26 +1,153 @@
-// Placeholder bodies until this module is built; each returns its "nothing
-// happened" value so that the rest of the kit links and runs.
 #include "door/time/timer_tick.h"
+
+#include "door/serial/modem_control.h"
+#include "door/session/door_session.h"
 
 TimerState timer_state;
 
+static InterruptHandler previous_timer_handler = nullptr;
+
+// A timer second is 19 ticks and a timer minute 59 of those seconds: close
+// enough to real time for a watch that only needs to be fair to the caller.
+static const uint16_t ticks_per_second = 19;
+static const uint8_t seconds_per_minute = 59;
+static const uint16_t beep_ticks = 4;
+
+// The THR-empty wait for the bell byte runs inside the tick handler, where no
+// other tick can end it; a UART that never reports an empty holding register
+// must not hold the door in there for good.
+static const uint16_t bell_wait_reads = 0xFFFF;
+
+static const uint16_t speaker_port = 0x61;
+static const uint16_t timer_command_port = 0x43;
+static const uint16_t timer_channel_2_port = 0x42;
+
+static void count_idle_second()
+{
+    if (++door.idle_seconds < seconds_per_minute) return;
+    door.idle_seconds = 0;
+    ++door.idle_minutes;
+    if (door.idle_minutes < door.idle_warn_minute) return;
+    if (door.idle_minutes == door.idle_limit_minute) {
+        door.keyboard_timed_out = 1;
+        door.exit_reason = 2;
+        start_beep();
+        door.session_ended = 1;
+    } else {
+        start_beep();
+    }
+}
+
+static void count_timer_second()
+{
+    if (++timer_state.minute_tick_seconds == seconds_per_minute) {
+        timer_state.minute_tick_seconds = 0;
+        door.minute_tick = 1;
+    }
+    count_idle_second();
+}
+
+// The clock, inactivity and carrier steps; skipped once the carrier is gone.
+static void supervise_tick()
+{
+    if (door.caller_line_lost == 1) return;
+    ++timer_state.tick_in_second;
+    if ((door.local_mode & 1) == 0 && carrier_watch() == 1) return;
+    if (timer_state.tick_in_second < ticks_per_second) return;
+    timer_state.tick_in_second = 0;
+    count_timer_second();
+}
+
+static void count_down_beep()
+{
+    if (timer_state.beep_on != 1) return;
+    if (--timer_state.beep_ticks_left != 0) return;
+    timer_state.beep_ticks_left = beep_ticks;
+    timer_state.beep_on = 0;
+    speaker_off();
+}
+
 void timer_tick_handler(Registers& registers)
 {
-    (void)registers;
+    disable_interrupts();
+    // A tick that arrives while an earlier one is still at work, or while the
+    // sysop's shell runs, is only passed on.
+    if (timer_state.timer_suspended != 1) {
+        timer_state.timer_suspended = 1;
+        // The UART handler must be able to run while this tick works.
+        enable_interrupts();
+        supervise_tick();
+        count_down_beep();
+        timer_state.timer_suspended = 0;
+    }
+    enable_interrupts();
+    if (previous_timer_handler != nullptr) chain_to(previous_timer_handler, registers);
 }
 
 void install_timer_handler()
 {
+    bool were_enabled = interrupts_enabled();
+    disable_interrupts();
+    previous_timer_handler = get_vector(0x08);
+    set_vector(0x08, timer_tick_handler);
+    if (were_enabled) enable_interrupts();
 }
 
 void remove_timer_handler()
 {
+    if (previous_timer_handler == nullptr) return;
+    bool were_enabled = interrupts_enabled();
+    disable_interrupts();
+    set_vector(0x08, previous_timer_handler);
+    previous_timer_handler = nullptr;
+    if (were_enabled) enable_interrupts();
+}
+
+static void sound_local_beep()
+{
+    timer_state.beep_on = 1;
+    uint8_t gate = in_byte(speaker_port);
+    if ((gate & 0x03) == 0) {
+        out_byte(speaker_port, static_cast<uint8_t>(gate | 0x03));
+        // Channel 2, low byte then high byte, square wave.
+        out_byte(timer_command_port, 0xB6);
+    }
+    // Divisor 0x0190: about 2983 Hz.
+    out_byte(timer_channel_2_port, 0x90);
+    out_byte(timer_channel_2_port, 0x01);
+}
+
+// Straight to the line, past the transmit queue: the caller hears the bell
+// even while the door is busy sending, as long as the transmitter is idle.
+static void send_bell_to_caller()
+{
+    const uint8_t bell = 0x07;
+    if ((door.line_active & 1) == 0) return;
+    if (door.use_fossil == 1 || door.use_digi == 1) {
+        Registers registers;
+        registers.set_ah(0x01);
+        registers.set_al(bell);
+        registers.dx = static_cast<uint16_t>(door.com_port);
+        interrupt(0x14, registers);
+        return;
+    }
+    const uint16_t line_status_register = static_cast<uint16_t>(door.uart_base + 5);
+    for (uint16_t reads = 0; reads < bell_wait_reads; ++reads) {
+        if ((in_byte(line_status_register) & 0x20) != 0 || door.keyboard_timed_out != 0) break;
+    }
+    bool were_enabled = interrupts_enabled();
+    disable_interrupts();
+    out_byte(door.uart_base, bell);
+    if (were_enabled) enable_interrupts();
 }
 
 void start_beep()
 {
+    if (door.local_display == 1 && door.bell_muted != 1) sound_local_beep();
+    if ((door.local_mode & 1) == 0 && door.tx_active != 1) send_bell_to_caller();
 }
 
 void speaker_off()
 {
+    out_byte(speaker_port, static_cast<uint8_t>(in_byte(speaker_port) & 0xFC));
 }
