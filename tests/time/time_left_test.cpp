@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "door/session/door_session.h"
+#include "door/time/clock.h"
+#include "door/time/time_left.h"
+#include "pc/machine.h"
+#include "support/virtual_pc.h"
+
+namespace {
+
+VirtualPc pc_at(int hour, int minute, int second)
+{
+    return VirtualPc([=](pc::Config& config) {
+        config.start_hour = hour, config.start_minute = minute, config.start_second = second;
+    });
+}
+
+// The door opens now: the start time is taken from DOS as door opening does.
+void open_clock()
+{
+    format_clock(door.clock_text);
+    format_clock(door.door_start_text);
+}
+
+uint16_t image_word(const uint8_t* image, int offset)
+{
+    return static_cast<uint16_t>(image[offset] | image[offset + 1] << 8);
+}
+
+// A PCBOARD.SYS image in layout B as the reader leaves it: the byte at 114 is
+// the layout mark, the event time sits at 112.
+struct LayoutBImage {
+    uint8_t bytes[128] = {};
+    explicit LayoutBImage(const char* event)
+    {
+        std::memcpy(bytes + 112, event, 5);
+        bytes[114] = ':';
+        door.drop_is_pcboard = 1;
+        door.pcboard_layout_a = 0;
+        door.drop_is_text = 0;
+        door.drop_file_image = bytes;
+        door.drop_file_size = sizeof bytes;
+        std::strcpy(door.event_time, event);
+        door.event_active = 1;
+    }
+};
+
+}  // namespace
+
+TEST(TimeLeft, MinutesInDoorCountWholeClockMinutesAcrossMidnight)
+{
+    struct Case {
+        int hour, minute, second;
+        unsigned wait_seconds;
+        int16_t minutes_left, in_door, left;
+    };
+    const Case cases[] = {
+        {23, 58, 0, 300, 10, 5, 5},          // 23:58 to 00:03
+        {10, 0, 59, 1, 30, 1, 29},           // 10:00:59 to 10:01:00 is a whole minute
+        {10, 0, 0, 59, 30, 0, 30},
+        {23, 0, 0, 3600, 90, 60, 30},        // 23:00 to 00:00
+        {12, 0, 0, 120, 32767, 2, 32765},    // a huge allowance stays huge
+        {12, 0, 0, 120, -32768, 2, -32768},  // and a negative one stays negative
+    };
+    for (const Case& c : cases) {
+        VirtualPc pc = pc_at(c.hour, c.minute, c.second);
+        door_session_reset();
+        door.minutes_left = c.minutes_left;
+        open_clock();
+        delay_seconds(static_cast<uint16_t>(c.wait_seconds));
+        EXPECT_EQ(minutes_in_door(), c.in_door) << door.door_start_text << " + " << c.wait_seconds << " s";
+        EXPECT_EQ(minutes_left_now(), c.left) << door.door_start_text << " + " << c.wait_seconds << " s";
+    }
+}
+
+TEST(TimeLeft, NoMinutesLeftEndsTheSessionWhenTheClockMinuteChangesOnce)
+{
+    VirtualPc pc = pc_at(10, 0, 30);
+    door.minutes_left = 0;
+    open_clock();
+    start_time_supervision();
+    uint64_t opened = pc::now_us();
+    while (door.session_ended == 0 && pc::now_us() - opened < 120'000'000u) {
+        check_time_left();
+        delay_ms(100);
+    }
+    EXPECT_EQ(door.session_ended, 1);
+    EXPECT_EQ(door.exit_reason, 4);
+    EXPECT_STREQ(door.clock_text, "10:01:00");
+}
+
+TEST(TimeLeft, TimeCheckEndsOnlyWhenMinutesAndCreditAreUsedUp)
+{
+    struct Case {
+        int16_t minutes_left, credit;
+        int expected_end;
+    };
+    const Case cases[] = {
+        {5, 0, 0},       {-1, 0, 1},     {-1, 1, 0},          {-6, 5, 1},
+        {32767, 32767, 0},                // no wrap into "expired"
+        {-32768, -32768, 1},              // no wrap into plenty
+        {-32768, 32767, 1}, {32767, -32768, 1}, {32767, -32767, 0},
+    };
+    for (const Case& c : cases) {
+        VirtualPc pc = pc_at(12, 0, 0);
+        door_session_reset();
+        door.minutes_left = c.minutes_left;
+        open_clock();
+        door.credit_minutes = c.credit;
+        check_time_left();
+        EXPECT_EQ(door.session_ended, c.expected_end) << c.minutes_left << " + " << c.credit;
+        EXPECT_EQ(door.exit_reason, c.expected_end ? 4 : 0) << c.minutes_left << " + " << c.credit;
+    }
+}
+
+TEST(TimeLeft, LayoutBImageHoldsTheMinutesLeftAtEveryCheck)
+{
+    VirtualPc pc = pc_at(10, 0, 0);
+    LayoutBImage image("23:00");
+    door.event_active = 0;
+    door.minutes_left = 45;
+    open_clock();
+    start_time_supervision();
+    check_time_left();
+    EXPECT_EQ(image_word(image.bytes, 109), 45);
+    delay_seconds(180);
+    check_time_left();
+    EXPECT_EQ(image_word(image.bytes, 109), 42);
+
+    door.pcboard_layout_a = 1;   // layout A keeps other data at 109
+    delay_seconds(60);
+    check_time_left();
+    EXPECT_EQ(image_word(image.bytes, 109), 42);
+}
+
+TEST(TimeLeft, NearEventShortensTheTimeOnceUnlessTheEventSlides)
+{
+    struct Case {
+        uint16_t slide;
+        int16_t minutes_left_after;
+        bool warned;
+    };
+    const Case cases[] = {{0, 20, true}, {1, 45, false}};
+    for (const Case& c : cases) {
+        VirtualPc pc = pc_at(10, 0, 0);
+        door_session_reset();
+        door.local_mode = 1;
+        door.local_display = 1;
+        LayoutBImage image("10:20");
+        door.event_slide = c.slide;
+        door.minutes_left = 45;
+        door.credit_minutes = 7;
+        open_clock();
+        start_time_supervision();
+        EXPECT_EQ(door.minutes_left, c.minutes_left_after) << "slide " << c.slide;
+        EXPECT_EQ(door.saved_credit_minutes, 7);
+        EXPECT_EQ(door.credit_minutes, 0);
+        std::string shown = pc.host().console + pc.row(1) + pc.row(2) + pc.row(3);
+        EXPECT_EQ(shown.find("Warning, Time adjusted due to upcoming event!") != std::string::npos, c.warned)
+            << "slide " << c.slide;
+    }
+}
+
+TEST(TimeLeft, EventAfterMidnightCountsAcrossIt)
+{
+    VirtualPc pc = pc_at(23, 50, 0);
+    LayoutBImage image("00:15");
+    door.minutes_left = 60;
+    open_clock();
+    EXPECT_EQ(minutes_to_event(), 25);
+    start_time_supervision();
+    EXPECT_EQ(door.minutes_left, 25);
+}
+
+TEST(TimeLeft, AdjustingTheAllowanceStopsAtTheEventAndLandsInTheImage)
+{
+    struct Case {
+        uint16_t layout_a;
+        uint16_t event_active;
+        int16_t adjustment, credit_after;
+        int credit_offset;
+    };
+    const Case cases[] = {
+        {0, 1, 10, 10, 78},     // 20 left + 10 is still before the event 30 minutes ahead
+        {0, 1, 25, 10, 78},     // cut back to the event
+        {1, 1, 25, 10, 119},
+        {0, 0, 25, 25, 78},     // no event, no limit
+        {0, 1, -30, -30, 78},
+        {0, 0, 32767, 32767, 78},
+    };
+    for (const Case& c : cases) {
+        VirtualPc pc = pc_at(10, 0, 0);
+        door_session_reset();
+        door.local_mode = 1;
+        LayoutBImage image("10:30");
+        door.pcboard_layout_a = c.layout_a;
+        door.event_active = c.event_active;
+        door.minutes_left = 20;
+        open_clock();
+        start_time_supervision();
+        adjust_time_allowance(c.adjustment);
+        if (c.adjustment == 32767) adjust_time_allowance(10);   // saturates, never wraps
+        EXPECT_EQ(door.credit_minutes, c.credit_after) << c.adjustment;
+        EXPECT_EQ(static_cast<int16_t>(image_word(image.bytes, c.credit_offset)), c.credit_after) << c.adjustment;
+    }
+}
+
+TEST(TimeLeft, AdjustingOutsidePcboardChangesNothing)
+{
+    VirtualPc pc = pc_at(10, 0, 0);
+    door.drop_is_text = 1;
+    door.minutes_left = 20;
+    open_clock();
+    start_time_supervision();
+    adjust_time_allowance(15);
+    EXPECT_EQ(door.credit_minutes, 0);
+}
+
+TEST(TimeLeft, LayoutAWorksOutTheMinutesFromTheLogonTime)
+{
+    struct Case {
+        int hour, minute;
+        const char* logon;
+        int16_t allowed, left;
+    };
+    const Case cases[] = {
+        {10, 30, "10:00", 60, 30},
+        {0, 10, "23:50", 60, 40},       // logged on before midnight
+        {10, 0, "10:00", -32768, -32768},
+        {10, 0, "ab:cd", 700, 100},     // read as 00:00
+    };
+    for (const Case& c : cases) {
+        VirtualPc pc = pc_at(c.hour, c.minute, 0);
+        door_session_reset();
+        std::strcpy(door.logon_time, c.logon);
+        door.minutes_allowed = c.allowed;
+        time_left_from_logon();
+        EXPECT_EQ(door.minutes_left, c.left) << c.logon;
+    }
+}

@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "door/input/key_input.h"
+#include "door/session/door_session.h"
+#include "door/time/timer_tick.h"
+#include "pc/machine.h"
+#include "pc/pc.h"
+#include "support/virtual_pc.h"
+
+namespace {
+
+constexpr double tick_us = 65536.0 / 1193182.0 * 1e6;
+constexpr double timer_minute_us = 59 * 19 * tick_us;   // about 61.6 s
+
+// Plays a session's quiet time the way the door idles: it keeps asking the
+// BIOS for a key and restarts the inactivity count when one comes.
+struct IdleRun {
+    std::vector<double> beep_minutes;   // when the speaker started, in timer minutes
+    double timed_out_minute = -1;
+};
+
+IdleRun idle_until(double last_minute)
+{
+    IdleRun run;
+    uint64_t start = pc::now_us();
+    unsigned beeps = pc::speaker_starts();
+    auto minutes_since_start = [&] { return (pc::now_us() - start) / timer_minute_us; };
+    while (minutes_since_start() < last_minute) {
+        Registers registers;
+        registers.set_ah(0x01);
+        interrupt(0x16, registers);
+        if (!registers.zero) {
+            registers.set_ah(0x00);
+            interrupt(0x16, registers);
+            reset_inactivity();
+        }
+        if (pc::speaker_starts() != beeps) {
+            beeps = pc::speaker_starts();
+            run.beep_minutes.push_back(minutes_since_start());
+        }
+        if (door.keyboard_timed_out == 1 && run.timed_out_minute < 0) run.timed_out_minute = minutes_since_start();
+    }
+    return run;
+}
+
+void local_session_with_limits(uint8_t warn, uint8_t limit)
+{
+    door.local_mode = 1;
+    door.local_display = 1;
+    door.idle_warn_minute = warn;
+    door.idle_limit_minute = limit;
+    install_timer_handler();
+}
+
+void expect_minutes(const std::vector<double>& seen, const std::vector<double>& expected)
+{
+    ASSERT_EQ(seen.size(), expected.size());
+    // Within one timer second: the watch counts whole timer seconds.
+    for (size_t i = 0; i < seen.size(); ++i) EXPECT_NEAR(seen[i], expected[i], 1.5 / 59) << "beep " << i;
+}
+
+}  // namespace
+
+struct InactivityCase {
+    const char* name;
+    uint8_t warn, limit;
+    std::vector<double> key_minutes;
+    std::vector<double> beep_minutes;   // the last one comes with the disconnect
+    double timed_out_minute;            // -1: never
+};
+
+class Inactivity : public ::testing::TestWithParam<InactivityCase> {};
+
+TEST_P(Inactivity, WarnsThenDisconnectsAtTheLimit)
+{
+    const InactivityCase& c = GetParam();
+    VirtualPc pc;
+    for (double minute : c.key_minutes)
+        pc::at_time(pc::now_us() + static_cast<uint64_t>(minute * timer_minute_us), [] { pc::push_key(0x1E61); });
+    local_session_with_limits(c.warn, c.limit);
+    double end = c.timed_out_minute < 0 ? 9.5 : c.timed_out_minute + 0.5;
+    IdleRun run = idle_until(end);
+
+    expect_minutes(run.beep_minutes, c.beep_minutes);
+    if (c.timed_out_minute < 0) {
+        EXPECT_EQ(door.keyboard_timed_out, 0);
+        EXPECT_EQ(door.session_ended, 0);
+        EXPECT_EQ(door.exit_reason, 0);
+    } else {
+        EXPECT_NEAR(run.timed_out_minute, c.timed_out_minute, 1.0 / 59);
+        EXPECT_EQ(door.keyboard_timed_out, 1);
+        EXPECT_EQ(door.session_ended, 1);
+        EXPECT_EQ(door.exit_reason, 2);
+    }
+    EXPECT_FALSE(pc::speaker_on());   // every beep stops after its four ticks
+    remove_timer_handler();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Callers, Inactivity,
+    ::testing::Values(
+        InactivityCase{"Silent", 2, 6, {}, {2, 3, 4, 5, 6}, 6},
+        InactivityCase{"KeyAtMinuteThreeRestartsTheCount", 2, 6, {3.5}, {2, 3, 5.5, 6.5, 7.5, 8.5, 9.5}, 9.5},
+        InactivityCase{"OneKeyEveryMinuteIsNeverWarned", 2, 6, {0.9, 1.8, 2.7, 3.6, 4.5, 5.4, 6.3, 7.2, 8.1, 9}, {}, -1},
+        InactivityCase{"SameLimitsGiveOnlyTheDisconnectBeep", 5, 5, {}, {5}, 5}),
+    [](const ::testing::TestParamInfo<InactivityCase>& info) { return std::string(info.param.name); });
+
+// Also the benchmark's case, so it starts from clean state when repeated.
+TEST(TimerTick, SilentCallerIsCutOffAfterAboutSixMinutesTenSeconds)
+{
+    VirtualPc pc;
+    door_session_reset();
+    timer_state = TimerState{};
+    local_session_with_limits(2, 6);
+    uint64_t start = pc::now_us();
+    while (door.keyboard_timed_out == 0 && pc::now_us() - start < 400'000'000u) delay_ms(55);
+    double seconds = (pc::now_us() - start) / 1e6;
+    EXPECT_NEAR(seconds, 6 * 59 * 19 * 65536.0 / 1193182.0, 1.2);   // 369.4 s
+    ASSERT_FALSE(pc.host().speaker_events.empty());
+    EXPECT_NEAR(pc.host().speaker_events.front(), 1193182.0 / 0x190, 2);
+    remove_timer_handler();
+}
+
+TEST(TimerTick, TheSysopHearsTheBeepOnlyWithTheDisplayOnAndTheBellUnmuted)
+{
+    struct Case {
+        uint16_t local_display, bell_muted;
+        unsigned beeps;
+    };
+    const Case cases[] = {{1, 0, 5}, {0, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    for (const Case& c : cases) {
+        VirtualPc pc;
+        door_session_reset();
+        timer_state = TimerState{};
+        local_session_with_limits(2, 6);
+        door.local_display = c.local_display;
+        door.bell_muted = c.bell_muted;
+        idle_until(6.5);
+        EXPECT_EQ(door.exit_reason, 2);
+        EXPECT_EQ(pc::speaker_starts(), c.beeps) << "display " << c.local_display << " muted " << c.bell_muted;
+        remove_timer_handler();
+    }
+}
+
+namespace {
+unsigned ticks_seen = 0;
+InterruptHandler bios_timer = nullptr;
+void counting_timer(Registers& registers)
+{
+    ++ticks_seen;
+    chain_to(bios_timer, registers);
+}
+}  // namespace
+
+TEST(TimerTick, EveryTickReachesThePreviousHandlerAndASuspendedHandlerDoesNothingElse)
+{
+    for (uint16_t suspended : {0, 1}) {
+        VirtualPc pc;
+        door_session_reset();
+        timer_state = TimerState{};
+        ticks_seen = 0;
+        bios_timer = get_vector(0x08);
+        set_vector(0x08, counting_timer);
+        local_session_with_limits(1, 6);
+        timer_state.timer_suspended = suspended;
+        unsigned before = ticks_seen;
+        delay_ms(62'000);   // a little over one timer minute
+        unsigned expected = static_cast<unsigned>(62'000'000 / tick_us);
+        EXPECT_NEAR(ticks_seen - before, expected, 1) << "suspended " << suspended;
+        EXPECT_EQ(door.minute_tick, suspended ? 0 : 1);
+        EXPECT_EQ(door.idle_minutes, suspended ? 0 : 1);
+        EXPECT_EQ(pc::speaker_starts(), suspended ? 0u : 1u);   // the warning at minute 1
+        EXPECT_EQ(timer_state.timer_suspended, suspended);
+        remove_timer_handler();
+        EXPECT_EQ(get_vector(0x08), counting_timer);
+    }
+}
