@@ -6,6 +6,7 @@
 #include "door/session/door_session.h"
 #include "door/time/clock.h"
 #include "door/time/time_left.h"
+#include "pc/pc.h"
 #include "pc/machine.h"
 #include "support/virtual_pc.h"
 

@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
         InactivityCase{"KeyAtMinuteThreeRestartsTheCount", 2, 6, {3.5}, {2, 3, 5.5, 6.5, 7.5, 8.5, 9.5}, 9.5},
         InactivityCase{"OneKeyEveryMinuteIsNeverWarned", 2, 6, {0.9, 1.8, 2.7, 3.6, 4.5, 5.4, 6.3, 7.2, 8.1, 9}, {}, -1},
         InactivityCase{"SameLimitsGiveOnlyTheDisconnectBeep", 5, 5, {}, {5}, 5}),
-    [](const ::testing::TestParamInfo<InactivityCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<InactivityCase>& param) { return std::string(param.param.name); });
 
 // Also the benchmark's case, so it starts from clean state when repeated.
 TEST(TimerTick, SilentCallerIsCutOffAfterAboutSixMinutesTenSeconds)
