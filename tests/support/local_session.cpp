@@ -8,6 +8,7 @@
 #include "door/output/local_screen.h"
 #include "door/serial/port_driver.h"
 #include "door/session/door_session.h"
+#include "door/time/clock.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
 
@@ -52,6 +53,11 @@ void open_local_session()
     door.local_display = 1;
     door.work_buffer = static_cast<uint8_t*>(allocate_memory(2048));
     set_local_attribute(7);
+    // Door opening notes when the door opened; a day's allowance keeps the
+    // time check quiet in every test that is not about time.
+    format_clock(door.clock_text);
+    format_clock(door.door_start_text);
+    door.minutes_left = 24 * 60;
     open_line(door.com_port);
     guarded_dos = get_vector(0x21);
     set_vector(0x21, console_tap);

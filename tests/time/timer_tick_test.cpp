@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,9 @@ struct InactivityCase {
     double timed_out_minute;            // -1: never
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const InactivityCase& c, std::ostream* out) { *out << c.name; }
+
 class Inactivity : public ::testing::TestWithParam<InactivityCase> {};
 
 TEST_P(Inactivity, WarnsThenDisconnectsAtTheLimit)
@@ -119,8 +123,13 @@ TEST(TimerTick, SilentCallerIsCutOffAfterAboutSixMinutesTenSeconds)
     while (door.keyboard_timed_out == 0 && pc::now_us() - start < 400'000'000u) delay_ms(55);
     double seconds = (pc::now_us() - start) / 1e6;
     EXPECT_NEAR(seconds, 6 * 59 * 19 * 65536.0 / 1193182.0, 1.2);   // 369.4 s
-    ASSERT_FALSE(pc.host().speaker_events.empty());
-    EXPECT_NEAR(pc.host().speaker_events.front(), 1193182.0 / 0x190, 2);
+    // Each beep sounds at divisor 0x190 until it is switched off.
+    const std::vector<uint32_t>& events = pc.host().speaker_events;
+    ASSERT_EQ(pc::speaker_starts(), 5u);
+    for (size_t i = 1; i < events.size(); ++i) {
+        if (events[i] != 0) continue;
+        EXPECT_NEAR(events[i - 1], 1193182.0 / 0x190, 1) << "event " << i;
+    }
     remove_timer_handler();
 }
 
@@ -173,6 +182,7 @@ TEST(TimerTick, EveryTickReachesThePreviousHandlerAndASuspendedHandlerDoesNothin
         EXPECT_EQ(door.minute_tick, suspended ? 0 : 1);
         EXPECT_EQ(door.idle_minutes, suspended ? 0 : 1);
         EXPECT_EQ(pc::speaker_starts(), suspended ? 0u : 1u);   // the warning at minute 1
+        EXPECT_FALSE(pc::speaker_on());                         // and over after four ticks
         EXPECT_EQ(timer_state.timer_suspended, suspended);
         remove_timer_handler();
         EXPECT_EQ(get_vector(0x08), counting_timer);
