@@ -169,3 +169,48 @@ TEST(InterruptControllers, RequestsLatchOnTheRisingEdgeOnly)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(InterruptControllers, UnclaimedIrqVectorsEndTheirInterrupt)
+{
+    VirtualPc machine;
+    delivered.clear();
+    set_vector(0x0C, record<0x0C>);
+    out_byte(0x21, static_cast<uint8_t>(in_byte(0x21) & ~0x18));
+    raise(3);   // nobody's: the BIOS default must not leave it in service
+    in_byte(0x21);
+    raise(4);
+    in_byte(0x21);
+    EXPECT_EQ(delivered, (std::vector<uint8_t>{0x0C}));
+}
+
+TEST(Cpu, UnusedVectorsReturnTheRegistersUnchanged)
+{
+    VirtualPc machine;
+    Registers r;
+    r.ax = 0x1234;
+    r.bx = 0x5678;
+    r.carry = true;
+    interrupt(0x60, r);
+    EXPECT_EQ(r.ax, 0x1234);
+    EXPECT_EQ(r.bx, 0x5678);
+    EXPECT_TRUE(r.carry);
+}
+
+TEST(Cpu, KeyboardWaitDeliversTicksAndGivesTheCallerItsFlagBack)
+{
+    VirtualPc machine;
+    hook_timer();
+    pc::at_time(pc::now_us() + 1000000, [] { pc::push_key(0x1C0D); });
+    disable_interrupts();
+    Registers r;
+    r.ax = 0x0000;
+    interrupt(0x16, r);
+    EXPECT_EQ(r.ax, 0x1C0D);
+    EXPECT_NEAR(ticks, 18, 1);
+    EXPECT_FALSE(interrupts_enabled());
+    enable_interrupts();
+}
+
+}  // namespace
