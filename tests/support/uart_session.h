@@ -9,6 +9,7 @@
 
 #include "door/serial/port_driver.h"
 #include "door/session/door_session.h"
+#include "door/time/clock.h"
 #include "pc/pc.h"
 #include "support/scripted_line.h"
 #include "support/virtual_pc.h"
@@ -26,6 +27,11 @@ struct UartSession {
     {
         door_session_reset();
         door.com_port = static_cast<int16_t>(port);
+        // Door opening notes when the door opened; a day's allowance keeps
+        // the time check quiet in every test that is not about time.
+        format_clock(door.clock_text);
+        format_clock(door.door_start_text);
+        door.minutes_left = 24 * 60;
     }
 
     void open() { open_line(door.com_port); }
