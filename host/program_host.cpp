@@ -77,7 +77,7 @@ void install_signal_handlers()
 }
 
 ProgramHost::ProgramHost(int output_descriptor)
-    : output_(output_descriptor), watch_terminal_(isatty(0) == 1)
+    : output_(output_descriptor), watch_terminal_(output_descriptor == 1 && isatty(0) == 1)
 {
 }
 

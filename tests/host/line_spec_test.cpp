@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "host/lines/com_lines.h"
 #include "host/lines/line_spec.h"
 
 namespace {
@@ -83,6 +84,26 @@ TEST(LineSpec, ALineThatCannotBeOpenedSaysWhy)
         EXPECT_EQ(port.line, nullptr);
     }
     close(busy);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ComLines, EachVariablePlugsItsLineIntoItsPort)
+{
+    setenv("TOLVAR_COM3", "stdio,uart=16450", 1);
+    pc::Config config;
+    host::ComLines lines = host::open_com_lines(config);
+    EXPECT_EQ(lines.error, "");
+    EXPECT_TRUE(lines.caller_on_stdio);
+    EXPECT_NE(config.com[2].line, nullptr);
+    EXPECT_EQ(config.com[2].uart, pc::UartKind::uart_16450);
+    EXPECT_EQ(config.com[0].line, nullptr);   // unset: nothing plugged in
+
+    setenv("TOLVAR_COM2", "fd:987", 1);
+    pc::Config failing;
+    EXPECT_EQ(host::open_com_lines(failing).error, "TOLVAR_COM2: descriptor 987 is not open");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <deque>
 #include <string>
+#include <utility>
 
 #include "pc/line_backend.h"
 
@@ -24,6 +25,11 @@ public:
     {
         if (!cts) return 0;
         sent.append(reinterpret_cast<const char*>(bytes), count);
+        if (!replies.empty() && sent.find(replies.front().first, replied_up_to) != std::string::npos) {
+            replied_up_to = sent.size();
+            type(replies.front().second);
+            replies.pop_front();
+        }
         return count;
     }
     bool carrier_detect() const override { return dcd; }
@@ -39,6 +45,9 @@ public:
 
     // The caller types these bytes (they arrive as the line delivers them).
     void type(const std::string& bytes) { incoming.insert(incoming.end(), bytes.begin(), bytes.end()); }
+    // The caller types `answer` once the door has sent `prompt`; replies are
+    // given in the order they were set up.
+    void reply(const std::string& prompt, const std::string& answer) { replies.emplace_back(prompt, answer); }
 
     std::deque<char> incoming;
     std::string sent;
@@ -46,6 +55,8 @@ public:
     bool dtr = false, rts = false;
     int dtr_raises = 0;
     int dtr_drops = 0;   // high-to-low changes: a hang-up
+    std::deque<std::pair<std::string, std::string>> replies;
+    size_t replied_up_to = 0;
 };
 
 #endif

@@ -1,0 +1,28 @@
+#include "host/lines/com_lines.h"
+
+#include <cstdlib>
+
+#include "host/lines/line_spec.h"
+
+namespace host {
+
+ComLines open_com_lines(pc::Config& config)
+{
+    ComLines result;
+    for (int n = 0; n < 4; ++n) {
+        std::string name = "TOLVAR_COM" + std::to_string(n + 1);
+        const char* value = std::getenv(name.c_str());
+        if (value == nullptr || *value == '\0') continue;
+        LineSpec spec;
+        std::string error = parse_line_spec(value, spec);
+        if (error.empty()) error = open_line_spec(spec, config.com[n]);
+        if (!error.empty()) {
+            result.error = name + ": " + error;
+            return result;
+        }
+        if (spec.kind == LineSpec::STDIO) result.caller_on_stdio = true;
+    }
+    return result;
+}
+
+}  // namespace host

@@ -1,0 +1,130 @@
+// What a caller on a UART line sees of the kit's output, input, file display
+// and door closing.
+#include <gtest/gtest.h>
+
+#include "door/input/key_input.h"
+#include "door/output/file_display.h"
+#include "door/output/output.h"
+#include "door/session/close_door.h"
+#include "support/uart_session.h"
+
+namespace {
+
+struct CallerSession : UartSession {
+    explicit CallerSession(const std::function<void(pc::ComPortConfig&)>& adjust = {}) : UartSession(1, adjust)
+    {
+        door.work_buffer = static_cast<uint8_t*>(allocate_memory(2048));
+        open();
+    }
+};
+
+TEST(CallerSide, ColourAndClearScreenReachOnlyTerminalsThatTakeThem)
+{
+    struct Case { uint16_t colour, ansi; std::string clear, yellow, grey_on_black; };
+    const Case cases[] = {
+        {0, 0, "\f", "", ""},
+        {0, 1, "\x1B[2J", "", ""},
+        {1, 1, "\x1B[2J", "\x1B[1;33m", "\x1B[0;30;47m"},
+    };
+    for (const Case& c : cases) {
+        CallerSession session;
+        door.caller_colour = c.colour;
+        door.caller_ansi = c.ansi;
+        clear_screen();
+        session.run_ms(5);
+        EXPECT_EQ(session.line->sent, c.clear);
+        session.line->sent.clear();
+        set_colour(14);
+        session.run_ms(5);
+        EXPECT_EQ(session.line->sent, c.yellow);
+        session.line->sent.clear();
+        set_colour(16);
+        session.run_ms(5);
+        EXPECT_EQ(session.line->sent, c.grey_on_black);
+        close_line();
+    }
+}
+
+TEST(CallerSide, ANulAndTheByteAfterItReadAsEnter)
+{
+    struct Case { std::string typed; std::vector<uint16_t> keys; };
+    const Case cases[] = {
+        {std::string("\0H", 2), {0, 13}},
+        {std::string("\0\x0E\x0E" "A", 4), {0, 0, 0, 13}},
+        {"A", {0x41}},
+    };
+    for (const Case& c : cases) {
+        CallerSession session;
+        session.line->type(c.typed);
+        session.run_ms(5);
+        std::vector<uint16_t> keys;
+        for (size_t i = 0; i < c.keys.size(); ++i) keys.push_back(poll_key());
+        EXPECT_EQ(keys, c.keys);
+        EXPECT_EQ(door.key_source, 2);
+        close_line();
+    }
+}
+
+std::string numbered_lines(int count)
+{
+    std::string text;
+    for (int i = 1; i <= count; ++i) text += "line " + std::to_string(i) + "\r\n";
+    return text;
+}
+
+TEST(CallerSide, TheMorePromptWaitsForTheCallersAnswer)
+{
+    CallerSession session;
+    session.pc.write_file("TEXT.TXT", numbered_lines(30));
+    session.line->reply("(NS)nonstop? ", "\r");
+    EXPECT_EQ(show_file("TEXT.TXT"), 0);
+    session.run_ms(5);
+    const std::string& sent = session.line->sent;
+    size_t prompt = sent.find("More: ");
+    ASSERT_NE(prompt, std::string::npos);
+    EXPECT_LT(sent.find("line 23\r\n"), prompt);
+    EXPECT_GT(sent.find("line 24\r\n"), prompt);
+    EXPECT_NE(sent.find("line 30\r\n"), std::string::npos);
+    EXPECT_EQ(sent.find("More: ", prompt + 1), std::string::npos);
+    close_line();
+}
+
+TEST(CallerSide, CtrlKStopsADisplayAndDropsWhatWasQueued)
+{
+    // 2400 bit/s: the text outruns the line, so most of it sits in the queue.
+    CallerSession session([](pc::ComPortConfig& port) { port.paced = true; port.speed = 2400; });
+    door.screen_length = 0;
+    session.pc.write_file("LONG.TXT", numbered_lines(900));
+    session.line->reply("line 3\r\n", "\x0B");
+    EXPECT_EQ(show_file("LONG.TXT"), 0);
+    EXPECT_EQ(door.display_abort, 0);
+    EXPECT_EQ(door.tx_count, 0);
+    session.run_ms(100);
+    EXPECT_EQ(session.line->sent.find("line 900"), std::string::npos);
+    EXPECT_LT(session.line->sent.size(), 200u);   // not the queue: only what the UART held
+    close_line();
+}
+
+TEST(CallerSide, TheExitLineGoesToALiveCallerInColour)
+{
+    CallerSession session;
+    door.caller_colour = 1;
+    close_door();
+    EXPECT_EQ(session.line->sent, "\r\n\x1B[1;35mReturning to system, Please wait...      \r\n");
+    EXPECT_TRUE(session.line->dtr);   // the caller stays connected for the BBS
+}
+
+TEST(CallerSide, AfterCarrierLossNothingMoreIsSentButTheModemGoesOffHook)
+{
+    CallerSession session;
+    door.offhook_after_carrier_loss = 1;
+    session.line->dcd = false;
+    door.caller_line_lost = 1;
+    door.session_ended = 1;
+    close_door();
+    EXPECT_EQ(door.exit_reason, 1);
+    EXPECT_EQ(session.line->sent, "ATH1\r");
+    EXPECT_EQ(session.line->dtr_drops, 1);
+}
+
+}  // namespace
