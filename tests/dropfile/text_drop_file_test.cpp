@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "door/dropfile/dos_file.h"
+#include "pc/pc.h"
 #include "dropfile/drop_files.h"
 
 namespace {
@@ -47,6 +48,29 @@ TEST(TextDropFile, FailuresReportTheirCodeAndGiveTheFileBack)
     EXPECT_EQ(door.drop_file_image, nullptr);
     uint16_t handle = 0;
     EXPECT_TRUE(dos_open("C:\\GENERIC.SYS", OPEN_READ_WRITE_DENY_ALL, handle)) << "the reader left the file open";
+}
+
+TEST(TextDropFile, NoMemoryForTheConferenceListFailsAndGivesAllBack)
+{
+    struct Case {
+        TextKind kind;
+        size_t conference_line;
+    } cases[] = {{TextKind::door_sys, 23}, {TextKind::callinfo, 12}};
+    for (const Case& c : cases) {
+        VirtualPc pc;
+        door_session_reset();
+        Lines lines(40, "1");
+        lines[c.conference_line - 1] = "1,2,3,4,5,6,7,8,9";
+        std::string bytes = crlf(lines);
+        pc::set_memory_limit(bytes.size() + 2);   // the file's buffer, nothing more
+        EXPECT_EQ(read_text(pc, c.kind, bytes), OUT_OF_MEMORY);
+        EXPECT_EQ(door.conference_list, nullptr);
+        void* again = allocate_memory(static_cast<uint16_t>(bytes.size() + 2));
+        EXPECT_NE(again, nullptr) << "the buffer was not given back";
+        uint16_t handle = 0;
+        EXPECT_TRUE(dos_open(c.kind == TextKind::door_sys ? "C:\\DOOR.SYS" : "C:\\CALLINFO.BBS",
+                             OPEN_READ_WRITE_DENY_ALL, handle));
+    }
 }
 
 TEST(TextDropFile, CommonFinishKeepsNothingOfTheFile)
