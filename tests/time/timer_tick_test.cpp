@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "door/time/timer_tick.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
+#include "support/uart_session.h"
 #include "support/virtual_pc.h"
 
 namespace {
@@ -151,6 +153,23 @@ TEST(TimerTick, TheSysopHearsTheBeepOnlyWithTheDisplayOnAndTheBellUnmuted)
         EXPECT_EQ(door.exit_reason, 2);
         EXPECT_EQ(pc::speaker_starts(), c.beeps) << "display " << c.local_display << " muted " << c.bell_muted;
         remove_timer_handler();
+    }
+}
+
+TEST(TimerTick, TheCallerHearsEveryBellWhateverTheSysopHears)
+{
+    for (uint16_t local_display : {1, 0}) {
+        UartSession session;
+        session.open();
+        door.local_display = local_display;
+        door.idle_warn_minute = 2;
+        door.idle_limit_minute = 6;
+        idle_until(6.5);
+        EXPECT_EQ(door.exit_reason, 2);
+        EXPECT_EQ(std::count(session.line->sent.begin(), session.line->sent.end(), '\a'), 5)
+            << "display " << local_display;
+        EXPECT_EQ(pc::speaker_starts(), local_display ? 5u : 0u);
+        close_line();
     }
 }
 
