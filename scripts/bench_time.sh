@@ -5,7 +5,7 @@
 # Usage: scripts/bench_time.sh [build-dir] [runs] [idle-seconds]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$top/build}
+build=$(cd "${1:-$top/build}" && pwd)
 runs=${2:-20}
 idle=${3:-60}
 
