@@ -17,6 +17,13 @@ void PcboardImage::take_byte(uint16_t offset, uint8_t& field) const
     if (holds(offset, 1)) field = bytes[offset];
 }
 
+void PcboardImage::take_character(uint16_t offset, char* field) const
+{
+    if (!holds(offset, 1)) return;
+    field[0] = static_cast<char>(bytes[offset]);
+    field[1] = 0;
+}
+
 void PcboardImage::take_word(uint16_t offset, uint16_t& field) const
 {
     if (holds(offset, 2)) field = static_cast<uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));

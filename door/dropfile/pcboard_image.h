@@ -14,6 +14,8 @@ struct PcboardImage {
     // "-1" / " 0": bit 0 of the first character.
     void take_flag(uint16_t offset, uint16_t& field) const;
     void take_byte(uint16_t offset, uint8_t& field) const;
+    // One character as a one-character text, a blank included.
+    void take_character(uint16_t offset, char* field) const;
     // 16-bit little-endian.
     void take_word(uint16_t offset, uint16_t& field) const;
     void take_word(uint16_t offset, int16_t& field) const;

@@ -7,7 +7,6 @@
 
 enum : uint16_t { LAYOUT_MARK_OFFSET = 114, SHORT_FORM_SIZE = 128 };
 
-
 // Files longer than 128 bytes, and those that mark byte 111 with 255, keep
 // the node number in their last two bytes. Read as unsigned, every number
 // fits the five characters of node_text.
@@ -35,7 +34,7 @@ static bool read_layout_b(const PcboardImage& image)
         door.caller_colour = graphics & 1u;
         door.caller_ansi |= door.caller_colour;
     }
-    image.take_cut_text(12, 1, door.node_chat_status);
+    image.take_character(12, door.node_chat_status);
     image.take_cut_text(13, 5, door.port_speed);
     image.take_cut_text(18, 5, door.connect_speed);
     image.take_word(23, door.user_record_number);
@@ -113,7 +112,7 @@ static bool read_layout_a(const PcboardImage& image)
     image.take_word(119, door.credit_minutes);
     image.take_cut_text(121, 4, door.language);
     image.take_flag(125, door.error_correcting);
-    image.take_cut_text(127, 1, door.node_chat_status);
+    image.take_character(127, door.node_chat_status);
     return true;
 }
 
@@ -154,7 +153,7 @@ DoorOpenError read_pcboard_sys(const char* path)
     image.take_flag(2, door.printer_on);
     image.take_flag(4, door.page_bell_on);
     image.take_flag(6, door.caller_alarm_on);
-    image.take_cut_text(8, 1, door.sysop_flag);
+    image.take_character(8, door.sysop_flag);
 
     // Bytes 9-28 hold the speed and the start of the name in both layouts;
     // blanks there (or no bytes at all) mean the BBS wrote no caller.

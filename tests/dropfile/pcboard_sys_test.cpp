@@ -68,14 +68,15 @@ protected:
 
 TEST_F(PcboardSys, LayoutB)
 {
-    ASSERT_EQ(read(layout_b().put(18, "Local")), DOOR_OPEN_OK);
+    ASSERT_EQ(read(layout_b().put(8, " ").put(18, "Local")), DOOR_OPEN_OK);
     EXPECT_EQ(door.drop_is_pcboard, 1);
     EXPECT_EQ(door.pcboard_layout_a, 0);
     EXPECT_EQ(door.drop_is_text, 0);
     EXPECT_EQ(door.local_display, 1);
     EXPECT_EQ(door.printer_on, 0);
     EXPECT_EQ(door.page_bell_on, 1);
-    EXPECT_STREQ(door.sysop_flag, "N");
+    EXPECT_STREQ(door.sysop_flag, " ");
+    EXPECT_STREQ(door.node_chat_status, "U");
     EXPECT_EQ(door.error_correcting, 1);
     EXPECT_EQ(door.caller_colour, 1);
     EXPECT_STREQ(door.port_speed, "38400");
@@ -128,6 +129,7 @@ TEST_F(PcboardSys, LayoutA)
         EXPECT_STREQ(door.language, "ENG");
         EXPECT_EQ(door.error_correcting, 1);
         EXPECT_STREQ(door.node_chat_status, "A");
+        EXPECT_STREQ(door.sysop_flag, "X");
         EXPECT_STREQ(door.node_text, "     ");
         write_back_drop_file();   // gives the file back for the next case
     }
