@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "door/input/key_input.h"
 #include "door/session/door_session.h"
 #include "pc/machine.h"
 #include "support/local_session.h"
+#include "support/uart_session.h"
 #include "support/virtual_pc.h"
 
 namespace {
@@ -80,6 +84,49 @@ TEST(SetInactivityLimits, KeepsTheLowBytesAndRestartsTheCounts)
     EXPECT_EQ(door.idle_warn_minute, 2);
     EXPECT_EQ(door.idle_limit_minute, 6);
     EXPECT_EQ(door.idle_minutes, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A NUL from the caller and the byte after it make one key, read as Enter;
+// 0x0E after the NUL does not complete it yet.
+TEST(PollCallerKey, ReadsANulAndItsSecondByteAsEnter)
+{
+    struct Case {
+        std::string bytes;
+        std::vector<uint16_t> keys;
+    };
+    const Case cases[] = {
+        {std::string("\0H", 2), {0, 13}},
+        {std::string("\0\x0E\x0E" "A", 4), {0, 0, 0, 13}},
+        {"A", {0x41}},
+    };
+    UartSession session;
+    session.open();
+    for (const Case& c : cases) {
+        session.line->type(c.bytes);
+        session.run_ms(20);
+        std::vector<uint16_t> keys;
+        for (size_t i = 0; i < c.bytes.size(); ++i) keys.push_back(poll_key());
+        EXPECT_EQ(keys, c.keys);
+        EXPECT_EQ(door.key_source, 2);
+    }
+    EXPECT_EQ(poll_caller_key(), 0);
+}
+
+TEST(PollKey, LocalKeyComesFirstAndLeavesTheCallerWaiting)
+{
+    UartSession session;
+    session.open();
+    session.line->type("c");
+    session.run_ms(20);
+    pc::push_key(0x1E41);
+    EXPECT_EQ(poll_key(), 0x41);
+    EXPECT_EQ(door.key_source, 1);
+    EXPECT_EQ(poll_key(), 'c');
+    EXPECT_EQ(door.key_source, 2);
 }
 
 }  // namespace

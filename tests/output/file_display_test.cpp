@@ -11,6 +11,7 @@
 #include "pc/machine.h"
 #include "support/case_name.h"
 #include "support/local_session.h"
+#include "support/uart_session.h"
 #include "support/virtual_pc.h"
 
 namespace {
@@ -162,6 +163,51 @@ TEST(ShowFileAttribute, TheAttributeFoundAtTheStartComesBack)
     show_file("ART.ANS");
     EXPECT_EQ(pc.attribute(2, 1), 0x0C);
     EXPECT_EQ(local_attribute(), 7);
+}
+
+}  // namespace
+
+namespace {
+
+struct CallerDisplay : UartSession {
+    CallerDisplay()
+    {
+        door.local_display = 1;
+        door.work_buffer = static_cast<uint8_t*>(allocate_memory(2048));
+        open();
+    }
+};
+
+TEST(CallerDisplay, TheCallerAnswersTheMorePrompt)
+{
+    CallerDisplay caller;
+    caller.pc.write_file("TEXT.TXT", numbered_lines(1, 30));
+    caller.line->reply("(NS)nonstop? ", "n\r");
+    EXPECT_EQ(show_file("TEXT.TXT"), 0);
+    caller.run_ms(50);
+    const std::string& sent = caller.line->sent;
+    EXPECT_EQ(sent.find("\r\n" + numbered_lines(1, 23) + "More: " + " (Enter) or (Y)es, (N)o, (NS)nonstop? n"), 0u);
+    // Prompt and answer are rubbed out at the caller's end as well.
+    std::string erase;
+    for (int i = 0; i < 45; ++i) erase += "\b \b";
+    EXPECT_EQ(sent.substr(sent.size() - erase.size()), erase);
+    EXPECT_EQ(sent.find("24"), std::string::npos);
+}
+
+TEST(CallerDisplay, CtrlKFromTheCallerStopsALongFile)
+{
+    CallerDisplay caller;
+    door.screen_length = 0;
+    std::string file;
+    for (int i = 0; i < 400; ++i) file += "Zeile " + std::to_string(i) + "\r\n";
+    caller.pc.write_file("LONG.TXT", file);
+    // The caller presses Ctrl-K as soon as the text starts to arrive.
+    caller.line->reply("Zeile 0", "\x0B");
+    EXPECT_EQ(show_file("LONG.TXT"), 0);
+    caller.run_ms(50);
+    EXPECT_EQ(caller.line->sent.find("Zeile 399"), std::string::npos);
+    EXPECT_EQ(door.display_abort, 0);
+    EXPECT_EQ(door.ctrl_k_watch, 0);
 }
 
 }  // namespace

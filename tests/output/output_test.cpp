@@ -6,6 +6,7 @@
 #include "door/output/output.h"
 #include "door/session/door_session.h"
 #include "support/local_session.h"
+#include "support/uart_session.h"
 #include "support/virtual_pc.h"
 
 namespace {
@@ -132,6 +133,65 @@ TEST(EraseBack, RubsOutCharactersAndNothingForNoCount)
     erase_back(2);
     EXPECT_EQ(pc.row(1).substr(0, 5), "ab   ");
     EXPECT_EQ(pc.cursor_column(), 3);
+}
+
+}  // namespace
+
+namespace {
+
+// The same primitives with a caller on a UART line.
+struct CallerOutput : UartSession {
+    CallerOutput()
+    {
+        door.local_display = 1;
+        open();
+        line->sent.clear();
+    }
+    std::string sent()
+    {
+        run_ms(50);
+        std::string bytes = line->sent;
+        line->sent.clear();
+        return bytes;
+    }
+};
+
+TEST(CallerOutput, ColourReachesOnlyACallerWhoTakesIt)
+{
+    CallerOutput caller;
+    door.caller_colour = 1;
+    set_colour(16);
+    EXPECT_EQ(caller.sent(), "\x1B[0;30;47m");
+    set_colour(17);
+    EXPECT_EQ(caller.sent(), "\x1B[0;37m");
+    door.caller_colour = 0;
+    set_colour(14);
+    EXPECT_EQ(caller.sent(), "");
+}
+
+TEST(CallerOutput, PlainTerminalIsClearedWithAFormFeed)
+{
+    CallerOutput caller;
+    clear_screen();
+    EXPECT_EQ(caller.sent(), "\f");
+    door.caller_ansi = 1;
+    clear_screen();
+    move_cursor(25, 80);
+    EXPECT_EQ(caller.sent(), "\x1B[2J\x1B[25;80H");
+}
+
+TEST(CallerOutput, LostLineStopsTextsButNotSingleBytes)
+{
+    CallerOutput caller;
+    door.local_display = 2;
+    put_text("ab");
+    EXPECT_EQ(caller.sent(), "ab");
+    door.caller_line_lost = 1;
+    put_text("cd");
+    put_ansi_text("ef");
+    put_newline();
+    put_char('g');
+    EXPECT_EQ(caller.sent(), "g");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "pc/pc.h"
 #include "support/case_name.h"
 #include "support/local_session.h"
+#include "support/uart_session.h"
 #include "support/virtual_pc.h"
 
 namespace {
@@ -85,5 +86,36 @@ INSTANTIATE_TEST_SUITE_P(
     Causes, CloseDoorLostLine,
     testing::Values(LostLine{"carrier_lost", 0, 2, 1, "\r\n\aCARRIER LOST!!"},
                     LostLine{"sending_stuck_keeps_its_reason", 1, 2, 2, "\r\n\aAutomatic disconnect, Keyboard Timeout!"}), CaseName());
+
+}  // namespace
+
+namespace {
+
+TEST(CloseDoorLiveLine, TheCallerGetsTheExitLineInItsColour)
+{
+    UartSession session;
+    door.drop_is_text = 1;
+    door.local_display = 1;
+    door.caller_colour = 1;
+    session.open();
+    session.line->sent.clear();
+    close_door();
+    EXPECT_EQ(session.line->sent, "\r\n\x1B[1;35m" + normal_exit);
+    // The caller stays connected for the BBS.
+    EXPECT_TRUE(session.line->dtr);
+}
+
+TEST(CloseDoorLiveLine, KeyboardTimeoutIsToldToTheCaller)
+{
+    UartSession session;
+    door.drop_is_text = 1;
+    session.open();
+    session.line->sent.clear();
+    door.exit_reason = 2;
+    door.session_ended = 1;
+    close_door();
+    EXPECT_EQ(session.line->sent, "\r\n\r\n\aAutomatic disconnect, Keyboard Timeout!");
+    EXPECT_EQ(door.session_ended, 1);
+}
 
 }  // namespace
