@@ -259,6 +259,8 @@ TEST_F(PcboardSys, UnreadableFilesFailAndStayAsTheyWere)
         EXPECT_TRUE(another_program_can_open());
     }
     EXPECT_EQ(read_pcboard_sys("C:\\MISSING\\PCBOARD.SYS"), DROP_FILE_OPEN_FAILED);
+    EXPECT_EQ(read(layout_b(65536)), OUT_OF_MEMORY) << "more than one block holds";
+    EXPECT_TRUE(another_program_can_open());
     pc::set_memory_limit(0);
     EXPECT_EQ(read(layout_b()), OUT_OF_MEMORY);
     EXPECT_TRUE(another_program_can_open());

@@ -43,6 +43,7 @@ TEST(TextDropFile, FailuresReportTheirCodeAndGiveTheFileBack)
     VirtualPc pc;
     EXPECT_EQ(read_text_drop_file("C:\\GENERIC.SYS"), DROP_FILE_OPEN_FAILED);
     EXPECT_EQ(read_text(pc, TextKind::generic, ""), DROP_FILE_READ_FAILED);
+    EXPECT_EQ(read_text(pc, TextKind::generic, std::string(65534, 'x')), OUT_OF_MEMORY) << "more than one block holds";
     pc::set_memory_limit(0);
     EXPECT_EQ(read_text(pc, TextKind::generic, "SYSOP\r\nCOM2:\r\n45\r\n"), OUT_OF_MEMORY);
     EXPECT_EQ(door.drop_file_image, nullptr);
