@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "door/dropfile/pcboard_sys.h"
 #include "door/session/door_session.h"
 #include "door/time/clock.h"
 #include "door/time/time_left.h"
@@ -26,28 +27,34 @@ void open_clock()
     format_clock(door.door_start_text);
 }
 
-uint16_t image_word(const uint8_t* image, int offset)
+// The word at `offset` of the PCBOARD.SYS image the door holds.
+int16_t image_word(int offset)
 {
-    return static_cast<uint16_t>(image[offset] | image[offset + 1] << 8);
+    return static_cast<int16_t>(door.drop_file_image[offset] | door.drop_file_image[offset + 1] << 8);
 }
 
-// A PCBOARD.SYS image in layout B as the reader leaves it: the byte at 114 is
-// the layout mark, the event time sits at 112.
-struct LayoutBImage {
-    uint8_t bytes[128] = {};
-    explicit LayoutBImage(const char* event)
-    {
-        std::memcpy(bytes + 112, event, 5);
-        bytes[114] = ':';
-        door.drop_is_pcboard = 1;
-        door.pcboard_layout_a = 0;
-        door.drop_is_text = 0;
-        door.drop_file_image = bytes;
-        door.drop_file_size = sizeof bytes;
-        std::strcpy(door.event_time, event);
-        door.event_active = 1;
-    }
-};
+// A PCBOARD.SYS in layout B, read as door opening reads it: the event time's
+// colon at 114 is what marks the layout.
+void read_layout_b(const VirtualPc& pc, int16_t minutes_left, const char* event, const char* event_active = "-1",
+                   const char* event_slide = " 0")
+{
+    std::string bytes(128, ' ');
+    auto put = [&](size_t offset, const std::string& text) { bytes.replace(offset, text.size(), text); };
+    auto word = [&](size_t offset, int16_t value) {
+        put(offset, std::string{char(value & 0xFF), char((value >> 8) & 0xFF)});
+    };
+    put(18, "Local");
+    put(25, "JOHN");
+    put(84, "JOHN DOE");
+    word(78, 7);   // credit minutes
+    word(109, minutes_left);
+    put(112, event);
+    put(117, event_active);
+    put(119, event_slide);
+    pc.write_file("PCBOARD.SYS", bytes);
+    ASSERT_EQ(read_pcboard_sys("C:\\PCBOARD.SYS"), DOOR_OPEN_OK);
+    ASSERT_EQ(door.pcboard_layout_a, 0);
+}
 
 }  // namespace
 
@@ -120,21 +127,19 @@ TEST(TimeLeft, TimeCheckEndsOnlyWhenMinutesAndCreditAreUsedUp)
 TEST(TimeLeft, LayoutBImageHoldsTheMinutesLeftAtEveryCheck)
 {
     VirtualPc pc = pc_at(10, 0, 0);
-    LayoutBImage image("23:00");
-    door.event_active = 0;
-    door.minutes_left = 45;
+    read_layout_b(pc, 45, "23:00", " 0");
     open_clock();
     start_time_supervision();
     check_time_left();
-    EXPECT_EQ(image_word(image.bytes, 109), 45);
+    EXPECT_EQ(image_word(109), 45);
     delay_seconds(180);
     check_time_left();
-    EXPECT_EQ(image_word(image.bytes, 109), 42);
+    EXPECT_EQ(image_word(109), 42);
 
     door.pcboard_layout_a = 1;   // layout A keeps other data at 109
     delay_seconds(60);
     check_time_left();
-    EXPECT_EQ(image_word(image.bytes, 109), 42);
+    EXPECT_EQ(image_word(109), 42);
 }
 
 TEST(TimeLeft, NearEventShortensTheTimeOnceUnlessTheEventSlides)
@@ -142,34 +147,34 @@ TEST(TimeLeft, NearEventShortensTheTimeOnceUnlessTheEventSlides)
     struct Case {
         uint16_t slide;
         int16_t minutes_left_after;
-        bool warned;
+        bool warned;   // once, at opening
     };
     const Case cases[] = {{0, 20, true}, {1, 45, false}};
     for (const Case& c : cases) {
         VirtualPc pc = pc_at(10, 0, 0);
         door_session_reset();
+        read_layout_b(pc, 45, "10:20", "-1", c.slide ? "-1" : " 0");
         door.local_mode = 1;
         door.local_display = 1;
-        LayoutBImage image("10:20");
-        door.event_slide = c.slide;
-        door.minutes_left = 45;
-        door.credit_minutes = 7;
         open_clock();
         start_time_supervision();
         EXPECT_EQ(door.minutes_left, c.minutes_left_after) << "slide " << c.slide;
         EXPECT_EQ(door.saved_credit_minutes, 7);
         EXPECT_EQ(door.credit_minutes, 0);
-        std::string shown = pc.host().console + pc.row(1) + pc.row(2) + pc.row(3);
-        EXPECT_EQ(shown.find("Warning, Time adjusted due to upcoming event!") != std::string::npos, c.warned)
-            << "slide " << c.slide;
+        check_time_left();
+        check_time_left();
+        const std::string& shown = pc.host().console;
+        const std::string warning = "Warning, Time adjusted due to upcoming event!";
+        int times_shown = 0;
+        for (size_t at = shown.find(warning); at != std::string::npos; at = shown.find(warning, at + 1)) ++times_shown;
+        EXPECT_EQ(times_shown, c.warned ? 1 : 0) << "slide " << c.slide;
     }
 }
 
 TEST(TimeLeft, EventAfterMidnightCountsAcrossIt)
 {
     VirtualPc pc = pc_at(23, 50, 0);
-    LayoutBImage image("00:15");
-    door.minutes_left = 60;
+    read_layout_b(pc, 60, "00:15");
     open_clock();
     EXPECT_EQ(minutes_to_event(), 25);
     start_time_supervision();
@@ -196,16 +201,14 @@ TEST(TimeLeft, AdjustingTheAllowanceStopsAtTheEventAndLandsInTheImage)
         VirtualPc pc = pc_at(10, 0, 0);
         door_session_reset();
         door.local_mode = 1;
-        LayoutBImage image("10:30");
-        door.pcboard_layout_a = c.layout_a;
-        door.event_active = c.event_active;
-        door.minutes_left = 20;
+        read_layout_b(pc, 20, "10:30", c.event_active ? "-1" : " 0");
+        door.pcboard_layout_a = c.layout_a;   // where the credit word goes
         open_clock();
         start_time_supervision();
         adjust_time_allowance(c.adjustment);
         if (c.adjustment == 32767) adjust_time_allowance(10);   // saturates, never wraps
         EXPECT_EQ(door.credit_minutes, c.credit_after) << c.adjustment;
-        EXPECT_EQ(static_cast<int16_t>(image_word(image.bytes, c.credit_offset)), c.credit_after) << c.adjustment;
+        EXPECT_EQ(image_word(c.credit_offset), c.credit_after) << c.adjustment;
     }
 }
 
