@@ -70,9 +70,10 @@ StreamLine::StreamLine(int input_fd, int output_fd, bool telnet, bool close_on_h
     : input_fd_(input_fd), output_fd_(output_fd), close_on_hangup_(close_on_hangup),
       socket_(is_socket(output_fd))
 {
+    // The list first, so that it outlives the flush registered after it.
+    live_lines().push_back(this);
     static std::once_flag registered;
     std::call_once(registered, [] { std::atexit(flush_live_lines); });
-    live_lines().push_back(this);
     if (telnet) {
         telnet_ = std::make_unique<TelnetFilter>();
         telnet_->start(outgoing_);

@@ -1,6 +1,8 @@
 // A socket line's state as modem signals, over a local socket pair.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
@@ -117,6 +119,24 @@ TEST(StreamLine, TelnetLineNegotiatesAndFiltersTheCaller)
     EXPECT_EQ(offers.substr(0, 3), "\xFF\xFB\x01");
     ASSERT_EQ(write(pair.peer, "\xFF\xFD\x00" "E\r\n", 6), 6);
     EXPECT_EQ(pair.receive_all(2), "E\r");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StreamLine, SighupDropsTheCarrier)
+{
+    // In a child, since the signal's mark stays for the rest of the process.
+    EXPECT_EXIT(
+        {
+            Pair pair;
+            host::install_hangup_signal();
+            bool before = pair.line->carrier_detect();
+            raise(SIGHUP);
+            std::exit(before && !pair.line->carrier_detect() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -72,7 +72,9 @@ TEST(ModemControl, OffHookPulsesDtrThenSendsTheHayesCommand)
     send_string("left over");
     session.run_ms(5);
     int raises = session.line->dtr_raises;
+    uint64_t start = pc::now_us();
     hang_up_off_hook();
+    EXPECT_GE(pc::now_us() - start, 3000000u);   // 2 s with DTR low, 1 s before the command
     EXPECT_EQ(session.line->dtr_drops, 1);
     EXPECT_EQ(session.line->dtr_raises, raises + 1);
     EXPECT_EQ(session.line->sent, "ATH1\r");   // the queue was thrown away, the pause bypassed
@@ -119,6 +121,25 @@ TEST(CarrierWatch, TheTenthSampleWithoutDcdEndsTheSessionHoweverSpread)
         session.line->dcd = true;
         close_line();
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CarrierWatch, ACallerWhoHangsUpEndsTheSessionWithinFiveSeconds)
+{
+    UartSession session;
+    session.open();
+    session.run_ms(1000);
+    EXPECT_EQ(door.session_ended, 0);
+    session.line->dcd = false;
+    uint64_t dropped = pc::now_us();
+    while (!door.session_ended && pc::now_us() - dropped < 10000000) session.run_ms(55);
+    EXPECT_EQ(door.exit_reason, 1);
+    EXPECT_EQ(door.caller_line_lost, 1);
+    EXPECT_LT(pc::now_us() - dropped, 5500000u);   // ten samples, half a second apart
+    close_line();
 }
 
 }  // namespace
