@@ -1,21 +1,176 @@
-// Placeholder bodies until this module is built; each returns its "nothing
-// happened" value so that the rest of the kit links and runs.
+// The sysop's hot keys. The dispatcher sees every extended key of the local
+// keyboard before the caller's input does; a key it takes is gone.
 #include "door/console/sysop_keys.h"
+
+#include "door/console/status_lines.h"
+#include "door/input/key_input.h"
+#include "door/output/local_screen.h"
+#include "door/output/output.h"
+#include "door/serial/port_driver.h"
+#include "door/session/door_session.h"
+#include "door/time/timer_tick.h"
+#include "pc/pc.h"
+
+namespace {
+
+// BIOS key words: scan code in the high byte, 0 in the low byte.
+enum : uint16_t {
+    KEY_ALT_H = 0x2300,
+    KEY_ALT_X = 0x2D00,
+    KEY_ALT_N = 0x3100,
+    KEY_F3 = 0x3D00,
+    KEY_F4 = 0x3E00,
+    KEY_F5 = 0x3F00,
+    KEY_F7 = 0x4100,
+    KEY_F8 = 0x4200,
+    KEY_F9 = 0x4300,
+    KEY_F10 = 0x4400,
+};
+
+enum : uint8_t { SYSOP_REQUEST = 3, CARRIAGE_RETURN = 13, LINE_FEED = 10, ESCAPE = 27 };
+
+// Keys that work whatever the drop file.
+bool run_session_key(uint16_t key_word)
+{
+    switch (key_word) {
+    case KEY_F5:
+        sysop_shell();
+        return true;
+    case KEY_F8:
+        // The timer handler also ends sessions; keep reason and flag together.
+        disable_interrupts();
+        door.exit_reason = SYSOP_REQUEST;
+        door.session_ended = 1;
+        enable_interrupts();
+        return true;
+    case KEY_F9:
+        toggle_local_display();
+        return true;
+    case KEY_F10:
+        sysop_chat();
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The flag and toggle keys write PCBOARD.SYS-style switches that DOOR.SYS and
+// CALLINFO.BBS doors pass on to the caller instead.
+bool run_toggle_key(uint16_t key_word)
+{
+    switch (key_word) {
+    case KEY_ALT_X:
+        set_sysop_flag(1);
+        return true;
+    case KEY_ALT_N:
+        set_sysop_flag(0);
+        return true;
+    case KEY_F3:
+        toggle_printer();
+        return true;
+    case KEY_F7:
+        toggle_caller_alarm();
+        return true;
+    case KEY_F4:
+        toggle_page_bell();
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Both sides see every chat character; a carriage return becomes a new line.
+void show_chat_character(uint8_t c)
+{
+    put_char(c);
+    if (c == CARRIAGE_RETURN) put_char(LINE_FEED);
+}
+
+void set_timer_suspended(uint16_t value)
+{
+    disable_interrupts();
+    timer_state.timer_suspended = value;
+    enable_interrupts();
+}
+
+// DOS function 4Bh, load and execute, with no command tail: the caller waits
+// until the program ends. A program that cannot start returns at once.
+void run_program(const char* path)
+{
+    Registers registers;
+    registers.ax = 0x4B00;
+    registers.pointer = const_cast<char*>(path);
+    interrupt(0x21, registers);
+}
+
+bool uart_line_active()
+{
+    return (door.line_active & 1) != 0 && !door.use_fossil && !door.use_digi;
+}
+
+}  // namespace
 
 uint16_t sysop_key_dispatch(uint16_t key_word)
 {
-    (void)key_word;
-    return 0;
+    door.sysop_flag_key = 2;
+    if (key_word == KEY_ALT_H) {
+        status_help_key();
+        return 1;
+    }
+    if (door.sysop_keys_off == 1) return 0;
+    if (run_session_key(key_word)) return 1;
+    if (door.drop_is_door_sys || door.drop_is_callinfo) return 0;
+    return run_toggle_key(key_word) ? 1 : 0;
 }
 
 void sysop_chat()
 {
+    clear_screen();
+    put_ansi_text(door.prompt_texts[3]);
+    put_newline();
+    chat_loop();
+    clear_screen();
+    put_ansi_text(door.prompt_texts[4]);
 }
 
+// Only the sysop's ESC ends the chat; the caller's ESC is just a character.
+// An extended key the dispatcher did not take has a low byte of 0 and is
+// ignored.
 void chat_loop()
 {
+    while (door.session_ended != 1) {
+        uint8_t from_caller = static_cast<uint8_t>(poll_caller_key());
+        if (from_caller != 0) show_chat_character(from_caller);
+        uint8_t from_sysop = static_cast<uint8_t>(poll_local_key());
+        if (from_sysop == 0) continue;
+        if (from_sysop == ESCAPE) return;
+        show_chat_character(from_sysop);
+    }
 }
 
 void sysop_shell()
 {
+    put_newline();
+    put_ansi_text(door.prompt_texts[5]);
+    put_newline();
+    // No inactivity count, carrier watch or minute tick while the sysop is
+    // away in the shell.
+    set_timer_suspended(1);
+    open_status_area();
+    int16_t attribute = local_attribute();
+    const char* comspec = get_environment("COMSPEC");
+    if (comspec != nullptr && comspec[0] != 0) run_program(comspec);
+    set_local_attribute(attribute);
+    if (uart_line_active()) {
+        // Whatever the shell's programs did to the UART is undone.
+        disable_interrupts();
+        init_uart();
+        enable_interrupts();
+    }
+    set_timer_suspended(0);
+    blank_status();
+    redraw_status();
+    put_newline();
+    put_ansi_text(door.prompt_texts[6]);
+    put_newline();
 }
