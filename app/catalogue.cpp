@@ -1,10 +1,81 @@
-// Placeholder bodies until this module is built; each returns its "nothing
-// happened" value so that the rest of the kit links and runs.
 #include "app/catalogue.h"
+
+#include "door/common/text.h"
+#include "pc/pc.h"
 
 TextCatalogue catalogue;
 
+namespace {
+
+// A line is read as a C library's fgets with an 80-byte buffer would read it:
+// at most 79 characters, up to and including LF. The loader's results (which
+// pair is listed, how an over-long line shifts the rest) follow from that.
+enum { LINE_BUFFER_SIZE = 80, CHUNK_SIZE = 128 };
+
+struct CatalogueReader {
+    uint16_t handle = 0;
+    uint8_t chunk[CHUNK_SIZE] = {};
+    uint16_t chunk_length = 0;
+    uint16_t chunk_position = 0;
+    bool end_of_file = false;
+};
+
+char line[LINE_BUFFER_SIZE];
+
+// Next byte of the file, or false once the end is met (a DOS read error
+// counts as the end, the catalogue cannot be read further either way).
+bool next_byte(CatalogueReader& reader, uint8_t& byte)
+{
+    if (reader.chunk_position == reader.chunk_length) {
+        Registers r;
+        r.ax = 0x3F00;
+        r.bx = reader.handle;
+        r.cx = CHUNK_SIZE;
+        r.pointer = reader.chunk;
+        interrupt(0x21, r);
+        reader.chunk_position = 0;
+        uint16_t got = r.carry ? 0 : r.ax;
+        reader.chunk_length = got <= CHUNK_SIZE ? got : static_cast<uint16_t>(CHUNK_SIZE);
+        if (reader.chunk_length == 0) {
+            reader.end_of_file = true;
+            return false;
+        }
+    }
+    byte = reader.chunk[reader.chunk_position++];
+    return true;
+}
+
+// Fills `line` with the next line less its last two characters. A read that
+// meets the end before any character leaves `line` as it was, so its stale
+// text is trimmed once more; that slot is the one the count leaves out.
+void read_line(CatalogueReader& reader)
+{
+    uint16_t length = 0;
+    uint8_t byte = 0;
+    while (length < LINE_BUFFER_SIZE - 1 && next_byte(reader, byte)) {
+        line[length++] = static_cast<char>(byte);
+        if (byte == '\n') break;
+    }
+    if (length > 0) line[length] = 0;
+
+    // A NUL inside the line ends its text, as it would for strlen.
+    uint16_t text = text_length(line);
+    line[text < 2 ? 0 : text - 2] = 0;
+}
+
+}  // namespace
+
 void load_catalogue(uint16_t handle)
 {
-    (void)handle;
+    CatalogueReader reader;
+    reader.handle = handle;
+    int16_t slot = 0;
+    do {
+        read_line(reader);
+        text_copy(catalogue.paths[slot], line, CATALOGUE_TEXT_SIZE - 1);
+        read_line(reader);
+        text_copy(catalogue.titles[slot], line, CATALOGUE_TEXT_SIZE - 1);
+        ++slot;
+    } while (!reader.end_of_file && slot < CATALOGUE_SLOTS);
+    catalogue.count = static_cast<int16_t>(slot - 1);
 }

@@ -1,13 +1,125 @@
 #include "app/tolvar.h"
 
-// Start-up comes with the door spine; until then the program only boots.
+#include "app/catalogue.h"
+#include "app/reading_room.h"
+#include "door/common/text.h"
+#include "door/input/key_input.h"
+#include "door/output/local_screen.h"
+#include "door/session/close_door.h"
+#include "door/session/door_session.h"
+#include "door/session/open_door.h"
+#include "pc/pc.h"
+
+namespace {
+
+// Long enough for any DOS path; open_door upper-cases it in place, so it must
+// be our own copy rather than the caller's argument.
+enum { DROP_FILE_PATH_SIZE = 128 };
+char drop_file_path[DROP_FILE_PATH_SIZE];
+
+int16_t door_opened = 0;
+int16_t door_closed = 0;
+
+const char* const open_error_texts[] = {
+    "",
+    "Fehler beim \x99" "ffnen des System-Files -> ",
+    "Fehler beim Lesen des System-Files -> ",
+    "Unbekannter BBS File-Typ -> ",
+    "Fehler beim \x99" "ffnen des USER-Files -> ",
+    "Fehlerhafter User-Datensatz ->",
+    "Fehler beim Lesen des User-Datensatzes -> ",
+    "Port-Syntax Fehler: SYNTAX: PORT:AAAA:X AAAA=ADDRESSE X=IRQ",
+    "Fossil nicht installiert",
+    "Unable to allocate memory",
+};
+
+// Everything before the door opens (and the final colour reset) goes to the
+// sysop's console as plain standard output: no caller line exists yet.
+void print(const char* text)
+{
+    Registers r;
+    r.ax = 0x4000;
+    r.bx = 1;
+    r.cx = text_length(text);
+    r.pointer = const_cast<char*>(text);
+    interrupt(0x21, r);
+}
+
+// DOS function 3Dh, read-only; binary by nature, so every line keeps its CR LF.
+bool open_for_reading(const char* path, uint16_t& handle)
+{
+    Registers r;
+    r.ax = 0x3D00;
+    r.pointer = const_cast<char*>(path);
+    interrupt(0x21, r);
+    handle = r.ax;
+    return !r.carry;
+}
+
+void close_handle(uint16_t handle)
+{
+    Registers r;
+    r.ax = 0x3E00;
+    r.bx = handle;
+    interrupt(0x21, r);
+}
+
+void report_open_error(int16_t code)
+{
+    char number[8];
+    format_decimal(code, number);
+    print("Es ist ein Fehler aufgetreten !");
+    print("\nFehlernummer : ");
+    print(number);
+    print("\nFehlerklartext : ");
+    if (code > 0 && code <= 9) print(open_error_texts[code]);
+}
+
+}  // namespace
+
 int tolvar_main(int argc, char** argv)
 {
-    (void)argc;
-    (void)argv;
+    door.prompt_texts[2] = "Dr\x81" "cke <ENTER> zum Weitermachen";
+    door.offhook_after_carrier_loss = 1;
+    door.bell_muted = 0;
+    door.program_name = "Tolvarin Version 1.0";
+    set_inactivity_limits(2, 6);
+    clear_local_screen();
+
+    if (argc < 3) {
+        print("\nFalscher Aufruf von TOLVAR.EXE !");
+        print("\nSyntax : TOLVAR.EXE <X:\\PFAD\\DORINFOx.DEF> <TOLVAR.KFG>");
+        return 1;
+    }
+
+    uint16_t handle = 0;
+    if (!open_for_reading(argv[2], handle)) {
+        print("\nFehler beim \x99" "ffnen des Konfig-Files !");
+        return 0;
+    }
+    load_catalogue(handle);
+    close_handle(handle);
+
+    text_copy(drop_file_path, argv[1], DROP_FILE_PATH_SIZE - 1);
+    int16_t result = open_door(drop_file_path, argc > 3 ? argv[3] : nullptr);
+    if (result != DOOR_OPEN_OK) {
+        // The exit routine is not registered yet, so nothing of a half-open
+        // door is closed or written back.
+        report_open_error(result);
+        return 0;
+    }
+
+    door_opened = 1;
+    register_exit_routine(program_exit_handler);
+    run_reading_room();
     return 0;
 }
 
 void program_exit_handler()
 {
+    if (door_opened == 1 && door_closed == 0) {
+        close_door();
+        door_closed = 1;
+    }
+    print("\x1B[0m");
 }
