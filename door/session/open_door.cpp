@@ -1,16 +1,156 @@
-// Placeholder bodies until this module is built; each returns its "nothing
-// happened" value so that the rest of the kit links and runs.
 #include "door/session/open_door.h"
+
+#include "door/common/text.h"
+#include "door/console/status_lines.h"
+#include "door/dropfile/pcboard_sys.h"
+#include "door/dropfile/text_drop_file.h"
+#include "door/output/local_screen.h"
+#include "door/output/output.h"
+#include "door/serial/drivers.h"
+#include "door/serial/port_driver.h"
+#include "door/time/clock.h"
+#include "door/time/time_left.h"
+#include "pc/pc.h"
+
+namespace {
+
+enum { WORK_BUFFER_SIZE = 2048 };
+
+// The kind is found by name alone, anywhere in the path, first match in this
+// order; so a DOOR.SYS inside a PCBOARD directory counts as PCBOARD.SYS.
+DoorOpenError read_drop_file(const char* path)
+{
+    if (text_find(path, "PCBOARD") >= 0) return read_pcboard_sys(path);
+    if (text_find(path, "CALLINFO.BBS") >= 0) {
+        door.drop_is_callinfo = 1;
+    } else if (int16_t at = text_find(path, "DORINFO"); at >= 0) {
+        door.drop_is_dorinfo = 1;
+        door.node_text[0] = path[at + 7];
+        door.node_text[1] = 0;
+    } else if (text_find(path, "DOOR.SYS") >= 0) {
+        door.drop_is_door_sys = 1;
+    } else if (text_find(path, "GENERIC.SYS") >= 0) {
+        door.drop_is_generic = 1;
+    } else {
+        return UNKNOWN_DROP_FILE_KIND;
+    }
+    return read_text_drop_file(path);
+}
+
+uint16_t hex_digit_value(char c)
+{
+    return c <= '9' ? static_cast<uint16_t>(c - '0') : static_cast<uint16_t>(c - 'A' + 10);
+}
+
+DoorOpenError port_option_failed(DoorOpenError code)
+{
+    door.local_mode = 1;
+    return code;
+}
+
+}  // namespace
 
 DoorOpenError open_door(char* drop_file_path, const char* option_text)
 {
-    (void)drop_file_path;
-    (void)option_text;
+    set_local_attribute(7);
+    text_upper_case(drop_file_path);
+
+    DoorOpenError result = read_drop_file(drop_file_path);
+    if (result != DOOR_OPEN_OK) return result;
+
+    // A local caller needs no port, so a port option is not even looked at.
+    if (text_find(door.connect_speed, "L") >= 0) {
+        door.local_mode = 1;
+    } else {
+        door.local_mode = 0;
+        result = apply_port_option(option_text);
+        if (result != DOOR_OPEN_OK) return result;
+    }
+
+    door.work_buffer = static_cast<uint8_t*>(allocate_memory(WORK_BUFFER_SIZE));
+    if (door.work_buffer == nullptr) return OUT_OF_MEMORY;
+
+    // Nothing below can fail: a failed opening leaves the port, the vectors
+    // and the screen as the BBS left them.
+    format_date(door.today_text);
+    format_clock(door.clock_text);
+    text_copy(door.door_start_text, door.clock_text, sizeof door.door_start_text - 1);
+
+    open_line(door.com_port);
+
+    blank_status();
+    door.command_line[0] = 0;
+    door.status_drawing = 0;
+    redraw_status();
+
+    start_time_supervision();
+    put_newline();
+    if (door.pcboard_layout_a == 1) time_left_from_logon();
     return DOOR_OPEN_OK;
 }
 
 DoorOpenError apply_port_option(const char* option_text)
 {
-    (void)option_text;
+    if (option_text == nullptr) return DOOR_OPEN_OK;
+
+    // Only the first 15 characters count; the rest of the 16 bytes stay NUL,
+    // so every field below ends inside the buffer.
+    char option[16] = {};
+    text_copy(option, option_text, 15);
+    text_upper_case(option);
+    if (text_find(option, "PORT") < 0) return DOOR_OPEN_OK;
+
+    int16_t colons = 0;
+    for (int16_t i = 0; i < 12; ++i) {
+        if (option[i] == ':') {
+            option[i] = 0;
+            ++colons;
+        }
+    }
+    if (colons != 2) return port_option_failed(PORT_OPTION_SYNTAX);
+
+    // The address field starts at the sixth character whatever precedes it;
+    // the next field starts after the NUL that ends it (or is that last NUL
+    // when the address runs to the end of the buffer).
+    const char* field = option + 5;
+    const char* field_end = field + text_length(field);
+    const char* next_field = field_end < option + 15 ? field_end + 1 : field_end;
+    char address[5];
+    text_copy(address, field, 4);
+
+    // Without an address there is no port to drive; treat it as a syntax
+    // error rather than opening a UART at address 0.
+    if (address[0] == 0) return port_option_failed(PORT_OPTION_SYNTAX);
+
+    if (address[0] == 'F') {
+        door.com_port = static_cast<int16_t>(next_field[0] - '0' - 1);
+        if (start_fossil(door.com_port) == 0) return port_option_failed(PORT_DRIVER_MISSING);
+        return DOOR_OPEN_OK;
+    }
+    if (address[0] == 'D') {
+        door.com_port = static_cast<int16_t>(next_field[0] - '0');
+        if (start_digi(door.com_port) == 0) return port_option_failed(PORT_DRIVER_MISSING);
+        return DOOR_OPEN_OK;
+    }
+
+    uint16_t base = 0;
+    for (const char* c = address; *c != 0; ++c) base = static_cast<uint16_t>((base << 4) + hex_digit_value(*c));
+    door.uart_base = base;
+
+    char irq_text[3];
+    text_copy(irq_text, next_field, 2);
+    uint16_t irq = static_cast<uint16_t>(parse_decimal(irq_text));
+    if (irq <= 7) {
+        door.irq_vector = static_cast<uint8_t>(irq + 8);
+        door.irq_mask_bit = static_cast<uint8_t>(1u << irq);
+        door.eoi_command = static_cast<uint8_t>(0x60 + irq);
+    } else if (irq <= 15) {
+        door.irq_vector = static_cast<uint8_t>(irq + 0x68);
+        door.irq_mask_bit = static_cast<uint8_t>(1u << (irq - 8));
+        door.eoi_command = static_cast<uint8_t>(0x60 + irq - 8);
+    } else {
+        return port_option_failed(PORT_OPTION_SYNTAX);
+    }
+    door.port_from_option = 1;
     return DOOR_OPEN_OK;
 }
