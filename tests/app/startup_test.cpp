@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/tolvar.h"
+#include "door/session/door_session.h"
+#include "support/virtual_pc.h"
+
+namespace {
+
+int run_tolvar(std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.begin(), "TOLVAR.EXE");
+    std::vector<char*> argv;
+    for (std::string& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    return tolvar_main(static_cast<int>(arguments.size()), argv.data());
+}
+
+const std::string usage =
+    "\nFalscher Aufruf von TOLVAR.EXE !\nSyntax : TOLVAR.EXE <X:\\PFAD\\DORINFOx.DEF> <TOLVAR.KFG>";
+
+// A DORINFO1.DEF of a caller on COM1, so a port option is looked at.
+const std::string remote_dorinfo =
+    "BBS\r\nSYS\r\nOP\r\nCOM1\r\n2400 BAUD,N,8,1\r\n 0\r\nJOHN\r\nDOE\r\nCITY\r\n2\r\n10\r\n30\r\n";
+
+TEST(StartUp, TooFewArgumentsShowTheUsageAndEndWithStatusOne)
+{
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{}, {"DORINFO1.DEF"}}) {
+        VirtualPc pc;
+        pc.write_file("DORINFO1.DEF", remote_dorinfo);
+        EXPECT_EQ(run_tolvar(arguments), 1);
+        EXPECT_NE(pc.host().console.find(usage), std::string::npos) << pc.host().console;
+        EXPECT_EQ(pc.host().console.find("Fehler"), std::string::npos);
+    }
+}
+
+TEST(StartUp, MissingCatalogueIsReportedAndTheDoorStaysShut)
+{
+    VirtualPc pc;
+    pc.write_file("DORINFO1.DEF", remote_dorinfo);
+    EXPECT_EQ(run_tolvar({"DORINFO1.DEF", "FEHLT.KFG", "PORT:3F8"}), 0);
+    const std::string& console = pc.host().console;
+    EXPECT_NE(console.find("\nFehler beim \x99" "ffnen des Konfig-Files !"), std::string::npos) << console;
+    EXPECT_EQ(console.find("Fehlernummer"), std::string::npos);   // open_door never ran
+}
+
+struct FailedOpening {
+    const char* name;
+    const char* drop_file;
+    const char* option;
+    int code;
+    const char* text;
+};
+
+class StartUpReport : public ::testing::TestWithParam<FailedOpening> {};
+
+TEST_P(StartUpReport, FailedOpeningGivesTheGermanReportAndStatusZero)
+{
+    const FailedOpening& c = GetParam();
+    VirtualPc pc;
+    pc.write_file(c.drop_file, remote_dorinfo);
+    pc.write_file("TOLVAR.KFG", "A.TXT\r\nTitel\r\n");
+    if (c.code == OUT_OF_MEMORY) pc::set_memory_limit(1024);
+
+    std::vector<std::string> arguments{c.drop_file, "TOLVAR.KFG"};
+    if (c.option != nullptr) arguments.push_back(c.option);
+    EXPECT_EQ(run_tolvar(arguments), 0);
+    pc::run_exit_routines();
+
+    const std::string report = std::string("Es ist ein Fehler aufgetreten !\nFehlernummer : ") +
+                               std::to_string(c.code) + "\nFehlerklartext : " + c.text;
+    const std::string& console = pc.host().console;
+    EXPECT_NE(console.find(report), std::string::npos) << console;
+    // The exit routine was never registered: no colour reset after the report.
+    EXPECT_EQ(console.substr(console.size() - report.size()), report);
+    EXPECT_EQ(pc.read_file(c.drop_file), remote_dorinfo);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, StartUpReport,
+    ::testing::Values(
+        FailedOpening{"unknown_kind", "USERS.DAT", nullptr, 3, "Unbekannter BBS File-Typ -> "},
+        FailedOpening{"port_syntax", "DORINFO1.DEF", "PORT:3F8", 7,
+                      "Port-Syntax Fehler: SYNTAX: PORT:AAAA:X AAAA=ADDRESSE X=IRQ"},
+        FailedOpening{"no_fossil", "DORINFO1.DEF", "PORT:F:1", 8, "Fossil nicht installiert"},
+        FailedOpening{"no_memory", "DORINFO1.DEF", nullptr, 9, "Unable to allocate memory"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST(StartUp, OpenedDoorSetsTheApplicationOptionsAndClosesOnceAtExit)
+{
+    VirtualPc pc;
+    pc.write_file("DORINFO1.DEF", remote_dorinfo);
+    pc.write_file("TOLVAR.KFG", "A.TXT\r\nTitel\r\n");
+    EXPECT_EQ(run_tolvar({"DORINFO1.DEF", "TOLVAR.KFG"}), 0);
+
+    EXPECT_STREQ(door.prompt_texts[2], "Dr\x81" "cke <ENTER> zum Weitermachen");
+    EXPECT_STREQ(door.prompt_texts[1], default_prompt_texts[1]);
+    EXPECT_STREQ(default_prompt_texts[2], " Press (Enter) to continue: ");
+    EXPECT_EQ(door.offhook_after_carrier_loss, 1);
+    EXPECT_EQ(door.bell_muted, 0);
+    EXPECT_STREQ(door.program_name, "Tolvarin Version 1.0");
+    EXPECT_EQ(pc.host().console.find("Fehler"), std::string::npos);
+
+    const std::string reset = "\x1B[0m";
+    pc::run_exit_routines();
+    const std::string& console = pc.host().console;
+    ASSERT_GE(console.size(), reset.size());
+    EXPECT_EQ(console.substr(console.size() - reset.size()), reset);
+}
+
+}  // namespace

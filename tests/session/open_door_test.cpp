@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "door/session/door_session.h"
+#include "door/session/open_door.h"
+#include "support/virtual_pc.h"
+
+namespace {
+
+struct KindCase {
+    const char* path;
+    const char* upper_cased;
+    uint16_t DoorSession::*flag;   // nullptr: no text kind flag is set
+    const char* node_text;
+};
+
+class DropFileKind : public ::testing::TestWithParam<KindCase> {};
+
+TEST_P(DropFileKind, IsChosenFromTheUpperCasedPath)
+{
+    VirtualPc pc;
+    const KindCase& c = GetParam();
+    std::string path = c.path;
+    DoorOpenError result = open_door(path.data(), nullptr);
+
+    EXPECT_EQ(path, c.upper_cased);
+    uint16_t DoorSession::*text_kinds[] = {&DoorSession::drop_is_callinfo, &DoorSession::drop_is_dorinfo,
+                                           &DoorSession::drop_is_door_sys, &DoorSession::drop_is_generic};
+    for (auto kind : text_kinds) EXPECT_EQ(door.*kind, kind == c.flag ? 1 : 0);
+    EXPECT_STREQ(door.node_text, c.node_text);
+    if (c.flag == nullptr && std::string(c.upper_cased).find("PCBOARD") == std::string::npos) {
+        EXPECT_EQ(result, UNKNOWN_DROP_FILE_KIND);
+    } else {
+        EXPECT_NE(result, UNKNOWN_DROP_FILE_KIND);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, DropFileKind,
+    ::testing::Values(
+        // The directory name decides: PCBOARD is searched first.
+        KindCase{"D:\\PCBOARD\\NODE1\\DOOR.SYS", "D:\\PCBOARD\\NODE1\\DOOR.SYS", nullptr, "     "},
+        KindCase{"dorinfo1.def", "DORINFO1.DEF", &DoorSession::drop_is_dorinfo, "1"},
+        KindCase{"DORINFO.DEF", "DORINFO.DEF", &DoorSession::drop_is_dorinfo, "."},
+        KindCase{"C:\\BBS\\callinfo.bbs", "C:\\BBS\\CALLINFO.BBS", &DoorSession::drop_is_callinfo, "     "},
+        KindCase{"door.sys", "DOOR.SYS", &DoorSession::drop_is_door_sys, "     "},
+        KindCase{"GENERIC.SYS", "GENERIC.SYS", &DoorSession::drop_is_generic, "     "},
+        KindCase{"C:\\BBS\\USERS.DAT", "C:\\BBS\\USERS.DAT", nullptr, "     "}));
+
+struct PortCase {
+    const char* name;
+    const char* option;   // nullptr: no option text
+    bool fossil, digi;
+    DoorOpenError result;
+    uint16_t uart_base;
+    uint8_t irq_vector, irq_mask_bit, eoi_command;
+    uint16_t port_from_option;
+    int16_t com_port;
+    uint16_t use_fossil, use_digi, local_mode;
+};
+
+class PortOption : public ::testing::TestWithParam<PortCase> {};
+
+TEST_P(PortOption, SetsThePortOrRefusesIt)
+{
+    const PortCase& c = GetParam();
+    VirtualPc pc([&](pc::Config& config) {
+        config.fossil = c.fossil;
+        config.digi = c.digi;
+    });
+    door.com_port = 1;   // as a drop file for COM1 left it
+
+    EXPECT_EQ(apply_port_option(c.option), c.result);
+    EXPECT_EQ(door.uart_base, c.uart_base);
+    EXPECT_EQ(door.irq_vector, c.irq_vector);
+    EXPECT_EQ(door.irq_mask_bit, c.irq_mask_bit);
+    EXPECT_EQ(door.eoi_command, c.eoi_command);
+    EXPECT_EQ(door.port_from_option, c.port_from_option);
+    EXPECT_EQ(door.com_port, c.com_port);
+    EXPECT_EQ(door.use_fossil, c.use_fossil);
+    EXPECT_EQ(door.use_digi, c.use_digi);
+    EXPECT_EQ(door.line_active, (c.use_fossil | c.use_digi) ? 1 : 0);
+    EXPECT_EQ(door.local_mode, c.local_mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, PortOption,
+    ::testing::Values(
+        PortCase{"lower_case_uart", "port:3f8:4", false, false, DOOR_OPEN_OK, 0x3F8, 0x0C, 0x10, 0x64, 1, 1, 0, 0, 0},
+        PortCase{"second_pic", "PORT:2F8:11", false, false, DOOR_OPEN_OK, 0x2F8, 0x73, 0x08, 0x63, 1, 1, 0, 0, 0},
+        PortCase{"irq_zero", "PORT:3E8:0", false, false, DOOR_OPEN_OK, 0x3E8, 0x08, 0x01, 0x60, 1, 1, 0, 0, 0},
+        PortCase{"one_colon", "PORT:3F8", false, false, PORT_OPTION_SYNTAX, 0, 0, 0, 0, 0, 1, 0, 0, 1},
+        PortCase{"three_colons", "PORT:3F8:4:", false, false, PORT_OPTION_SYNTAX, 0, 0, 0, 0, 0, 1, 0, 0, 1},
+        PortCase{"irq_16", "PORT:3F8:16", false, false, PORT_OPTION_SYNTAX, 0x3F8, 0, 0, 0, 0, 1, 0, 0, 1},
+        PortCase{"negative_irq", "PORT:3F8:-1", false, false, PORT_OPTION_SYNTAX, 0x3F8, 0, 0, 0, 0, 1, 0, 0, 1},
+        PortCase{"empty_address", "PORT::4", false, false, PORT_OPTION_SYNTAX, 0, 0, 0, 0, 0, 1, 0, 0, 1},
+        PortCase{"fossil", "PORT:F:2", true, false, DOOR_OPEN_OK, 0, 0, 0, 0, 0, 1, 1, 0, 0},
+        PortCase{"no_fossil", "PORT:F:2", false, false, PORT_DRIVER_MISSING, 0, 0, 0, 0, 0, 1, 0, 0, 1},
+        PortCase{"fossil_asked_of_digi", "PORT:F:1", false, true, PORT_DRIVER_MISSING, 0, 0, 0, 0, 0, 0, 0, 0, 1},
+        PortCase{"digi", "PORT:D:0", false, true, DOOR_OPEN_OK, 0, 0, 0, 0, 0, 0, 0, 1, 0},
+        PortCase{"no_digi", "PORT:D:0", false, false, PORT_DRIVER_MISSING, 0, 0, 0, 0, 0, 0, 0, 0, 1},
+        PortCase{"digi_asked_of_fossil", "PORT:D:3", true, false, PORT_DRIVER_MISSING, 0, 0, 0, 0, 0, 3, 0, 0, 1},
+        PortCase{"no_port_word", "COM1 38400", false, false, DOOR_OPEN_OK, 0, 0, 0, 0, 0, 1, 0, 0, 0},
+        // Only the first 15 characters are looked at.
+        PortCase{"port_word_too_late", "NODE=1 SPEED=9 PORT:3F8:4", false, false, DOOR_OPEN_OK, 0, 0, 0, 0, 0, 1, 0, 0,
+                 0},
+        PortCase{"no_option", nullptr, false, false, DOOR_OPEN_OK, 0, 0, 0, 0, 0, 1, 0, 0, 0}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST(PortOption, FossilStartUpFallsBackToTheOlderInitialisation)
+{
+    for (bool present : {true, false}) {
+        VirtualPc pc([&](pc::Config& config) { config.fossil = present; });
+        apply_port_option("PORT:F:1");
+        EXPECT_EQ(door.fossil_init_function, present ? 0x1C00 : 0x0400);
+    }
+}
+
+TEST(PortOption, DigiBoardStartUpKeepsTheIdleLevel)
+{
+    VirtualPc pc([](pc::Config& config) { config.digi = true; });
+    ASSERT_EQ(apply_port_option("PORT:D:1"), DOOR_OPEN_OK);
+    EXPECT_GT(door.digi_idle_level, 0);
+}
+
+// A DORINFO1.DEF of a local session (COM0).
+const std::string local_dorinfo =
+    "BBS\r\nSYS\r\nOP\r\nCOM0\r\n0 BAUD,N,8,1\r\n 0\r\nJOHN\r\nDOE\r\nCITY\r\n2\r\n10\r\n30\r\n";
+
+TEST(OpenDoor, LocalCallerIgnoresThePortOption)
+{
+    VirtualPc pc;
+    pc.write_file("DORINFO1.DEF", local_dorinfo);
+    std::string path = "DORINFO1.DEF";
+    std::snprintf(door.connect_speed, sizeof door.connect_speed, "Local");
+    EXPECT_EQ(open_door(path.data(), "PORT:3F8"), DOOR_OPEN_OK);
+    EXPECT_EQ(door.local_mode, 1);
+    EXPECT_EQ(door.port_from_option, 0);
+    EXPECT_NE(door.work_buffer, nullptr);
+    EXPECT_STREQ(door.today_text, "12/22/26");
+    EXPECT_STREQ(door.door_start_text, door.clock_text);
+    EXPECT_EQ(std::string(door.clock_text).substr(0, 6), "10:00:");
+}
+
+TEST(OpenDoor, NoRoomForTheDisplayBufferIsCodeNine)
+{
+    VirtualPc pc;
+    pc.write_file("DORINFO1.DEF", local_dorinfo);
+    pc::set_memory_limit(1024);
+    std::string path = "DORINFO1.DEF";
+    EXPECT_EQ(open_door(path.data(), nullptr), OUT_OF_MEMORY);
+    EXPECT_EQ(door.work_buffer, nullptr);
+}
+
+}  // namespace
