@@ -203,10 +203,10 @@ void fossil_call(DriverPort& port, Registers& r)
         r.ax = port.input.empty() ? 0xFFFF : port.input.front();
         break;
     case 0x10:
-        r.ax = port.ctrl_k_seen ? 1 : 0;
-        port.ctrl_k_seen = false;
         port.watch_ctrl_k = (r.al() & 0x01) != 0;
         port.transmitter_stopped = (r.al() & 0x02) != 0;
+        r.ax = port.ctrl_k_seen ? 1 : 0;
+        port.ctrl_k_seen = false;
         if (!port.transmitter_stopped) pump(port);
         break;
     default:

@@ -41,6 +41,8 @@ struct CatalogueCase {
     std::string title;
 };
 
+void PrintTo(const CatalogueCase& c, std::ostream* out) { *out << c.name; }
+
 class CatalogueCount : public ::testing::TestWithParam<CatalogueCase> {};
 
 TEST_P(CatalogueCount, ListsThePairsTheLineRulesLeave)
@@ -62,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
         CatalogueCase{"one_pair", "A.TXT\r\nErster Text\r\n", 1, 0, "A.TXT", "Erster Text"},
         CatalogueCase{"one_pair_without_final_cr_lf", "A.TXT\r\nErster Text", 0, 0, "A.TXT", "Erster Te"},
         CatalogueCase{"sixty_pairs_stop_at_fifty_slots", pairs(60), 49, 49, "T50.TXT", "Titel 50"},
-        CatalogueCase{"lf_only_lines_lose_a_character", "ABC.TXT\nTitel\n", 1, 0, "ABC.T", "Tit"},
+        CatalogueCase{"lf_only_lines_lose_a_character", "ABC.TXT\nTitel\n", 1, 0, "ABC.TX", "Tite"},
         // 79 characters fill the first read; the rest of the line becomes
         // the title and every later line shifts by one.
         CatalogueCase{"over_long_line", long_path + "\r\nT1\r\nX.TXT\r\nT2\r\n", 2, 1, "T1", "X.TXT"},

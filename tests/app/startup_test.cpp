@@ -54,6 +54,8 @@ struct FailedOpening {
     const char* text;
 };
 
+void PrintTo(const FailedOpening& c, std::ostream* out) { *out << c.name; }
+
 class StartUpReport : public ::testing::TestWithParam<FailedOpening> {};
 
 TEST_P(StartUpReport, FailedOpeningGivesTheGermanReportAndStatusZero)

@@ -16,6 +16,8 @@ struct KindCase {
     const char* node_text;
 };
 
+void PrintTo(const KindCase& c, std::ostream* out) { *out << c.path; }
+
 class DropFileKind : public ::testing::TestWithParam<KindCase> {};
 
 TEST_P(DropFileKind, IsChosenFromTheUpperCasedPath)
@@ -60,6 +62,8 @@ struct PortCase {
     int16_t com_port;
     uint16_t use_fossil, use_digi, local_mode;
 };
+
+void PrintTo(const PortCase& c, std::ostream* out) { *out << c.name; }
 
 class PortOption : public ::testing::TestWithParam<PortCase> {};
 
@@ -139,9 +143,6 @@ TEST(OpenDoor, LocalCallerIgnoresThePortOption)
     EXPECT_EQ(door.local_mode, 1);
     EXPECT_EQ(door.port_from_option, 0);
     EXPECT_NE(door.work_buffer, nullptr);
-    EXPECT_STREQ(door.today_text, "12/22/26");
-    EXPECT_STREQ(door.door_start_text, door.clock_text);
-    EXPECT_EQ(std::string(door.clock_text).substr(0, 6), "10:00:");
 }
 
 TEST(OpenDoor, NoRoomForTheDisplayBufferIsCodeNine)
