@@ -95,6 +95,8 @@ TEST(StartUp, OpenedDoorSetsTheApplicationOptionsAndClosesOnceAtExit)
     VirtualPc pc;
     pc.write_file("DORINFO1.DEF", remote_dorinfo);
     pc.write_file("TOLVAR.KFG", "A.TXT\r\nTitel\r\n");
+    // Enter after the welcome screen, then E to leave the reading room.
+    for (uint16_t key : {0x1C0D, 0x1245, 0x1C0D}) pc::push_key(key);
     EXPECT_EQ(run_tolvar({"DORINFO1.DEF", "TOLVAR.KFG"}), 0);
 
     EXPECT_STREQ(door.prompt_texts[2], "Dr\x81" "cke <ENTER> zum Weitermachen");
