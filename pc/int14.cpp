@@ -1,9 +1,8 @@
 #include "pc/int14.h"
 
-#include <algorithm>
 #include <array>
-#include <memory>
 
+#include "pc/io_bus.h"
 #include "pc/pc.h"
 
 namespace pc {
@@ -13,7 +12,7 @@ constexpr size_t DRIVER_BUFFER_SIZE = 256;
 constexpr size_t DRIVER_PORTS = 4;
 // A resident driver waits for room or a byte; ours gives up eventually, so a
 // line that never drains cannot freeze the PC for good.
-constexpr uint32_t WAIT_LIMIT_MS = 30000;
+constexpr uint32_t WAIT_LIMIT_MS = 10000;
 // DigiBoard sends time out quickly and leave the retry to the program.
 constexpr uint32_t DIGI_SEND_LIMIT_MS = 100;
 
@@ -38,17 +37,6 @@ public:
         --count_;
         return byte;
     }
-    // The bytes from the front up to the wrap point, for one transmit call.
-    const uint8_t* run(size_t& length) const
-    {
-        length = std::min(count_, bytes_.size() - head_);
-        return &bytes_[head_];
-    }
-    void drop(size_t n)
-    {
-        head_ = (head_ + n) % bytes_.size();
-        count_ -= n;
-    }
     void clear() { head_ = count_ = 0; }
 
 private:
@@ -59,16 +47,32 @@ private:
 
 enum class Personality { fossil, digi };
 
+// COM1-COM4 where the BIOS finds them, unless the configuration moved them.
+constexpr uint16_t usual_com_bases[DRIVER_PORTS] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
+
+// UART registers and bits the driver uses.
+constexpr uint16_t RBR = 0, THR = 0, IER = 1, FCR = 2, IIR = 2, MCR = 4, LSR = 5, MSR = 6;
+constexpr uint8_t LSR_DATA_READY = 0x01, LSR_THR_EMPTY = 0x20, LSR_SENDER_EMPTY = 0x40;
+constexpr uint8_t MCR_DTR = 0x01, MCR_RTS = 0x02;
+constexpr uint8_t MSR_DCD = 0x80;
+
+// Like a real resident driver, ours drives the UART of its port; it polls it
+// at every entry into the PC instead of taking its interrupt, so the 8259
+// and the vectors stay the program's business.
 struct DriverPort {
-    std::shared_ptr<LineBackend> line;
+    uint16_t base = 0;
+    bool engaged = false;   // the UART is set up for the driver
+    size_t fifo_depth = 1;
     Personality personality = Personality::fossil;
     ByteRing input;
     ByteRing output;
-    bool dtr = false;
     bool overrun = false;
     bool watch_ctrl_k = false;
     bool ctrl_k_seen = false;
     bool transmitter_stopped = false;
+
+    uint8_t read(uint16_t offset) const { return bus::read_port(static_cast<uint16_t>(base + offset)); }
+    void write(uint16_t offset, uint8_t value) const { bus::write_port(static_cast<uint16_t>(base + offset), value); }
 };
 
 struct Int14State {
@@ -81,55 +85,75 @@ Int14State state;
 
 char digi_identification[] = "DIGI multiport driver";
 
-bool connected(const DriverPort& port) { return port.line && port.line->carrier_detect(); }
+// Polled operation: no UART interrupts, FIFOs on where the chip has them,
+// DTR and RTS up as the BBS left a connected caller.
+void engage(DriverPort& port)
+{
+    if (port.engaged) return;
+    port.write(IER, 0x00);
+    port.write(FCR, 0x07);
+    port.fifo_depth = (port.read(IIR) & 0xC0) == 0xC0 ? 16 : 1;
+    port.write(MCR, MCR_DTR | MCR_RTS);
+    port.engaged = true;
+}
+
+bool connected(const DriverPort& port) { return (port.read(MSR) & MSR_DCD) != 0; }
 
 void set_dtr(DriverPort& port, bool on)
 {
-    port.dtr = on;
-    if (port.line) port.line->set_data_terminal_ready(on);
+    uint8_t mcr = port.read(MCR);
+    port.write(MCR, static_cast<uint8_t>(on ? (mcr | MCR_DTR) : (mcr & ~MCR_DTR)));
 }
 
-// Moves what it can between the driver's buffers and the line. Output into a
+// Moves what it can between the driver's buffers and the UART. Output into a
 // line without carrier goes nowhere, as it would on a modem that hung up.
 void pump(DriverPort& port)
 {
+    while (port.read(LSR) & LSR_DATA_READY) {
+        uint8_t byte = port.read(RBR);
+        if (port.input.room() == 0) {
+            port.overrun = true;
+            continue;
+        }
+        if (port.watch_ctrl_k && (byte == CTRL_C || byte == CTRL_K)) port.ctrl_k_seen = true;
+        port.input.push(byte);
+    }
     if (!connected(port)) {
         port.output.clear();
         return;
     }
-    uint8_t arrived[DRIVER_BUFFER_SIZE];
-    size_t n = port.line->receive(arrived, port.input.room());
-    for (size_t i = 0; i < n; ++i) {
-        if (port.watch_ctrl_k && (arrived[i] == CTRL_C || arrived[i] == CTRL_K)) port.ctrl_k_seen = true;
-        port.input.push(arrived[i]);
-    }
-    if (port.input.room() == 0) port.overrun = true;
-    if (port.transmitter_stopped) return;
-    while (!port.output.empty()) {
-        size_t length = 0;
-        const uint8_t* bytes = port.output.run(length);
-        size_t sent = port.line->transmit(bytes, length);
-        port.output.drop(sent);
-        if (sent < length) break;
-    }
+    if (port.transmitter_stopped || !(port.read(LSR) & LSR_THR_EMPTY)) return;
+    for (size_t n = 0; n < port.fifo_depth && !port.output.empty(); ++n) port.write(THR, port.output.pop());
+}
+
+void pump_engaged_ports()
+{
+    for (DriverPort& port : state.ports)
+        if (port.engaged) pump(port);
 }
 
 // Waits the way a resident driver does, with interrupts enabled so that the
-// timer keeps ticking, until `done` or the limit; returns `done`.
+// timer keeps ticking, until `done` or the limit; returns `done`. Every delay
+// enters the PC, which moves the UART's characters and pumps the ports.
 template <typename Done>
-bool wait_for(DriverPort& port, uint32_t limit_ms, Done done)
+bool wait_for(uint32_t limit_ms, Done done)
 {
     bool was_enabled = interrupts_enabled();
     enable_interrupts();
     bool finished = done();
-    for (uint32_t waited = 0; !finished && waited < limit_ms; ++waited) {
-        delay_ms(1);
-        pump(port);
+    // Close steps while a FIFO's worth of characters can drain, longer ones
+    // once the line is plainly held up.
+    for (uint32_t waited = 0; !finished && waited < limit_ms;) {
+        uint16_t step = waited < 100 ? 1 : 10;
+        delay_ms(step);
+        waited += step;
         finished = done();
     }
     if (!was_enabled) disable_interrupts();
     return finished;
 }
+
+bool sender_empty(const DriverPort& port) { return (port.read(LSR) & LSR_SENDER_EMPTY) != 0; }
 
 uint8_t line_status(DriverPort& port)
 {
@@ -137,25 +161,28 @@ uint8_t line_status(DriverPort& port)
     if (!port.input.empty()) status |= 0x01;
     if (port.overrun) status |= 0x02;
     if (port.output.room() > 0) status |= 0x20;
-    if (port.output.empty()) status |= 0x40;
+    if (port.output.empty() && sender_empty(port)) status |= 0x40;
     port.overrun = false;
     return status;
 }
 
-uint8_t modem_status(const DriverPort& port)
+// CTS, DSR, RI and DCD as the UART shows them (bits 4-7).
+uint8_t modem_status(const DriverPort& port) { return port.read(MSR) & 0xF0; }
+
+bool sent_everything(DriverPort& port) { return !connected(port) || (port.output.empty() && sender_empty(port)); }
+
+// What the DigiBoard reports as room: the buffer less what is still to go,
+// counting a busy UART as one more, so it is back at its idle value only
+// once everything is out.
+uint16_t digi_room(const DriverPort& port)
 {
-    if (!port.line) return 0;
-    uint8_t status = 0;
-    if (port.line->carrier_detect()) status |= 0x80;
-    if (port.line->ring_indicator()) status |= 0x40;
-    if (port.line->data_set_ready()) status |= 0x20;
-    if (port.line->clear_to_send()) status |= 0x10;
-    return status;
+    size_t unsent = port.output.size() + (sender_empty(port) ? 0 : 1);
+    return static_cast<uint16_t>(unsent < DRIVER_BUFFER_SIZE ? DRIVER_BUFFER_SIZE - unsent : 0);
 }
 
 bool queue_byte(DriverPort& port, uint8_t byte, uint32_t limit_ms)
 {
-    if (!wait_for(port, limit_ms, [&] { return port.output.room() > 0; })) return false;
+    if (!wait_for(limit_ms, [&] { return port.output.room() > 0; })) return false;
     port.output.push(byte);
     pump(port);
     return true;
@@ -164,7 +191,7 @@ bool queue_byte(DriverPort& port, uint8_t byte, uint32_t limit_ms)
 // AL = the byte, or AH bit 7 when none came (or the carrier went) in time.
 void receive_waiting(DriverPort& port, Registers& r)
 {
-    wait_for(port, WAIT_LIMIT_MS, [&] { return !port.input.empty() || !connected(port); });
+    wait_for(WAIT_LIMIT_MS, [&] { return !port.input.empty() || !connected(port); });
     r.ax = port.input.empty() ? 0x8000 : port.input.pop();
 }
 
@@ -179,6 +206,7 @@ void fossil_call(DriverPort& port, Registers& r)
         break;
     case 0x1D:
     case 0x05:
+        port.engaged = false;   // the UART is the program's again
         break;
     case 0x01: {
         bool taken = queue_byte(port, r.al(), WAIT_LIMIT_MS);
@@ -197,7 +225,7 @@ void fossil_call(DriverPort& port, Registers& r)
         set_dtr(port, r.al() != 0);
         break;
     case 0x08:
-        wait_for(port, WAIT_LIMIT_MS, [&] { return port.output.empty(); });
+        wait_for(WAIT_LIMIT_MS, [&] { return sent_everything(port); });
         break;
     case 0x0C:
         r.ax = port.input.empty() ? 0xFFFF : port.input.front();
@@ -234,7 +262,7 @@ void digi_call(DriverPort& port, Registers& r)
         receive_waiting(port, r);
         break;
     case 0x03:
-        r.set_al(static_cast<uint8_t>(modem_status(port) | (port.dtr ? 0x01 : 0)));
+        r.set_al(static_cast<uint8_t>(modem_status(port) | (port.read(MCR) & MCR_DTR)));
         r.set_ah(line_status(port));
         break;
     case 0x09:
@@ -247,7 +275,7 @@ void digi_call(DriverPort& port, Registers& r)
         set_dtr(port, false);
         break;
     case 0x12:
-        r.ax = static_cast<uint16_t>(port.output.room());
+        r.ax = digi_room(port);
         break;
     case 0x13:
         set_dtr(port, true);
@@ -265,6 +293,7 @@ void int14_handler(Registers& r)
     DriverPort& port = state.ports[r.dx];
     if (state.fossil && (r.ah() == 0x1C || r.ah() == 0x04)) port.personality = Personality::fossil;
     if (state.digi && (r.ax == 0x06FF || r.ax == 0x2001)) port.personality = Personality::digi;
+    engage(port);
     pump(port);
     if (port.personality == Personality::fossil) {
         fossil_call(port, r);
@@ -280,11 +309,13 @@ void install_int14_drivers(const Config& config)
     state = Int14State{};
     state.fossil = config.fossil;
     state.digi = config.digi;
+    if (!config.fossil && !config.digi) return;
     for (size_t n = 0; n < DRIVER_PORTS; ++n) {
-        state.ports[n].line = config.com[n].line;
+        state.ports[n].base = config.com[n].base ? config.com[n].base : usual_com_bases[n];
         state.ports[n].personality = config.fossil ? Personality::fossil : Personality::digi;
     }
-    if (config.fossil || config.digi) set_vector(0x14, int14_handler);
+    set_vector(0x14, int14_handler);
+    bus::on_entry(pump_engaged_ports);
 }
 
 }  // namespace pc

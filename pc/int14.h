@@ -1,12 +1,13 @@
 // The resident serial drivers behind INT 14h: a FOSSIL driver and a
 // DigiBoard driver, each present only when the configuration asks for it.
-// Port n (DX) is the line of COM n+1. Both buffer by themselves and move
-// bytes to and from the line at every call.
+// Port n (DX) is the UART of COM n+1 and so its line. Both buffer by
+// themselves and poll the UART at every entry into the PC, with its
+// interrupt off; the first call on a port sets the UART up that way.
 //
 // FOSSIL (AH = function):
 //   1Ch, 04h  initialise: AX = 1954h, BL = highest function, BH = revision;
 //             raises DTR
-//   1Dh, 05h  de-initialise
+//   1Dh, 05h  de-initialise: the driver lets go of the UART
 //   01h       send AL, waiting for room; AX = status as 03h
 //   02h       receive into AL, waiting for a byte; AH = 0 (80h on time-out)
 //   03h       status: AH bit 0 data ready, 1 overrun, 5 room to send,
@@ -20,7 +21,7 @@
 // DigiBoard (AH or AX = function):
 //   06FFh     identification: ES:BX (`pointer`) = "DIGI ..." text
 //   2001h     port set-up (no-op here); 09h purges the receive buffer
-//   12h       AX = free room in the output buffer
+//   12h       AX = room in the output buffer, 256 once everything is out
 //   01h       send AL; AH bit 7 when there was no room in time
 //   02h       receive into AL, waiting for a byte; AH bit 7 on time-out
 //   03h       status as FOSSIL, AL bit 0 = DTR as the driver drives it

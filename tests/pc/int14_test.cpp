@@ -14,7 +14,8 @@ struct Drivers {
     bool digi = false;
 };
 
-// A PC with a scripted caller behind COM2, which is driver port 1.
+// A PC with a scripted caller behind COM2, which is driver port 1; the line
+// moves characters at once, so a test need not wait for character times.
 class Int14 {
 public:
     explicit Int14(Drivers drivers)
@@ -22,6 +23,7 @@ public:
               config.fossil = drivers.fossil;
               config.digi = drivers.digi;
               config.com[1].line = line_;
+              config.com[1].paced = false;
           })
     {
     }
@@ -37,6 +39,17 @@ public:
     }
 
     ScriptedLine& line() { return *line_; }
+
+    // Sends 'A' until the driver reports no room; returns how many it took.
+    int fill(uint16_t room_bit = 0x20)
+    {
+        int taken = 0;
+        while ((call(0x0300).ah() & room_bit) != 0 && taken < 10000) {
+            call(0x0141);
+            ++taken;
+        }
+        return taken;
+    }
 
 private:
     std::shared_ptr<ScriptedLine> line_;
@@ -89,6 +102,7 @@ TEST(Int14Fossil, StatusShowsBuffersAndModemLines)
     for (const Case& c : {Case{true, true, true, "", 0x60, 0xB8}, Case{true, false, true, "x", 0x61, 0x98},
                           Case{false, true, false, "", 0x60, 0x28}}) {
         Int14 pc({.fossil = true});
+        pc.call(0x1C00);
         pc.line().dcd = c.dcd;
         pc.line().dsr = c.dsr;
         pc.line().cts = c.cts;
@@ -103,20 +117,22 @@ TEST(Int14Fossil, SendWaitsForRoomAndFlushWaitsForTheLine)
 {
     Int14 pc({.fossil = true});
     pc.line().cts = false;   // the caller's side holds everything back
-    for (int i = 0; i < 256; ++i) pc.call(0x0141);
+    int taken = pc.fill();
+    EXPECT_GE(taken, 256);
     EXPECT_EQ(pc.call(0x0300).ah() & 0x60, 0);   // full, not empty
     pc::at_time(pc::now_us() + 50'000, [&] { pc.line().cts = true; });
     Registers r = pc.call(0x0142);
     EXPECT_EQ(r.ah() & 0x80, 0);
     pc.call(0x0800);
-    EXPECT_EQ(pc.line().sent, std::string(256, 'A') + "B");
+    EXPECT_EQ(pc.line().sent, std::string(taken, 'A') + "B");
+    EXPECT_EQ(pc.call(0x0300).ah() & 0x40, 0x40);
 }
 
 TEST(Int14Fossil, SendGivesUpOnALineThatNeverDrains)
 {
     Int14 pc({.fossil = true});
     pc.line().cts = false;
-    for (int i = 0; i < 256; ++i) pc.call(0x0141);
+    pc.fill();
     EXPECT_NE(pc.call(0x0142).ah() & 0x80, 0);
 }
 
@@ -182,8 +198,7 @@ TEST(Int14Digi, SendTimesOutWhenThereIsNoRoom)
 {
     Int14 pc({.digi = true});
     pc.line().cts = false;
-    for (int i = 0; i < 256; ++i) ASSERT_EQ(pc.call(0x0141).ah() & 0x80, 0);
-    EXPECT_EQ(pc.call(0x0300).ah() & 0x20, 0);
+    EXPECT_GE(pc.fill(), 256);
     EXPECT_NE(pc.call(0x0141).ah() & 0x80, 0);
 }
 
