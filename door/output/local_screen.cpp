@@ -189,12 +189,44 @@ void close_status_area()
     set_window_bottom(row);
 }
 
+// The BIOS teletype shows most control codes as glyphs and wraps after the
+// last column by a line feed of its own, which would scroll the whole screen
+// past the guard. In the window's last cell the guard writes the glyph
+// itself, in the cell's attribute as the teletype would, and wraps with a
+// line feed it can confine.
+static bool teletype_wraps_below_window(Registers& registers)
+{
+    uint8_t c = registers.al();
+    if (c == '\a' || c == '\b' || c == '\r' || c == '\n') return false;
+    Registers cursor = read_cursor();
+    return cursor.dl() + 1 >= window_right && cursor.dh() + 1 >= window_bottom;
+}
+
+static void teletype_in_last_cell(uint8_t c)
+{
+    Registers cell;
+    cell.set_ah(0x08);
+    cell.bx = 0;
+    chain_to(previous_video_handler, cell);
+    Registers glyph;
+    glyph.set_ah(0x09);
+    glyph.set_al(c);
+    glyph.set_bl(cell.ah());
+    glyph.cx = 1;
+    chain_to(previous_video_handler, glyph);
+    local_newline();
+}
+
 static void video_guard(Registers& registers)
 {
     switch (registers.ah()) {
     case 0x0E:
         if (registers.al() == '\n' && cursor_on_or_below_window_bottom()) {
             scroll_window();
+            return;
+        }
+        if (teletype_wraps_below_window(registers)) {
+            teletype_in_last_cell(registers.al());
             return;
         }
         break;

@@ -211,3 +211,34 @@ TEST(CallerDisplay, CtrlKFromTheCallerStopsALongFile)
 }
 
 }  // namespace
+
+namespace {
+
+// Whatever a text holds, the status rows keep what was drawn there.
+TEST(ShowFileHostileText, LeavesTheStatusRowsAlone)
+{
+    VirtualPc pc;
+    open_local_session();
+    open_status_area();
+    set_local_cursor(24, 1);
+    local_console_text(std::string(80, '=').c_str());
+    local_console_text(std::string(79, '#').c_str());
+    set_local_cursor(25, 1);
+    close_status_area();
+    const std::string row24 = pc.row(24), row25 = pc.row(25);
+
+    std::string text = "\x1B[25;1Hbottom\x1B[24;80Hx\x1B[2J\x1B[99B\x1B[K\x1B[1;37;41m" + std::string(300, '\xDB') + "\r\n";
+    uint32_t seed = 12345;
+    for (int i = 0; i < 6000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        text += static_cast<char>(seed >> 24);
+    }
+    pc.write_file("WILD.ANS", text);
+    door.screen_length = 0;
+    EXPECT_EQ(show_file("WILD.ANS"), 0);
+    EXPECT_EQ(pc.row(24), row24);
+    EXPECT_EQ(pc.row(25), row25);
+    EXPECT_LE(pc.cursor_row(), 23);
+}
+
+}  // namespace

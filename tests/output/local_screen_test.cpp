@@ -164,6 +164,23 @@ TEST(LocalScreen, CharacterInTheLastCellOfTheWindowWrapsByScrollingTheWindow)
     EXPECT_EQ(pc.row(25), filled(25));
 }
 
+// The BIOS teletype shows this control code as a glyph and would wrap by
+// scrolling the whole screen.
+TEST(LocalScreen, ControlGlyphInTheLastCellOfTheWindowWrapsInsideIt)
+{
+    VirtualPc pc;
+    fill_screen();
+    open_local_session();
+    set_local_cursor(23, 80);
+    local_put_char(0x01);
+    EXPECT_EQ(pc.character(22, 80), 0x01);
+    EXPECT_EQ(pc.attribute(22, 80), 0x1E);
+    EXPECT_EQ(pc.cursor_row(), 23);
+    EXPECT_EQ(pc.cursor_column(), 1);
+    EXPECT_EQ(pc.row(24), filled(24));
+    EXPECT_EQ(pc.row(25), filled(25));
+}
+
 TEST(LocalScreen, StatusDrawingRunsFromRow24IntoRow25WithoutScrolling)
 {
     VirtualPc pc;
