@@ -60,7 +60,9 @@ INSTANTIATE_TEST_SUITE_P(
     Runs, Program,
     ::testing::Values(
         ProgramCase{"no_arguments", "", 1, "Syntax : TOLVAR.EXE <X:\\PFAD\\DORINFOx.DEF> <TOLVAR.KFG>"},
-        ProgramCase{"missing_catalogue", "DORINFO1.DEF FEHLT.KFG", 0, "Fehler beim Öffnen des Konfig-Files !"}),
+        ProgramCase{"missing_catalogue", "DORINFO1.DEF FEHLT.KFG", 0, "Fehler beim Öffnen des Konfig-Files !"},
+        ProgramCase{"missing_drop_file", "DORINFO1.DEF TOLVAR.KFG", 0,
+                    "Fehlernummer : 1\nFehlerklartext : Fehler beim Öffnen des System-Files -> "}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

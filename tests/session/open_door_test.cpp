@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "door/session/door_session.h"
@@ -138,11 +137,14 @@ TEST(OpenDoor, LocalCallerIgnoresThePortOption)
     VirtualPc pc;
     pc.write_file("DORINFO1.DEF", local_dorinfo);
     std::string path = "DORINFO1.DEF";
-    std::snprintf(door.connect_speed, sizeof door.connect_speed, "Local");
     EXPECT_EQ(open_door(path.data(), "PORT:3F8"), DOOR_OPEN_OK);
+    EXPECT_STREQ(door.connect_speed, "Local");
     EXPECT_EQ(door.local_mode, 1);
     EXPECT_EQ(door.port_from_option, 0);
     EXPECT_NE(door.work_buffer, nullptr);
+    EXPECT_STREQ(door.today_text, "12/22/26");
+    EXPECT_EQ(std::string(door.clock_text).substr(0, 6), "10:00:");
+    EXPECT_STREQ(door.door_start_text, door.clock_text);
 }
 
 TEST(OpenDoor, NoRoomForTheDisplayBufferIsCodeNine)
