@@ -2,11 +2,14 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "app/catalogue.h"
 #include "app/reading_room.h"
+#include "app/tolvar.h"
 #include "door/session/close_door.h"
 #include "door/session/door_session.h"
+#include "pc/machine.h"
 #include "pc/pc.h"
 #include "support/case_name.h"
 #include "support/local_session.h"
@@ -116,6 +119,38 @@ TEST(CloseDoorLiveLine, KeyboardTimeoutIsToldToTheCaller)
     close_door();
     EXPECT_EQ(session.line->sent, "\r\n\r\n\aAutomatic disconnect, Keyboard Timeout!");
     EXPECT_EQ(door.session_ended, 1);
+}
+
+}  // namespace
+
+namespace {
+
+int run_program(std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.begin(), "TOLVAR.EXE");
+    std::vector<char*> argv;
+    for (std::string& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    return tolvar_main(static_cast<int>(arguments.size()), argv.data());
+}
+
+TEST(WholeProgram, LeavingWithEShowsTheExitLineAndEndsWithStatusZero)
+{
+    VirtualPc pc;
+    pc.write_file("DORINFO1.DEF", "BBS\r\nSYS\r\nOP\r\nCOM0\r\n0 BAUD,N,8,1\r\n 0\r\nLOKAL\r\nLESER\r\nORT\r\n3\r\n100\r\n60\r\n");
+    pc.write_file("TOLVAR.KFG", "A.TXT\r\nErster Text\r\n");
+    pc.write_file("A.TXT", "Inhalt\r\n");
+    type_when_shown("<ENTER> zum Weitermachen", "\r");
+    type_when_shown("[E]nde : ", "1\r");
+    type_when_shown("<ENTER> zum Weitermachen", "\r");
+    type_when_shown("[E]nde : ", "e\r");
+    EXPECT_EQ(run_program({"DORINFO1.DEF", "TOLVAR.KFG"}), 0);
+    EXPECT_EQ(typing_steps_left(), 0u);
+    EXPECT_EQ(pc.host().console.find("Returning to system"), std::string::npos);
+    pc::run_exit_routines();
+    EXPECT_NE(pc.host().console.find("Inhalt\r\n"), std::string::npos);
+    EXPECT_NE(pc.host().console.find(normal_exit), std::string::npos);
+    EXPECT_EQ(door.vectors_hooked, 0);
 }
 
 }  // namespace
