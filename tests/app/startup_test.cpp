@@ -21,9 +21,12 @@ int run_tolvar(std::vector<std::string> arguments)
 const std::string usage =
     "\nFalscher Aufruf von TOLVAR.EXE !\nSyntax : TOLVAR.EXE <X:\\PFAD\\DORINFOx.DEF> <TOLVAR.KFG>";
 
-// A DORINFO1.DEF of a caller on COM1, so a port option is looked at.
+// DORINFO1.DEF of a caller on COM1, so a port option is looked at, and of
+// the sysop in a local session.
 const std::string remote_dorinfo =
     "BBS\r\nSYS\r\nOP\r\nCOM1\r\n2400 BAUD,N,8,1\r\n 0\r\nJOHN\r\nDOE\r\nCITY\r\n2\r\n10\r\n30\r\n";
+const std::string local_dorinfo =
+    "BBS\r\nSYS\r\nOP\r\nCOM0\r\n0 BAUD,N,8,1\r\n 0\r\nJOHN\r\nDOE\r\nCITY\r\n2\r\n10\r\n30\r\n";
 
 TEST(StartUp, TooFewArgumentsShowTheUsageAndEndWithStatusOne)
 {
@@ -93,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(StartUp, OpenedDoorSetsTheApplicationOptionsAndClosesOnceAtExit)
 {
     VirtualPc pc;
-    pc.write_file("DORINFO1.DEF", remote_dorinfo);
+    pc.write_file("DORINFO1.DEF", local_dorinfo);
     pc.write_file("TOLVAR.KFG", "A.TXT\r\nTitel\r\n");
     // Enter after the welcome screen, then E to leave the reading room.
     for (uint16_t key : {0x1C0D, 0x1245, 0x1C0D}) pc::push_key(key);
@@ -108,10 +111,19 @@ TEST(StartUp, OpenedDoorSetsTheApplicationOptionsAndClosesOnceAtExit)
     EXPECT_EQ(pc.host().console.find("Fehler"), std::string::npos);
 
     const std::string reset = "\x1B[0m";
-    pc::run_exit_routines();
+    const std::string exit_line = "Returning to system, Please wait...";
     const std::string& console = pc.host().console;
+    EXPECT_EQ(console.find(exit_line), std::string::npos);
+    pc::run_exit_routines();
     ASSERT_GE(console.size(), reset.size());
     EXPECT_EQ(console.substr(console.size() - reset.size()), reset);
+
+    // A second run of the exit routine only resets the colours again.
+    program_exit_handler();
+    size_t first = console.find(exit_line);
+    ASSERT_NE(first, std::string::npos) << console;
+    EXPECT_EQ(console.find(exit_line, first + 1), std::string::npos);
+    EXPECT_EQ(console.substr(console.size() - 2 * reset.size()), reset + reset);
 }
 
 }  // namespace
