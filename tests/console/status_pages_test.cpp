@@ -9,6 +9,8 @@
 #include "console/console_session.h"
 #include "door/console/status_lines.h"
 #include "door/console/sysop_keys.h"
+#include "door/input/key_input.h"
+#include "door/serial/port_driver.h"
 
 namespace {
 
@@ -95,6 +97,26 @@ TEST(StatusRows, AltHStepsThroughHotKeysAndPortStatusBackToTheMainPage)
         }
         for (int row : {24, 25}) EXPECT_EQ(pc.row(row).find("SESAME"), std::string::npos);
     }
+}
+
+TEST(StatusRows, TheMainPageComesBackAtTheNextMinuteTick)
+{
+    VirtualPc pc;
+    std::vector<uint8_t> image;
+    fill_session(Drop::dorinfo, image);
+    door.local_mode = 1;
+    open_line(door.com_port);   // the timer handler, as in any session
+    redraw_status();
+    pc::push_key(0x2300);   // Alt-H
+    EXPECT_EQ(poll_key(), 0);
+    ASSERT_EQ(pc.row(24).substr(0, 9), "1  Alt ->");
+
+    for (int second = 0; second < 70 && door.minute_tick == 0; ++second) delay_ms(1000);
+    EXPECT_EQ(poll_key(), 0);
+
+    EXPECT_EQ(door.minute_tick, 0);
+    EXPECT_EQ(door.status_page, 1);
+    EXPECT_EQ(pc.row(24).substr(0, 9), "1 (2400 )");
 }
 
 TEST(StatusRows, PortPageOfALocalSessionShowsNoUart)
