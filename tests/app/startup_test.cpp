@@ -5,6 +5,7 @@
 
 #include "app/tolvar.h"
 #include "door/session/door_session.h"
+#include "support/scripted_line.h"
 #include "support/virtual_pc.h"
 
 namespace {
@@ -125,5 +126,33 @@ TEST(StartUp, OpenedDoorSetsTheApplicationOptionsAndClosesOnceAtExit)
     EXPECT_EQ(console.find(exit_line, first + 1), std::string::npos);
     EXPECT_EQ(console.substr(console.size() - 2 * reset.size()), reset + reset);
 }
+
+// The reading room over a resident driver: the caller on COM1 reaches it
+// through FOSSIL port 0 or DigiBoard port 0.
+class StartUpDriver : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(StartUpDriver, CallerIsServedThroughIt)
+{
+    const char* option = GetParam();
+    auto line = std::make_shared<ScriptedLine>();
+    VirtualPc pc([&](pc::Config& config) {
+        config.fossil = option[5] == 'F';
+        config.digi = option[5] == 'D';
+        config.com[0].line = line;
+    });
+    pc.write_file("DORINFO1.DEF", remote_dorinfo);
+    pc.write_file("TOLVAR.KFG", "A.TXT\r\nErster Text\r\n");
+    // Enter at the welcome screen, later E at the menu.
+    pc::at_time(pc::now_us() + 1'000'000, [&] { line->type("\r"); });
+    pc::at_time(pc::now_us() + 3'000'000, [&] { line->type("E\r"); });
+    EXPECT_EQ(run_tolvar({"DORINFO1.DEF", "TOLVAR.KFG", option}), 0);
+    pc::run_exit_routines();
+    EXPECT_EQ(door.use_fossil, option[5] == 'F' ? 1 : 0);
+    EXPECT_EQ(door.use_digi, option[5] == 'D' ? 1 : 0);
+    EXPECT_NE(line->sent.find("1.  \x1B[0;1;34mErster Text"), std::string::npos) << option;
+    EXPECT_NE(line->sent.find("Returning to system, Please wait..."), std::string::npos) << line->sent;
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, StartUpDriver, ::testing::Values("PORT:F:1", "PORT:D:0"));
 
 }  // namespace
