@@ -109,6 +109,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Only the first 15 characters are looked at.
         PortCase{"port_word_too_late", "NODE=1 SPEED=9 PORT:3F8:4", false, false, DOOR_OPEN_OK, 0, 0, 0, 0, 0, 1, 0, 0,
                  0},
+        // An address running to the end of the 15 characters leaves an empty
+        // IRQ field, read as 0; nothing is read beyond the option's copy.
+        PortCase{"address_to_the_end", "::PORTABCDEFGHI", false, false, DOOR_OPEN_OK, 0xDABC, 0x08, 0x01, 0x60, 1, 1, 0,
+                 0, 0},
         PortCase{"no_option", nullptr, false, false, DOOR_OPEN_OK, 0, 0, 0, 0, 0, 1, 0, 0, 0}),
     [](const auto& test) { return std::string(test.param.name); });
 
