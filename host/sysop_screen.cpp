@@ -1,0 +1,297 @@
+#include "host/sysop_screen.h"
+
+#include <algorithm>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#include <vector>
+
+#include <curses.h>
+
+#include "host/cp437.h"
+#include "host/terminal_restore.h"
+
+namespace host {
+namespace {
+
+constexpr int pc_rows = 25;
+constexpr int pc_columns = 80;
+// How often a busy door, one that never idles, gets its keys read and its
+// screen drawn: often enough for the sysop, rarely enough to cost nothing.
+constexpr auto keep_up_interval = std::chrono::milliseconds(20);
+// How long an escape waits for the rest of a key's sequence. Terminals send
+// a sequence in one piece, so a short wait keeps the Escape key quick.
+constexpr int escape_delay_ms = 25;
+
+// A terminal capability without its padding marks ("$<5>"), which only the
+// library's output routine understands.
+std::string capability(const char* name)
+{
+    char* value = tigetstr(name);
+    if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
+    std::string bytes;
+    for (const char* p = value; *p != '\0'; ++p) {
+        if (p[0] == '$' && p[1] == '<') {
+            const char* end = std::strchr(p, '>');
+            if (end != nullptr) {
+                p = end;
+                continue;
+            }
+        }
+        bytes += *p;
+    }
+    return bytes;
+}
+
+// The glyphs are UTF-8 on the terminal whatever the sysop's locale says.
+void use_utf8_characters()
+{
+    const char* chosen = std::setlocale(LC_CTYPE, "");
+    if (chosen == nullptr || std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) {
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+    }
+}
+
+// The door's last words (its exit line) stay readable after its screen has
+// gone: the last line with text at or above the cursor.
+std::string last_written_line()
+{
+    for (int row = std::min(pc::cursor_row(), pc_rows - 1); row >= 0; --row) {
+        std::string text = pc::screen_row_text(row);
+        size_t end = text.find_last_not_of(' ');
+        if (end == std::string::npos) continue;
+        std::string line;
+        for (size_t i = 0; i <= end; ++i) append_cp437_as_utf8(line, static_cast<uint8_t>(text[i]));
+        return line + "\n";
+    }
+    return {};
+}
+
+}  // namespace
+
+bool screen_mode_wanted(const char* setting, bool stdio_is_terminal, bool stdio_is_caller_line)
+{
+    if (setting != nullptr && std::strcmp(setting, "none") == 0) return false;
+    if (setting != nullptr && std::strcmp(setting, "tty") == 0) return true;
+    return stdio_is_terminal && !stdio_is_caller_line;
+}
+
+SysopScreen::~SysopScreen() { close(); }
+
+bool SysopScreen::open()
+{
+    if (is_open()) return true;
+    bool stdio_is_terminal = isatty(0) == 1 && isatty(1) == 1;
+    if (!screen_mode_wanted(std::getenv("TOLVAR_SCREEN"), stdio_is_terminal, stdio_is_caller_line_)) return false;
+    if (stdio_is_terminal && !stdio_is_caller_line_) return open_on(stdout, stdin, nullptr);
+
+    // Asked for a screen while standard input and output are taken: the
+    // controlling terminal, if the program has one.
+    int descriptor = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0) return false;
+    int second = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+    FILE* output = fdopen(descriptor, "w");
+    FILE* input = second >= 0 ? fdopen(second, "r") : nullptr;
+    if (output != nullptr && input != nullptr && open_on(output, input, nullptr)) {
+        owns_streams_ = true;
+        return true;
+    }
+    if (output != nullptr) std::fclose(output);
+    else ::close(descriptor);
+    if (input != nullptr) std::fclose(input);
+    else if (second >= 0) ::close(second);
+    return false;
+}
+
+bool SysopScreen::open_on(FILE* output, FILE* input, const char* terminal_type)
+{
+    if (is_open()) return true;
+    saved_locale_ = std::setlocale(LC_CTYPE, nullptr);
+    use_utf8_characters();
+    have_saved_modes_ = tcgetattr(fileno(output), &saved_modes_) == 0;
+    prepare_terminal_restore();
+    screen_ = newterm(terminal_type, output, input);
+    if (screen_ == nullptr) {
+        std::setlocale(LC_CTYPE, saved_locale_.c_str());
+        return false;
+    }
+    set_term(screen_);
+    output_ = output;
+    input_ = input;
+    input_descriptor_ = fileno(input);
+    input_ended_ = false;
+
+    // Raw keys: Ctrl-C, Ctrl-S and Ctrl-Z are keys of the door, not signals
+    // or flow control of the terminal.
+    raw();
+    noecho();
+    nonl();
+    keypad(stdscr, TRUE);
+    nodelay(stdscr, TRUE);
+    intrflush(stdscr, FALSE);
+    set_escdelay(escape_delay_ms);
+    set_up_colours();
+    arm_restore();
+
+    shown_valid_ = false;
+    fit_to_size();
+    return true;
+}
+
+void SysopScreen::arm_restore()
+{
+    std::string bytes;
+    for (const char* name : {"sgr0", "op", "cnorm", "rmkx", "rmcup"}) bytes += capability(name);
+    arm_terminal_restore(fileno(output_), saved_modes_, have_saved_modes_, bytes);
+}
+
+void SysopScreen::set_up_colours()
+{
+    palette_ = Palette::none;
+    if (!has_colors() || start_color() != OK) return;
+    palette_ = palette_for(COLORS, COLOR_PAIRS);
+    if (palette_ == Palette::none) return;
+    for (int attribute = 0; attribute < 0x80; ++attribute) {
+        CellLook look = look_of_attribute(static_cast<uint8_t>(attribute), palette_);
+        short pair = colour_pair_of(look, palette_);
+        if (pair != 0) init_pair(pair, look.foreground, look.background);
+    }
+}
+
+void SysopScreen::close()
+{
+    if (!is_open()) return;
+    endwin();
+    if (have_saved_modes_) tcsetattr(fileno(output_), TCSANOW, &saved_modes_);
+    std::string line = last_written_line();
+    std::fputs(line.c_str(), output_);
+    std::fflush(output_);
+    disarm_terminal_restore();
+    delscreen(screen_);
+    screen_ = nullptr;
+    if (owns_streams_) {
+        std::fclose(output_);
+        std::fclose(input_);
+        owns_streams_ = false;
+    }
+    output_ = input_ = nullptr;
+    input_descriptor_ = -1;
+    std::setlocale(LC_CTYPE, saved_locale_.c_str());
+}
+
+void SysopScreen::fit_to_size()
+{
+    too_small_ = LINES < pc_rows || COLS < pc_columns;
+    erase();
+    shown_valid_ = false;
+    if (!too_small_) {
+        curs_set(1);
+        update();
+        return;
+    }
+    curs_set(0);
+    std::string size = std::to_string(COLS) + "x" + std::to_string(LINES);
+    // Short lines, so that even a narrow terminal shows all of it.
+    const std::string lines[] = {"Tolvarin needs a terminal", "of at least 80x25.", "This one is " + size + ":",
+                                 "please make it larger."};
+    for (int row = 0; row < 4 && row < LINES; ++row) mvaddnstr(row, 0, lines[row].c_str(), COLS);
+    refresh();
+}
+
+void SysopScreen::draw_cell(int row, int column, const pc::Cell& cell)
+{
+    CellLook look = look_of_attribute(cell.attribute, palette_);
+    attr_t attributes = A_NORMAL;
+    if (look.bold) attributes |= A_BOLD;
+    if (look.blink) attributes |= A_BLINK;
+    if (look.reverse) attributes |= A_REVERSE;
+    wchar_t text[2] = {static_cast<wchar_t>(cp437_glyph(cell.character)), L'\0'};
+    cchar_t drawn;
+    setcchar(&drawn, text, attributes, colour_pair_of(look, palette_), nullptr);
+    // Placing the cell without moving the cursor also serves the bottom
+    // right corner, where writing a character would scroll.
+    mvadd_wchnstr(row, column, &drawn, 1);
+}
+
+void SysopScreen::update()
+{
+    if (!is_open() || too_small_) return;
+    uint64_t generation = pc::screen_generation();
+    if (shown_valid_ && generation == shown_generation_) return;
+    for (int row = 0; row < pc_rows; ++row) {
+        for (int column = 0; column < pc_columns; ++column) {
+            const pc::Cell& cell = pc::screen_cell(row, column);
+            pc::Cell& shown = shown_[static_cast<size_t>(row * pc_columns + column)];
+            if (shown_valid_ && cell.character == shown.character && cell.attribute == shown.attribute) continue;
+            draw_cell(row, column, cell);
+            shown = cell;
+        }
+    }
+    move(std::clamp(pc::cursor_row(), 0, pc_rows - 1), std::clamp(pc::cursor_column(), 0, pc_columns - 1));
+    refresh();
+    shown_generation_ = generation;
+    shown_valid_ = true;
+}
+
+void SysopScreen::read_keys()
+{
+    if (!is_open()) return;
+    std::vector<uint16_t> words;
+    wint_t value = 0;
+    int got;
+    while ((got = get_wch(&value)) != ERR) {
+        if (got == KEY_CODE_YES && value == KEY_RESIZE) {
+            fit_to_size();
+            continue;
+        }
+        decoder_.take(value, got == KEY_CODE_YES, words);
+    }
+    decoder_.pause(words);
+    for (uint16_t word : words) {
+        if (word == ctrl_break_key_word) pc::post_ctrl_break();
+        else pc::push_key(word);
+    }
+}
+
+void SysopScreen::keep_up()
+{
+    if (!is_open()) return;
+    auto now = std::chrono::steady_clock::now();
+    if (now - last_kept_up_ < keep_up_interval) return;
+    last_kept_up_ = now;
+    read_keys();
+    update();
+}
+
+void SysopScreen::bell()
+{
+    if (is_open()) beep();
+}
+
+void SysopScreen::suspend()
+{
+    if (!is_open()) return;
+    def_prog_mode();
+    endwin();
+    if (have_saved_modes_) tcsetattr(fileno(output_), TCSANOW, &saved_modes_);
+}
+
+void SysopScreen::resume()
+{
+    if (!is_open()) return;
+    reset_prog_mode();
+    // The other program may have left the terminal another size.
+    winsize size{};
+    if (ioctl(fileno(output_), TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
+        (size.ws_row != LINES || size.ws_col != COLS)) {
+        resize_term(size.ws_row, size.ws_col);
+    }
+    clearok(curscr, TRUE);
+    fit_to_size();
+}
+
+}  // namespace host

@@ -1,0 +1,101 @@
+// Screen mode of the sysop's terminal: while the door is open, the PC's
+// 80x25 text screen is drawn on the terminal in its colours and code-page-437
+// glyphs, and the terminal's keys go into the PC's keyboard as BIOS key words.
+//
+// Drawing follows the PC's screen generation: nothing happens while the
+// screen stands still, and when it changed only the cells that differ from
+// what the terminal shows are drawn again. A terminal too small for 80x25
+// shows a message instead until it is made large enough.
+#ifndef TOLVARIN_HOST_SYSOP_SCREEN_H
+#define TOLVARIN_HOST_SYSOP_SCREEN_H
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include <termios.h>
+
+#include "host/pc_colours.h"
+#include "host/terminal_keys.h"
+#include "pc/machine.h"
+
+struct screen;
+
+namespace host {
+
+// TOLVAR_SCREEN: "none" never draws; "tty" draws on the terminal whenever
+// there is one; anything else (unset) draws when standard input and output
+// are a terminal and not the caller's line.
+bool screen_mode_wanted(const char* setting, bool stdio_is_terminal, bool stdio_is_caller_line);
+
+class SysopScreen {
+public:
+    SysopScreen() = default;
+    ~SysopScreen();
+    SysopScreen(const SysopScreen&) = delete;
+    SysopScreen& operator=(const SysopScreen&) = delete;
+
+    // Standard input and output carry the caller's line, so the sysop's
+    // screen must not be drawn there.
+    void set_stdio_is_caller_line(bool caller_line) { stdio_is_caller_line_ = caller_line; }
+
+    // Takes the terminal when TOLVAR_SCREEN and the descriptors allow it;
+    // false leaves the program in line mode.
+    bool open();
+    // Takes the terminal behind `output` and `input` as a terminal of type
+    // `terminal_type` (nullptr: TERM). Tests use it with pipes.
+    bool open_on(FILE* output, FILE* input, const char* terminal_type);
+    // Gives the terminal back exactly as it was found.
+    void close();
+    bool is_open() const { return screen_ != nullptr; }
+
+    // Draws what changed since the last call.
+    void update();
+    // Takes every key waiting at the terminal into the PC's keyboard.
+    void read_keys();
+    // For busy stretches without idle waits: reads keys and draws, at most
+    // once every few milliseconds however often it is called.
+    void keep_up();
+    // The descriptor that becomes readable when a key arrives; -1 once the
+    // terminal has hung up.
+    int input_descriptor() const { return input_ended_ ? -1 : input_descriptor_; }
+    void input_ended() { input_ended_ = true; }
+
+    void bell();
+
+    // Around another program that gets the terminal in its normal modes;
+    // resuming repaints the whole screen.
+    void suspend();
+    void resume();
+
+private:
+    void set_up_colours();
+    void fit_to_size();
+    void draw_cell(int row, int column, const pc::Cell& cell);
+    void arm_restore();
+
+    ::screen* screen_ = nullptr;
+    FILE* output_ = nullptr;
+    FILE* input_ = nullptr;
+    bool owns_streams_ = false;
+    int input_descriptor_ = -1;
+    bool input_ended_ = false;
+    bool stdio_is_caller_line_ = false;
+    termios saved_modes_{};
+    bool have_saved_modes_ = false;
+    std::string saved_locale_;
+
+    Palette palette_ = Palette::none;
+    KeyDecoder decoder_;
+    bool too_small_ = false;
+    bool shown_valid_ = false;
+    uint64_t shown_generation_ = 0;
+    std::array<pc::Cell, 80 * 25> shown_{};
+    std::chrono::steady_clock::time_point last_kept_up_{};
+};
+
+}  // namespace host
+
+#endif

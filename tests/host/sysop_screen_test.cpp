@@ -1,0 +1,198 @@
+// The PC's screen as the sysop's terminal shows it: glyphs and colours, only
+// what changed drawn again, the cursor where the PC has it, a message on a
+// terminal too small, and the choice between screen and line mode.
+#include <algorithm>
+#include <cstdlib>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "host/cp437.h"
+#include "host/pc_colours.h"
+#include "pc/pc.h"
+#include "support/pipe_terminal.h"
+
+namespace {
+
+void put_cell(int row, int column, uint8_t character, uint8_t attribute)
+{
+    Registers cursor;
+    cursor.ax = 0x0200;
+    cursor.dx = static_cast<uint16_t>(row << 8 | column);
+    interrupt(0x10, cursor);
+    Registers write;
+    write.ax = static_cast<uint16_t>(0x0900 | character);
+    write.bx = attribute;
+    write.cx = 1;
+    interrupt(0x10, write);
+}
+
+void set_cursor(int row, int column)
+{
+    Registers cursor;
+    cursor.ax = 0x0200;
+    cursor.dx = static_cast<uint16_t>(row << 8 | column);
+    interrupt(0x10, cursor);
+}
+
+// The whole terminal against the PC's screen, cell by cell.
+void expect_terminal_shows_pc_screen()
+{
+    int mismatches = 0;
+    for (int row = 0; row < 25; ++row) {
+        for (int column = 0; column < 80; ++column) {
+            const pc::Cell& cell = pc::screen_cell(row, column);
+            PipeTerminal::Shown shown = PipeTerminal::shown(row, column);
+            host::Palette palette = host::Palette::sixteen;
+            short pair = host::colour_pair_of(host::look_of_attribute(cell.attribute, palette), palette);
+            if (shown.glyph != static_cast<wchar_t>(host::cp437_glyph(cell.character)) || shown.pair != pair) {
+                if (++mismatches <= 5) ADD_FAILURE() << "cell " << row << "," << column << " is stale";
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+struct DrawnCase {
+    uint8_t character, attribute;
+    wchar_t glyph;
+    short foreground, background;
+    attr_t attributes;
+};
+
+TEST(SysopScreen, CellsAppearInTheirGlyphsAndColours)
+{
+    PipeTerminal terminal;
+    const DrawnCase cases[] = {
+        {0xC9, 0x1E, L'\x2554', COLOR_YELLOW + 8, COLOR_BLUE, A_NORMAL},   // box corner, yellow on blue
+        {0xCD, 0x0B, L'\x2550', COLOR_CYAN + 8, COLOR_BLACK, A_NORMAL},
+        {0xC4, 0x08, L'\x2500', COLOR_BLACK + 8, COLOR_BLACK, A_NORMAL},   // dark grey rule
+        {0x84, 0x07, L'\xE4', COLOR_WHITE, COLOR_BLACK, A_NORMAL},         // ä
+        {0x9A, 0x4F, L'\xDC', COLOR_WHITE + 8, COLOR_RED, A_NORMAL},       // Ü
+        {0xE1, 0x02, L'\xDF', COLOR_GREEN, COLOR_BLACK, A_NORMAL},         // ß
+        {0x01, 0x8A, L'\x263A', COLOR_GREEN + 8, COLOR_BLACK, A_BLINK},
+        {0x00, 0x70, L' ', COLOR_BLACK, COLOR_WHITE, A_NORMAL},
+    };
+    int column = 0;
+    for (const DrawnCase& c : cases) put_cell(3, column++, c.character, c.attribute);
+    set_cursor(7, 12);
+    terminal.screen().update();
+    EXPECT_EQ(getcury(stdscr), 7);
+    EXPECT_EQ(getcurx(stdscr), 12);
+    column = 0;
+    for (const DrawnCase& c : cases) {
+        PipeTerminal::Shown shown = PipeTerminal::shown(3, column);
+        short foreground = -2, background = -2;
+        pair_content(shown.pair, &foreground, &background);
+        SCOPED_TRACE(testing::Message() << "character 0x" << std::hex << int(c.character));
+        EXPECT_EQ(shown.glyph, c.glyph);
+        EXPECT_EQ(foreground, c.foreground);
+        EXPECT_EQ(background, c.background);
+        EXPECT_EQ(shown.attributes & (A_BLINK | A_BOLD | A_REVERSE), c.attributes);
+        ++column;
+    }
+}
+
+TEST(SysopScreen, EveryChangeReachesTheTerminalAndNothingStaysStale)
+{
+    PipeTerminal terminal;
+    std::mt19937 random(7);
+    terminal.screen().update();
+    for (int round = 0; round < 40; ++round) {
+        int changes = round % 4 == 0 ? 200 : 1 + static_cast<int>(random() % 5);
+        for (int i = 0; i < changes; ++i) {
+            put_cell(static_cast<int>(random() % 25), static_cast<int>(random() % 80),
+                     static_cast<uint8_t>(random()), static_cast<uint8_t>(random() % 0x80));
+        }
+        if (round % 7 == 3) {   // a scroll moves every cell of the window at once
+            Registers scroll;
+            scroll.ax = 0x0601;
+            scroll.bx = 0x0700;
+            scroll.cx = 0x0000;
+            scroll.dx = 0x164F;
+            interrupt(0x10, scroll);
+        }
+        int row = static_cast<int>(random() % 25), column = static_cast<int>(random() % 80);
+        set_cursor(row, column);
+        terminal.screen().update();
+        ASSERT_EQ(getcury(stdscr), row);
+        ASSERT_EQ(getcurx(stdscr), column);
+        expect_terminal_shows_pc_screen();
+        if (HasFailure()) return;
+    }
+}
+
+std::string message_shown()
+{
+    std::string message;
+    for (int row = 0; row < std::min(LINES, 4); ++row) message += PipeTerminal::shown_text(row) + " ";
+    return message;
+}
+
+TEST(SysopScreen, TooSmallATerminalGetsAMessageUntilItIsLargeEnough)
+{
+    PipeTerminal terminal;
+    put_cell(10, 0, 'X', 0x07);
+    terminal.screen().update();
+
+    const std::pair<int, int> too_small[] = {{24, 80}, {25, 79}, {12, 30}};
+    for (auto [rows, columns] : too_small) {
+        resize_term(rows, columns);
+        ungetch(KEY_RESIZE);
+        terminal.type("");
+        std::string message = message_shown();
+        EXPECT_NE(message.find("at least 80x25"), std::string::npos) << message;
+        EXPECT_NE(message.find(std::to_string(columns) + "x" + std::to_string(rows)), std::string::npos) << message;
+        EXPECT_EQ(PipeTerminal::shown(10, 0).glyph, L' ');
+        put_cell(10, 0, 'Y', 0x07);   // the door goes on meanwhile, unseen
+        terminal.screen().update();
+        EXPECT_EQ(message_shown(), message);
+        EXPECT_EQ(PipeTerminal::shown(10, 0).glyph, L' ');
+    }
+
+    resize_term(25, 80);
+    ungetch(KEY_RESIZE);
+    terminal.type("");
+    expect_terminal_shows_pc_screen();
+    EXPECT_EQ(PipeTerminal::shown(10, 0).glyph, L'Y');
+
+    resize_term(30, 100);   // larger is fine: the PC's screen at the top left
+    ungetch(KEY_RESIZE);
+    terminal.type("");
+    expect_terminal_shows_pc_screen();
+}
+
+TEST(SysopScreen, LeavingShowsTheDoorsLastLine)
+{
+    PipeTerminal terminal;
+    const char* words = "Returning to system, Please wait...";
+    for (int i = 0; words[i] != '\0'; ++i) put_cell(5, i, static_cast<uint8_t>(words[i]), 0x0D);
+    set_cursor(6, 0);
+    terminal.screen().update();
+    EXPECT_EQ(PipeTerminal::shown_text(5), words);
+    terminal.screen().close();
+    std::string written = terminal.written();
+    size_t screen_left = written.rfind("\x1B[?1049l");   // the terminal's normal screen again
+    ASSERT_NE(screen_left, std::string::npos);
+    EXPECT_EQ(written.substr(written.size() - 36), std::string(words) + "\n");
+    EXPECT_LT(screen_left, written.size() - 36);
+}
+
+TEST(ScreenModeChoice, FollowsTheSettingAndWhatStdioIs)
+{
+    struct {
+        const char* setting;
+        bool stdio_is_terminal, caller_line, expected;
+    } cases[] = {
+        {nullptr, true, false, true},   {nullptr, false, false, false}, {nullptr, true, true, false},
+        {"none", true, false, false},   {"tty", false, false, true},    {"tty", true, true, true},
+        {"", true, false, true},        {"bogus", false, false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(host::screen_mode_wanted(c.setting, c.stdio_is_terminal, c.caller_line), c.expected)
+            << (c.setting ? c.setting : "(unset)") << " terminal=" << c.stdio_is_terminal
+            << " caller line=" << c.caller_line;
+    }
+}
+
+}  // namespace
