@@ -19,8 +19,6 @@ int main(int argc, char** argv)
     }
     // With the caller on standard output the sysop's messages go to standard error.
     auto program_host = std::make_shared<host::ProgramHost>(lines.caller_on_stdio ? 2 : 1);
-    for (const pc::ComPortConfig& port : config.com)
-        if (port.line) program_host->watch_line(port.line);
     config.host = program_host;
     for (const pc::ComPortConfig& port : config.com) {
         if (port.line) program_host->watch_line(port.line);

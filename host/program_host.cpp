@@ -4,13 +4,10 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include "host/child_program.h"
 #include "host/cp437.h"
-
-extern char** environ;
 
 namespace host {
 namespace {
@@ -79,12 +76,20 @@ void install_signal_handlers()
 ProgramHost::ProgramHost(int output_descriptor)
     : output_(output_descriptor), watch_terminal_(output_descriptor == 1 && isatty(0) == 1)
 {
+    // The sysop's output moved off standard output: the caller is there.
+    screen_.set_stdio_is_caller_line(output_descriptor != 1);
 }
 
 ProgramHost::~ProgramHost() { flush(); }
 
 void ProgramHost::console_byte(uint8_t byte)
 {
+    // The screen shows what the console wrote; a busy door that writes
+    // without idling still gets its screen drawn and its keys read here.
+    if (screen_.is_open()) {
+        screen_.keep_up();
+        return;
+    }
     switch (escape_) {
     case Escape::escape:
         escape_ = byte == '[' ? Escape::sequence : Escape::none;
@@ -113,9 +118,33 @@ void ProgramHost::flush()
 
 void ProgramHost::speaker(bool on, uint32_t)
 {
-    if (!on) return;
+    // One bell for each time the speaker starts, not for each change of tone.
+    bool starting = on && !sounding_;
+    sounding_ = on;
+    if (!starting) return;
+    if (screen_.is_open()) {
+        screen_.bell();
+        return;
+    }
     pending_ += '\a';
     flush();
+}
+
+void ProgramHost::door_hooks(bool installed)
+{
+    flush();
+    if (installed) {
+        screen_.open();
+    } else {
+        screen_.close();
+        escape_ = Escape::none;
+    }
+}
+
+void ProgramHost::watch_screen_keys(std::vector<pollfd>& watched) const
+{
+    int descriptor = screen_.input_descriptor();
+    if (descriptor >= 0) watched.push_back({descriptor, POLLIN, 0});
 }
 
 void ProgramHost::watch_line(std::shared_ptr<pc::LineBackend> line) { lines_.push_back(std::move(line)); }
@@ -134,11 +163,18 @@ void ProgramHost::read_terminal_keys()
 void ProgramHost::wait_until(uint64_t deadline_us)
 {
     flush();
+    if (screen_.is_open()) {
+        // Keys (or a new size) that came while the door was busy.
+        bool keys = screen_.read_keys();
+        screen_.update();
+        if (keys) return;
+    }
     uint64_t now = pc::now_us();
     if (deadline_us <= now) return;
     std::vector<pollfd> watched;
     if (signal_pipe[0] >= 0) watched.push_back({signal_pipe[0], POLLIN, 0});
-    if (watch_terminal_) watched.push_back({0, POLLIN, 0});
+    if (screen_.is_open()) watch_screen_keys(watched);
+    else if (watch_terminal_) watched.push_back({0, POLLIN, 0});
     for (const auto& line : lines_) {
         int descriptor = line->wait_descriptor();
         if (descriptor >= 0) watched.push_back({descriptor, POLLIN, 0});
@@ -148,22 +184,24 @@ void ProgramHost::wait_until(uint64_t deadline_us)
     if (ppoll(watched.data(), watched.size(), &timeout, nullptr) <= 0) return;
     for (const pollfd& entry : watched) {
         if (!(entry.revents & (POLLIN | POLLHUP))) continue;
-        if (entry.fd == signal_pipe[0]) drain(entry.fd);
-        else if (entry.fd == 0 && watch_terminal_) read_terminal_keys();
+        if (entry.fd == signal_pipe[0]) {
+            drain(entry.fd);
+        } else if (screen_.is_open() && entry.fd == screen_.input_descriptor()) {
+            screen_.read_keys();
+            if (entry.revents & POLLHUP) screen_.input_ended();   // the terminal is gone
+        } else if (entry.fd == 0 && watch_terminal_) {
+            read_terminal_keys();
+        }
     }
 }
 
 int ProgramHost::run_program(const std::string& program)
 {
     flush();
-    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-    pid_t child = 0;
-    if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, environ) != 0) return -1;
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    screen_.suspend();
+    int status = run_program_and_wait(program);
+    screen_.resume();
+    return status;
 }
 
 }  // namespace host

@@ -2,16 +2,20 @@
 //
 // Line mode of the sysop's terminal: every console byte goes to standard
 // output (or standard error when standard output carries the caller's line)
-// as UTF-8, escape sequences left out. While the PC idles it sleeps in
-// ppoll() on what can wake it: the terminal's keys (when standard input is a
-// terminal), the lines' descriptors and a self-pipe for signals.
+// as UTF-8, escape sequences left out. While the door is open and there is
+// a terminal, screen mode takes over instead: the sysop screen draws the
+// PC's screen and reads the keys. While the PC idles it sleeps in ppoll() on
+// what can wake it: the terminal's keys (when standard input is a terminal),
+// the lines' descriptors and a self-pipe for signals.
 #ifndef TOLVARIN_HOST_PROGRAM_HOST_H
 #define TOLVARIN_HOST_PROGRAM_HOST_H
 
 #include <memory>
+#include <poll.h>
 #include <string>
 #include <vector>
 
+#include "host/sysop_screen.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -25,6 +29,7 @@ public:
     void wait_until(uint64_t deadline_us) override;
     void speaker(bool on, uint32_t hertz) override;
     int run_program(const std::string& program) override;
+    void door_hooks(bool installed) override;
 
     // A line whose wait_descriptor should wake the idle PC.
     void watch_line(std::shared_ptr<pc::LineBackend> line);
@@ -34,12 +39,15 @@ private:
     enum class Escape { none, escape, sequence };
 
     void read_terminal_keys();
+    void watch_screen_keys(std::vector<pollfd>& watched) const;
 
     int output_;
     Escape escape_ = Escape::none;
     std::string pending_;
     bool watch_terminal_;
     std::vector<std::shared_ptr<pc::LineBackend>> lines_;
+    SysopScreen screen_;
+    bool sounding_ = false;
 };
 
 // SIGINT and SIGTERM become Ctrl-Break (INT 23h) at the PC's next entry and

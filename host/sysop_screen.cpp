@@ -237,9 +237,9 @@ void SysopScreen::update()
     shown_valid_ = true;
 }
 
-void SysopScreen::read_keys()
+bool SysopScreen::read_keys()
 {
-    if (!is_open()) return;
+    if (!is_open()) return false;
     std::vector<uint16_t> words;
     wint_t value = 0;
     int got;
@@ -255,6 +255,7 @@ void SysopScreen::read_keys()
         if (word == ctrl_break_key_word) pc::post_ctrl_break();
         else pc::push_key(word);
     }
+    return !words.empty();
 }
 
 void SysopScreen::keep_up()

@@ -53,8 +53,9 @@ public:
 
     // Draws what changed since the last call.
     void update();
-    // Takes every key waiting at the terminal into the PC's keyboard.
-    void read_keys();
+    // Takes every key waiting at the terminal into the PC's keyboard, and
+    // notices a change of the terminal's size; true when a key came.
+    bool read_keys();
     // For busy stretches without idle waits: reads keys and draws, at most
     // once every few milliseconds however often it is called.
     void keep_up();

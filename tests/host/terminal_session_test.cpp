@@ -1,0 +1,193 @@
+// The built program in a terminal multiplexer pane, run on the bundled
+// samples as a sysop runs it: the screen as the sysop sees it, the keys as
+// the sysop types them, and the terminal as the sysop gets it back.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "support/tmux_pane.h"
+
+namespace {
+
+const std::string press_enter = "Dr\xC3\xBC" "cke <ENTER> zum Weitermachen";
+const std::string welcome = "Willkommen in der Lesestube";
+const std::string menu = "Anzahl der Texte : 18";
+
+class TerminalSession : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!TmuxPane::available()) GTEST_SKIP() << "tmux is not installed";
+        std::string pattern = (std::filesystem::temp_directory_path() / "tolvar-pane-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+    }
+    void TearDown() override
+    {
+        pane_.reset();
+        if (!folder_.empty()) std::filesystem::remove_all(folder_);
+    }
+
+    // The door on the samples in a pane, between two looks at the
+    // terminal's modes; `environment` goes before the program.
+    void start(const std::string& environment = "", int columns = 80, int rows = 25)
+    {
+        std::string f = shell_quoted(folder_.string());
+        std::string command = "cd " + shell_quoted(std::string(TOLVAR_SOURCE_DIR) + "/samples") +
+                              " && stty -g > " + f + "/before; echo BEFORE-DOOR; env -u TOLVAR_SCREEN TERM=tmux-256color " +
+                              environment + " sh -c 'echo $$ > " + f + "/pid; exec \"$0\" \"$@\"' " +
+                              shell_quoted(TOLVAR_BINARY) + " DORINFO1.DEF TOLVAR.KFG; echo DOOR-EXIT=$?; stty -g > " + f +
+                              "/after; cmp -s " + f + "/before " + f + "/after && echo TTY-SAME || echo TTY-CHANGED; sleep 60";
+        pane_ = std::make_unique<TmuxPane>(command, columns, rows);
+    }
+    const TmuxPane& pane() const { return *pane_; }
+
+    std::string file(const std::string& name) const
+    {
+        std::ifstream in(folder_ / name);
+        std::stringstream content;
+        content << in.rdbuf();
+        return content.str();
+    }
+
+    bool shows(const std::string& text) const { return pane().screen().find(text) != std::string::npos; }
+
+    // After the door: its status, the modes as before, the normal screen
+    // with what was there before the door, and a visible cursor.
+    void expect_terminal_given_back(const std::string& status, bool resized = false)
+    {
+        ASSERT_TRUE(pane().wait_for_text("DOOR-EXIT=")) << pane().screen();
+        if (!status.empty()) {
+            EXPECT_TRUE(shows("DOOR-EXIT=" + status)) << pane().screen();
+        }
+        EXPECT_TRUE(pane().wait_for_text("TTY-SAME")) << pane().screen();
+        // tmux reflows a resized normal screen with what it holds in ways
+        // of its own; the line from before the door is only looked for
+        // when the size stayed.
+        if (!resized) {
+            EXPECT_TRUE(shows("BEFORE-DOOR")) << pane().screen();
+        }
+        EXPECT_EQ(pane().format("#{alternate_on}"), "0");
+        EXPECT_EQ(pane().format("#{cursor_flag}"), "1");
+    }
+
+    std::filesystem::path folder_;
+    std::unique_ptr<TmuxPane> pane_;
+};
+
+TEST_F(TerminalSession, ReadingATextAndLeavingAsTheSysopSeesIt)
+{
+    start();
+    ASSERT_TRUE(pane().wait_for_text(press_enter)) << pane().screen();
+    std::string screen = pane().screen();
+    EXPECT_NE(screen.find(welcome), std::string::npos) << screen;
+    EXPECT_NE(screen.find("\xE2\x95\x94\xE2\x95\x90\xE2\x95\x90"), std::string::npos) << screen;   // the box
+    EXPECT_NE(screen.find("s\xC3\xA4" "uberlich"), std::string::npos) << screen;
+    EXPECT_EQ(pane().format("#{alternate_on}"), "1");
+    EXPECT_NE(pane().row(25).find("Tolvarin Version 1.0"), std::string::npos) << screen;
+    EXPECT_EQ(pane().format("#{cursor_x},#{cursor_y}"), "31,7");   // just after the prompt
+
+    pane().keys("Enter");
+    ASSERT_TRUE(pane().wait_for_text(menu)) << pane().screen();
+    EXPECT_TRUE(shows("Farbenlehre f\xC3\xBCr ANSI-Terminals")) << pane().screen();
+    std::string coloured = pane().screen(true);   // light red count in the light green line
+    EXPECT_NE(coloured.find("Anzahl der Texte : \x1B[91m18\x1B[92m"), std::string::npos) << coloured;
+
+    pane().type("5");
+    pane().keys("Enter");
+    ASSERT_TRUE(pane().wait_for_text("Das Rezept f\xC3\xBCr Sysop-Kaffee")) << pane().screen();
+    EXPECT_TRUE(pane().wait_for_text(press_enter)) << pane().screen();
+
+    pane().keys("Enter");
+    ASSERT_TRUE(pane().wait_for_text(menu)) << pane().screen();
+    pane().type("e");
+    pane().keys("Enter");
+    expect_terminal_given_back("0");
+    EXPECT_TRUE(shows("Returning to system, Please wait...")) << pane().screen();
+}
+
+TEST_F(TerminalSession, EveryWayOutGivesTheTerminalBack)
+{
+    struct {
+        const char* what;
+        const char* keys;     // sent to the pane, or
+        const char* signal;   // sent to the door
+        const char* status;   // expected, "" when the signal decides
+    } ways[] = {
+        {"F8", "F8", nullptr, "0"},
+        {"Ctrl-C", "C-c", nullptr, ""},
+        {"termination", nullptr, "TERM", ""},
+        {"hang-up", nullptr, "HUP", ""},
+        {"a crash", nullptr, "SEGV", "139"},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
+        start();
+        ASSERT_TRUE(pane().wait_for_text(press_enter)) << pane().screen();
+        pane().keys("Enter");
+        ASSERT_TRUE(pane().wait_for_text(menu)) << pane().screen();
+        if (way.keys != nullptr) {
+            pane().keys(way.keys);
+        } else {
+            std::string pid = file("pid");
+            ASSERT_FALSE(pid.empty());
+            ASSERT_EQ(std::system(("kill -" + std::string(way.signal) + " " + pid).c_str()), 0);
+        }
+        expect_terminal_given_back(way.status);
+        pane_.reset();
+    }
+}
+
+TEST_F(TerminalSession, ShellGetsTheTerminalInItsNormalModesAndTheScreenComesBack)
+{
+    std::ofstream(folder_ / "shell.sh") << "#!/bin/sh\nstty -g > '" << (folder_ / "in-shell").string()
+                                        << "'\necho IN-THE-SHELL\nread answer\nexit 4\n";
+    std::filesystem::permissions(folder_ / "shell.sh", std::filesystem::perms::owner_all);
+    start("COMSPEC=" + shell_quoted((folder_ / "shell.sh").string()));
+    ASSERT_TRUE(pane().wait_for_text(press_enter)) << pane().screen();
+    pane().keys("Enter");
+    ASSERT_TRUE(pane().wait_for_text(menu)) << pane().screen();
+
+    pane().keys("F5");
+    ASSERT_TRUE(pane().wait_for_text("IN-THE-SHELL")) << pane().screen();
+    EXPECT_EQ(pane().format("#{alternate_on}"), "0");
+    EXPECT_EQ(file("in-shell"), file("before"));
+    EXPECT_FALSE(shows(menu)) << pane().screen();
+
+    pane().type("done");
+    pane().keys("Enter");
+    ASSERT_TRUE(pane().wait_for_text("Sysop has returned. Thanks for waiting.")) << pane().screen();
+    EXPECT_EQ(pane().format("#{alternate_on}"), "1");
+    EXPECT_TRUE(shows(menu)) << pane().screen();   // the screen as it was, repainted
+    EXPECT_TRUE(pane().wait_for([&] { return pane().row(25).find("Tolvarin Version 1.0") != std::string::npos; }))
+        << pane().screen();
+
+    pane().type("e");
+    pane().keys("Enter");
+    expect_terminal_given_back("0");
+}
+
+TEST_F(TerminalSession, TooSmallAPaneShowsAMessageUntilItIsEnlarged)
+{
+    start("", 70, 20);
+    ASSERT_TRUE(pane().wait_for_text("at least 80x25")) << pane().screen();
+    EXPECT_TRUE(shows("This one is 70x20")) << pane().screen();
+    EXPECT_FALSE(shows(welcome)) << pane().screen();
+
+    pane().resize(80, 25);
+    ASSERT_TRUE(pane().wait_for_text(welcome)) << pane().screen();
+    EXPECT_FALSE(shows("at least 80x25")) << pane().screen();
+    EXPECT_TRUE(shows(press_enter)) << pane().screen();
+
+    pane().keys("Enter");
+    ASSERT_TRUE(pane().wait_for_text(menu)) << pane().screen();
+    pane().type("e");
+    pane().keys("Enter");
+    expect_terminal_given_back("0", true);
+}
+
+}  // namespace
