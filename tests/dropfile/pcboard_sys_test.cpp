@@ -6,52 +6,15 @@
 #include "door/dropfile/dos_file.h"
 #include "door/dropfile/mbf_real.h"
 #include "door/dropfile/pcboard_sys.h"
+#include "dropfile/pcboard_images.h"
 #include "support/virtual_pc.h"
 
 namespace {
 
-// A PCBOARD.SYS image: blanks with fields put at their offsets.
-struct Image {
-    std::string bytes;
-    explicit Image(size_t size) : bytes(size, ' ') {}
-    Image& put(size_t offset, const std::string& text)
-    {
-        bytes.replace(offset, text.size(), text);
-        return *this;
-    }
-    Image& word(size_t offset, uint16_t value) { return put(offset, std::string{char(value & 0xFF), char(value >> 8)}); }
-    Image& byte(size_t offset, uint8_t value) { return put(offset, std::string(1, char(value))); }
-};
-
-Image layout_b(size_t size = 128)
-{
-    Image image(size);
-    image.put(0, "-1 0-1 0N").put(9, "-1").put(11, "Y").put(12, "U").put(13, "38400").put(18, "2400");
-    image.word(23, 7).put(25, "JOHN").put(40, "SECRET").word(52, 600).word(54, uint16_t(-12)).put(56, "10:00");
-    image.word(61, 60).word(63, 1024).byte(65, 2).put(66, "ABCDE").put(71, "FGHIJ").word(76, 5).word(78, 3);
-    image.put(80, "GER").put(84, "JOHN DOE").word(109, 42).byte(111, 3).put(112, "23:30").put(117, "-1 0");
-    image.put(121, "MEMO").put(125, "1");
-    if (size > 128) image.byte(128, 1);
-    return image;
-}
-
-// Seconds as MBF reals: 36000 (10:00) and 54000 (15:00, past what 16 bits hold).
-const std::string mbf_36000{'\x00', '\xA0', '\x0C', '\x90'};
-const std::string mbf_54000{'\x00', '\xF0', '\x52', '\x90'};
-
-Image layout_a(size_t size = 128)
-{
-    Image image(size);
-    image.put(0, " 0-1 0-1X").put(10, "2400").put(14, "JOHN DOE").put(41, "JOHN").put(56, "-1").put(58, "SECRET");
-    image.word(70, 9).put(72, mbf_54000).put(76, mbf_36000).put(84, "15:00").word(89, 4).word(109, 10);
-    image.word(119, 5).put(121, "ENG").put(125, "-1").put(127, "A");
-    return image;
-}
-
 class PcboardSys : public ::testing::Test {
 protected:
     PcboardSys() { door_session_reset(); }
-    DoorOpenError read(const Image& image)
+    DoorOpenError read(const PcboardFile& image)
     {
         pc.write_file("PCBOARD.SYS", image.bytes);
         return read_pcboard_sys("C:\\PCBOARD.SYS");
@@ -190,7 +153,7 @@ TEST_F(PcboardSys, NodeNumber)
 {
     struct Case {
         const char* what;
-        Image image;
+        PcboardFile image;
         const char* node;
     } cases[] = {
         {"byte 111 of a 128-byte file", layout_b().byte(111, 3), "3"},
@@ -252,7 +215,7 @@ TEST_F(PcboardSys, UnreadableFilesFailAndStayAsTheyWere)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         door_session_reset();
-        Image image(0);
+        PcboardFile image(0);
         image.bytes = c.bytes;
         EXPECT_EQ(read(image), c.error);
         EXPECT_EQ(pc.read_file("PCBOARD.SYS"), c.bytes);
@@ -268,7 +231,7 @@ TEST_F(PcboardSys, UnreadableFilesFailAndStayAsTheyWere)
 
 TEST_F(PcboardSys, ShortFilesLeaveMissingFieldsAlone)
 {
-    Image short_b = layout_b().byte(111, 255).word(118, 77);
+    PcboardFile short_b = layout_b().byte(111, 255).word(118, 77);
     short_b.bytes.resize(120);
     ASSERT_EQ(read(short_b), DOOR_OPEN_OK);
     EXPECT_STREQ(door.node_text, "77") << "the last two bytes of the 120 there are";
@@ -278,7 +241,7 @@ TEST_F(PcboardSys, ShortFilesLeaveMissingFieldsAlone)
     write_back_drop_file();
 
     door_session_reset();
-    Image short_a = layout_a();
+    PcboardFile short_a = layout_a();
     short_a.bytes.resize(60);
     ASSERT_EQ(read(short_a), DOOR_OPEN_OK);
     EXPECT_STREQ(door.caller_first_name, "JOHN");
@@ -300,7 +263,7 @@ TEST_F(PcboardSys, WriteBackChangesOnlyTheCreditAndTheSessionsBytes)
 {
     struct Case {
         const char* what;
-        Image image;
+        PcboardFile image;
         size_t credit_offset;
     } cases[] = {
         {"layout A", layout_a(), 119},
@@ -319,7 +282,7 @@ TEST_F(PcboardSys, WriteBackChangesOnlyTheCreditAndTheSessionsBytes)
         int16_t credit = door.saved_credit_minutes + 3;
         write_back_drop_file();
 
-        std::string expected = Image(c.image).put(0, "-1").word(c.credit_offset, uint16_t(credit)).bytes;
+        std::string expected = PcboardFile(c.image).put(0, "-1").word(c.credit_offset, uint16_t(credit)).bytes;
         EXPECT_EQ(pc.read_file("PCBOARD.SYS"), expected);
         EXPECT_EQ(door.saved_credit_minutes, credit);
         EXPECT_EQ(door.credit_minutes, 0);
