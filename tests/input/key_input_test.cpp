@@ -116,6 +116,22 @@ TEST(PollCallerKey, ReadsANulAndItsSecondByteAsEnter)
     EXPECT_EQ(poll_caller_key(), 0);
 }
 
+TEST(PollKey, SysopKeyIsTakenAndTheSamePollReadsTheCaller)
+{
+    UartSession session;
+    door.local_display = 1;
+    session.open();
+    session.line->type("c");
+    session.run_ms(20);
+    const uint16_t alt_h = 0x2300;
+    pc::push_key(alt_h);
+    EXPECT_EQ(poll_key(), 'c');
+    EXPECT_EQ(door.key_source, 2);
+    EXPECT_EQ(door.local_key_extended, 0);
+    EXPECT_EQ(door.last_local_key, 0);
+    EXPECT_EQ(pc::keys_waiting(), 0u);
+}
+
 TEST(PollKey, LocalKeyComesFirstAndLeavesTheCallerWaiting)
 {
     UartSession session;
