@@ -40,6 +40,10 @@ void drive_irq(int irq)
     pic::set_irq_line(irq, level);
 }
 
+// Reading the clock costs more than an unpaced UART's whole step, and an
+// unpaced UART has no use for it.
+uint64_t time_for(const UartChip& uart) { return uart.paced() ? now_us() : 0; }
+
 }  // namespace
 
 void install_uarts(const Config& config)
@@ -54,16 +58,15 @@ void install_uarts(const Config& config)
         UartChip* uart = chip.get();
         uart->on_irq_change = [irq](bool) { drive_irq(irq); };
         bus::claim_ports(
-            base, 8, [uart, base](uint16_t port) { return uart->read(static_cast<uint8_t>(port - base), now_us()); },
+            base, 8, [uart, base](uint16_t port) { return uart->read(static_cast<uint8_t>(port - base), time_for(*uart)); },
             [uart, base](uint16_t port, uint8_t value) {
-                uart->write(static_cast<uint8_t>(port - base), value, now_us());
+                uart->write(static_cast<uint8_t>(port - base), value, time_for(*uart));
             });
         ports.push_back({std::move(chip), irq});
     }
     bus::on_entry([] {
-        uint64_t now = now_us();
         for (const SerialPort& port : serial_ports())
-            if (port.chip->line()) port.chip->advance(now);
+            if (port.chip->line()) port.chip->advance(time_for(*port.chip));
     });
     bus::on_next_event([] {
         // Asked before the PC goes idle: lines push out what they batched.

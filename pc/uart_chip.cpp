@@ -305,8 +305,9 @@ void UartChip::sample_modem_inputs()
 uint64_t UartChip::next_event_us() const
 {
     uint64_t next = std::numeric_limits<uint64_t>::max();
+    if (!paced_) return next;   // the line brings all news
     if (state_.shifting) next = std::min(next, state_.tsr_done_us);
-    if (paced_ && state_.rx_line_busy) next = std::min(next, state_.next_rx_us);
+    if (state_.rx_line_busy) next = std::min(next, state_.next_rx_us);
     if (fifo_on() && !state_.rx_fifo.empty() && !state_.timeout_pending)
         next = std::min(next, state_.rx_quiet_since_us + 4 * char_time_us());
     return next;

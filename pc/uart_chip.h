@@ -40,6 +40,8 @@ public:
     std::function<void(bool level)> on_irq_change;
 
     LineBackend* line() const { return line_.get(); }
+    // An unpaced chip never looks at the time, so callers may pass 0.
+    bool paced() const { return paced_; }
 
 private:
     // Everything the registers show, in one record.

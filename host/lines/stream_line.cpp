@@ -18,8 +18,12 @@ namespace {
 
 constexpr size_t send_buffer_limit = 64 * 1024;   // CTS drops beyond this
 constexpr size_t write_batch = 8 * 1024;          // written at once when this much waits
-constexpr uint64_t read_interval_us = 50;         // the PC looks far more often than that
-constexpr uint64_t write_interval_us = 200;
+// The PC asks for bytes at every step it takes, far more often than a
+// socket needs a look; reading the clock each time would cost more still.
+constexpr unsigned looks_per_read = 256;
+// Output waits for a batch, or this long at most while the PC stays busy;
+// when it goes idle it flushes at once.
+constexpr uint64_t longest_hold_us = 2000;
 constexpr int exit_flush_ms = 2000;
 
 volatile sig_atomic_t hangup_flag = 0;
@@ -104,11 +108,10 @@ bool StreamLine::clear_to_send() const
 
 size_t StreamLine::receive(uint8_t* buffer, size_t capacity)
 {
-    uint64_t now = monotonic_us();
-    if (outgoing_sent_ < outgoing_.size() && now - last_write_us_ >= write_interval_us) flush();
-    if (incoming_taken_ == incoming_.size() && connected_ && rts_ && now - last_read_us_ >= read_interval_us) {
-        last_read_us_ = now;
-        read_some();
+    if (incoming_taken_ == incoming_.size() && ++looks_ >= looks_per_read) {
+        looks_ = 0;
+        if (outgoing_sent_ < outgoing_.size() && monotonic_us() - last_flush_us_ >= longest_hold_us) flush();
+        if (connected_ && rts_) read_some();
     }
     size_t n = std::min(capacity, incoming_.size() - incoming_taken_);
     std::copy_n(incoming_.data() + incoming_taken_, n, buffer);
@@ -149,14 +152,13 @@ size_t StreamLine::transmit(const uint8_t* bytes, size_t count)
     }
     if (telnet_) telnet_->to_wire(bytes, count, outgoing_);
     else outgoing_.append(reinterpret_cast<const char*>(bytes), count);
-    if (outgoing_.size() - outgoing_sent_ >= write_batch || monotonic_us() - last_write_us_ >= write_interval_us)
-        flush();
+    if (outgoing_.size() - outgoing_sent_ >= write_batch) flush();
     return count;
 }
 
 void StreamLine::flush()
 {
-    last_write_us_ = monotonic_us();
+    last_flush_us_ = monotonic_us();
     while (connected_ && outgoing_sent_ < outgoing_.size()) {
         size_t left = outgoing_.size() - outgoing_sent_;
         ssize_t n;

@@ -49,8 +49,8 @@ private:
     bool connected_ = true;
     bool dtr_ = true;
     bool rts_ = true;
-    uint64_t last_read_us_ = 0;
-    uint64_t last_write_us_ = 0;
+    unsigned looks_ = 0;   // receive calls since the socket was last read
+    uint64_t last_flush_us_ = 0;
 };
 
 // Set by SIGHUP: every line drops its carrier.
