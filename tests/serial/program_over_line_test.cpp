@@ -93,6 +93,7 @@ public:
         std::ifstream in(folder_ / "sysop.txt");
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
+    void signal(int number) const { kill(pid_, number); }
     int stdin_fd() const { return stdin_; }
     int stdout_fd() const { return stdout_; }
 
@@ -269,6 +270,23 @@ TEST(ProgramOverLine, CallerHangingUpMidDisplayEndsTheDoor)
     close(fd);   // gone in the middle of the page
     EXPECT_EQ(door.wait_for_exit(30s), 0);
     EXPECT_NE(door.sysop_output().find("CARRIER LOST!!"), std::string::npos) << door.sysop_output();
+}
+
+TEST(ProgramOverLine, SigtermClosesTheDoorTheOrderlyWay)
+{
+    uint16_t port = free_port();
+    Door door("listen:127.0.0.1:" + std::to_string(port), "x\r\n");
+    int fd = connect_to(port);
+    ASSERT_GE(fd, 0);
+    Caller caller(fd, fd);
+    caller.telnet_ = true;
+    ASSERT_TRUE(caller.wait_for(enter_cue)) << caller.text();
+    caller.type("\r");
+    ASSERT_TRUE(caller.wait_for(menu_cue)) << caller.text();
+    door.signal(SIGTERM);
+    ASSERT_TRUE(caller.wait_for("Returning to system, Please wait...")) << caller.text();
+    EXPECT_EQ(door.wait_for_exit(20s), 0);
+    close(fd);
 }
 
 TEST(ProgramOverLine, ALineThatCannotBeOpenedStopsBeforeTheDoorOpens)
