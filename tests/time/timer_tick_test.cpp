@@ -183,9 +183,19 @@ void counting_timer(Registers& registers)
 }
 }  // namespace
 
-TEST(TimerTick, EveryTickReachesThePreviousHandlerAndASuspendedHandlerDoesNothingElse)
+TEST(TimerTick, EveryTickReachesThePreviousHandlerWhileOnlyAnActiveWatchCounts)
 {
-    for (uint16_t suspended : {0, 1}) {
+    struct Case {
+        const char* name;
+        uint16_t suspended, line_lost;
+        bool counts;
+    };
+    const Case cases[] = {
+        {"watching", 0, 0, true},
+        {"suspended, as during the sysop's shell", 1, 0, false},
+        {"carrier gone", 0, 1, false},
+    };
+    for (const Case& c : cases) {
         VirtualPc pc;
         door_session_reset();
         timer_state = TimerState{};
@@ -193,17 +203,18 @@ TEST(TimerTick, EveryTickReachesThePreviousHandlerAndASuspendedHandlerDoesNothin
         bios_timer = get_vector(0x08);
         set_vector(0x08, counting_timer);
         local_session_with_limits(1, 6);
-        timer_state.timer_suspended = suspended;
+        timer_state.timer_suspended = c.suspended;
+        door.caller_line_lost = c.line_lost;
         unsigned before = ticks_seen;
         delay_ms(62'000);   // a little over one timer minute
         unsigned expected = static_cast<unsigned>(62'000'000 / tick_us);
-        EXPECT_NEAR(ticks_seen - before, expected, 1) << "suspended " << suspended;
-        EXPECT_EQ(door.minute_tick, suspended ? 0 : 1);
-        EXPECT_EQ(door.idle_minutes, suspended ? 0 : 1);
-        EXPECT_EQ(pc::speaker_starts(), suspended ? 0u : 1u);   // the warning at minute 1
-        EXPECT_FALSE(pc::speaker_on());                         // and over after four ticks
-        EXPECT_EQ(timer_state.timer_suspended, suspended);
+        EXPECT_NEAR(ticks_seen - before, expected, 1) << c.name;
+        EXPECT_EQ(door.minute_tick, c.counts ? 1 : 0) << c.name;
+        EXPECT_EQ(door.idle_minutes, c.counts ? 1 : 0) << c.name;
+        EXPECT_EQ(pc::speaker_starts(), c.counts ? 1u : 0u) << c.name;   // the warning at minute 1
+        EXPECT_FALSE(pc::speaker_on()) << c.name;                         // over after four ticks
+        EXPECT_EQ(timer_state.timer_suspended, c.suspended) << c.name;
         remove_timer_handler();
-        EXPECT_EQ(get_vector(0x08), counting_timer);
+        EXPECT_EQ(get_vector(0x08), counting_timer) << c.name;
     }
 }
