@@ -64,6 +64,8 @@ TEST(SysopTerminal, StatusRowsPagingShellAndExitAsTheSysopSeesThem)
 
         pane.keys("F8");
         EXPECT_TRUE(pane.wait_for_text("DOOR-EXIT=0")) << pane.screen();
+        EXPECT_NE(pane.screen().find("Sysop has requested your return to the board..."), std::string::npos)
+            << pane.screen();
     }
     std::filesystem::remove_all(folder);
 }
