@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -21,9 +22,12 @@ void write(const std::filesystem::path& path, const std::string& bytes)
 TEST(SysopTerminal, StatusRowsPagingShellAndExitAsTheSysopSeesThem)
 {
     if (!TmuxPane::available()) GTEST_SKIP() << "tmux is not installed";
-    char pattern[] = "/tmp/tolvar-console-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    std::filesystem::path folder = pattern;
+    std::string pattern = (std::filesystem::temp_directory_path() / "tolvar-console-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path folder = pattern;
+    // Removed on every way out, failed assertions included.
+    std::unique_ptr<const std::filesystem::path, void (*)(const std::filesystem::path*)> remove_folder(
+        &folder, [](const std::filesystem::path* path) { std::filesystem::remove_all(*path); });
     write(folder / "DORINFO1.DEF",
           "TEST BBS\r\nSYS\r\nOP\r\nCOM0\r\n0 BAUD,N,8,1\r\n 0\r\nJOHN\r\nDOE\r\nBERLIN\r\n1\r\n100\r\n60\r\n");
     std::string text;
@@ -67,7 +71,6 @@ TEST(SysopTerminal, StatusRowsPagingShellAndExitAsTheSysopSeesThem)
         EXPECT_NE(pane.screen().find("Sysop has requested your return to the board..."), std::string::npos)
             << pane.screen();
     }
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
