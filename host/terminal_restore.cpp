@@ -19,11 +19,16 @@ bool modes_saved = false;
 char restore[restore_capacity];
 size_t restore_length = 0;
 
-// Signals whose default ends the program. SIGINT and SIGTERM are usually the
-// program host's (a Ctrl-Break for the door, which then closes in order);
-// only those still at their default get this handler.
-constexpr int ending_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT,
-                                  SIGHUP,  SIGTERM, SIGINT, SIGPIPE, SIGXCPU, SIGXFSZ};
+// Faults and aborts: whoever else handles them (a sanitizer's report) still
+// does, after the terminal is back.
+constexpr int crash_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
+// Signals that end the program when nobody handles them. SIGINT and SIGTERM
+// are usually the program host's (a Ctrl-Break for the door, which then
+// closes in order); only those still at their default are taken here.
+constexpr int ending_signals[] = {SIGHUP, SIGTERM, SIGINT, SIGPIPE, SIGXCPU, SIGXFSZ};
+
+constexpr int highest_signal = 64;
+struct sigaction previous_actions[highest_signal + 1];
 
 void give_terminal_back()
 {
@@ -38,12 +43,23 @@ void give_terminal_back()
     if (modes_saved) tcsetattr(terminal, TCSANOW, &saved_modes);
 }
 
-void on_ending_signal(int number)
+void on_ending_signal(int number, siginfo_t* info, void*)
 {
     give_terminal_back();
-    // SA_RESETHAND put the default back: raise again and end as the signal
-    // would have ended the program.
-    raise(number);
+    // The signal goes on as if this handler had never been there: a real
+    // fault happens again when the faulting instruction runs again, a sent
+    // signal is sent again.
+    sigaction(number, &previous_actions[number], nullptr);
+    if (info == nullptr || info->si_code <= 0) raise(number);
+}
+
+void take(int number)
+{
+    struct sigaction action{};
+    action.sa_sigaction = on_ending_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_SIGINFO | SA_NODEFER;
+    sigaction(number, &action, &previous_actions[number]);
 }
 
 }  // namespace
@@ -54,16 +70,12 @@ void prepare_terminal_restore()
     if (installed) return;
     installed = true;
     std::atexit(give_terminal_back);
+    for (int number : crash_signals) take(number);
     for (int number : ending_signals) {
         struct sigaction current{};
         if (sigaction(number, nullptr, &current) != 0) continue;
         bool default_action = !(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_DFL;
-        if (!default_action) continue;
-        struct sigaction action{};
-        action.sa_handler = on_ending_signal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESETHAND | SA_NODEFER;
-        sigaction(number, &action, nullptr);
+        if (default_action) take(number);
     }
 }
 

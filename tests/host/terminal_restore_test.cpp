@@ -4,6 +4,7 @@
 // be off the alternate screen.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "host/sysop_screen.h"
+#include "support/sanitizer.h"
 #include "support/virtual_pc.h"
 
 namespace {
@@ -27,6 +29,14 @@ struct WayOut {
     int exit_status;   // -1: ended by `signal`
     int signal;
 };
+
+// A genuine fault, one the processor raises (and no sanitizer check sees
+// coming): a store into a page mapped read-only.
+void write_to_read_only_memory()
+{
+    void* page = mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    *static_cast<volatile char*>(page) = 1;
+}
 
 bool same_modes(const termios& a, const termios& b)
 {
@@ -40,7 +50,9 @@ TEST(TerminalRestore, EveryWayOutGivesTheTerminalBack)
         {"orderly close", [](host::SysopScreen& screen) { screen.close(); std::exit(0); }, 0, 0},
         {"exit without closing", [](host::SysopScreen&) { std::exit(3); }, 3, 0},
         {"abort", [](host::SysopScreen&) { std::abort(); }, -1, SIGABRT},
-        {"crash", [](host::SysopScreen&) { raise(SIGSEGV); }, -1, SIGSEGV},
+        {"crash", [](host::SysopScreen&) { raise(SIGSEGV); }, under_address_sanitizer ? 1 : -1, SIGSEGV},
+        {"a real fault", [](host::SysopScreen&) { write_to_read_only_memory(); },
+         under_address_sanitizer ? 1 : -1, SIGSEGV},
         {"termination", [](host::SysopScreen&) { raise(SIGTERM); }, -1, SIGTERM},
         {"hang-up", [](host::SysopScreen&) { raise(SIGHUP); }, -1, SIGHUP},
         {"an uncaught exception", [](host::SysopScreen&) { std::terminate(); }, -1, SIGABRT},

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/sanitizer.h"
 #include "support/tmux_pane.h"
 
 namespace {
@@ -58,17 +59,16 @@ protected:
 
     // After the door: its status, the modes as before, the normal screen
     // with what was there before the door, and a visible cursor.
-    void expect_terminal_given_back(const std::string& status, bool resized = false)
+    void expect_terminal_given_back(const std::string& status, bool earlier_text_kept = true)
     {
         ASSERT_TRUE(pane().wait_for_text("DOOR-EXIT=")) << pane().screen();
         if (!status.empty()) {
             EXPECT_TRUE(shows("DOOR-EXIT=" + status)) << pane().screen();
         }
         EXPECT_TRUE(pane().wait_for_text("TTY-SAME")) << pane().screen();
-        // tmux reflows a resized normal screen with what it holds in ways
-        // of its own; the line from before the door is only looked for
-        // when the size stayed.
-        if (!resized) {
+        // Not looked for where something else fills the screen or tmux
+        // reflows it after a resize in ways of its own.
+        if (earlier_text_kept) {
             EXPECT_TRUE(shows("BEFORE-DOOR")) << pane().screen();
         }
         EXPECT_EQ(pane().format("#{alternate_on}"), "0");
@@ -122,7 +122,7 @@ TEST_F(TerminalSession, EveryWayOutGivesTheTerminalBack)
         {"Ctrl-C", "C-c", nullptr, ""},
         {"termination", nullptr, "TERM", ""},
         {"hang-up", nullptr, "HUP", ""},
-        {"a crash", nullptr, "SEGV", "139"},
+        {"a crash", nullptr, "SEGV", under_address_sanitizer ? "1" : "139"},
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.what);
@@ -137,7 +137,9 @@ TEST_F(TerminalSession, EveryWayOutGivesTheTerminalBack)
             ASSERT_FALSE(pid.empty());
             ASSERT_EQ(std::system(("kill -" + std::string(way.signal) + " " + pid).c_str()), 0);
         }
-        expect_terminal_given_back(way.status);
+        // The sanitizer's report of a crash fills the pane.
+        bool reported = under_address_sanitizer && std::string(way.what) == "a crash";
+        expect_terminal_given_back(way.status, !reported);
         pane_.reset();
     }
 }
@@ -187,7 +189,7 @@ TEST_F(TerminalSession, TooSmallAPaneShowsAMessageUntilItIsEnlarged)
     ASSERT_TRUE(pane().wait_for_text(menu)) << pane().screen();
     pane().type("e");
     pane().keys("Enter");
-    expect_terminal_given_back("0", true);
+    expect_terminal_given_back("0", false);
 }
 
 }  // namespace
