@@ -44,8 +44,9 @@ bool is_socket(int fd)
 // Lines still open at program end get their last bytes (the exit line) out.
 std::vector<StreamLine*>& live_lines()
 {
-    static std::vector<StreamLine*> lines;
-    return lines;
+    // Never destroyed: lines held in other static objects may end after it.
+    static auto* lines = new std::vector<StreamLine*>;
+    return *lines;
 }
 
 void flush_live_lines()
@@ -74,7 +75,6 @@ StreamLine::StreamLine(int input_fd, int output_fd, bool telnet, bool close_on_h
     : input_fd_(input_fd), output_fd_(output_fd), close_on_hangup_(close_on_hangup),
       socket_(is_socket(output_fd))
 {
-    // The list first, so that it outlives the flush registered after it.
     live_lines().push_back(this);
     static std::once_flag registered;
     std::call_once(registered, [] { std::atexit(flush_live_lines); });
