@@ -127,4 +127,30 @@ TEST(CallerSide, AfterCarrierLossNothingMoreIsSentButTheModemGoesOffHook)
     EXPECT_EQ(session.line->dtr_drops, 1);
 }
 
+TEST(CallerSide, NoFloodOfCallerBytesBecomesASysopKey)
+{
+    CallerSession session;
+    std::string flood = std::string("\0;\0D\x1B[11~\x1BOP", 12);   // F1 and F10 lookalikes
+    uint32_t seed = 12345;
+    for (int i = 0; i < 5000; ++i) {
+        seed = seed * 1103515245 + 12345;
+        flood += static_cast<char>(seed >> 16);
+    }
+    session.line->type(flood);
+    for (int polls = 0; polls < 200000 && (!session.line->incoming.empty() || bytes_waiting()); ++polls) {
+        uint16_t key = poll_key();
+        ASSERT_LT(key, 256);   // a character, never an extended key word
+        ASSERT_LE(door.rx_count, 96);
+    }
+    EXPECT_EQ(door.session_ended, 0);
+    EXPECT_EQ(door.status_page, 1);
+    session.line->type("x");   // ends a pause the flood may have left
+    session.run_ms(5);
+    session.line->sent.clear();
+    send_string("still here");
+    session.run_ms(5);
+    EXPECT_EQ(session.line->sent, "still here");
+    close_line();
+}
+
 }  // namespace
