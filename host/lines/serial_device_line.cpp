@@ -29,7 +29,8 @@ std::unique_ptr<SerialDeviceLine> SerialDeviceLine::open(const std::string& devi
 {
     int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
-        error = "cannot open serial device " + device + ": " + std::strerror(errno);
+        error = errno == EBUSY ? "serial device " + device + " is in use by another program"
+                               : "cannot open serial device " + device + ": " + std::strerror(errno);
         return nullptr;
     }
     termios saved;

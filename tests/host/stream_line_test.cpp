@@ -1,13 +1,16 @@
 // A socket line's state as modem signals, over a local socket pair.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <fcntl.h>
 #include <cstdlib>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
+#include "host/lines/serial_device_line.h"
 #include "host/lines/stream_line.h"
 
 namespace {
@@ -137,6 +140,46 @@ TEST(StreamLine, SighupDropsTheCarrier)
             std::exit(before && !pair.line->carrier_detect() ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SerialDeviceLine, CarriesBytesAndRefusesASecondUser)
+{
+    // A pseudo-terminal stands in for the serial port (it has no modem lines).
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    std::string device = ptsname(master);
+    std::string error;
+    auto line = host::SerialDeviceLine::open(device, error);
+    ASSERT_NE(line, nullptr) << error;
+    line->set_speed(9600);
+    const uint8_t out[] = {'o', 'k', 0xFF};
+    EXPECT_EQ(line->transmit(out, 3), 3u);
+    char buffer[16];
+    ssize_t n = 0;
+    for (int tries = 0; tries < 100 && n <= 0; ++tries) {
+        n = read(master, buffer, sizeof buffer);
+        if (n <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(std::string(buffer, static_cast<size_t>(std::max<ssize_t>(n, 0))), "ok\xFF");   // raw: no translation
+    ASSERT_EQ(write(master, "in\r", 3), 3);
+    std::string got;
+    for (int tries = 0; tries < 100 && got.size() < 3; ++tries) {
+        uint8_t bytes[8];
+        got.append(reinterpret_cast<char*>(bytes), line->receive(bytes, sizeof bytes));
+        if (got.size() < 3) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(got, "in\r");
+    std::string second_error;
+    EXPECT_EQ(host::SerialDeviceLine::open(device, second_error), nullptr);
+    EXPECT_NE(second_error.find("in use"), std::string::npos) << second_error;
+    line.reset();
+    close(master);
 }
 
 }  // namespace
