@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang++ in build-fuzz and runs each for the
-# given number of seconds (default 60), starting from its seed corpus under
+# Usage: scripts/fuzz.sh [SECONDS] [TARGET...]
+# Builds the libFuzzer targets with clang++ in build-fuzz and runs each (or the
+# ones named) for SECONDS (default 60), starting from its seed corpus under
 # fuzz/corpus/<target>. New inputs go to build-fuzz/corpus/<target>, crash and
 # leak reproducers to build-fuzz/findings/<target>. Prints one line per target.
 set -euo pipefail
 seconds=${1:-60}
+shift || true
 top=$(cd "$(dirname "$0")/.." && pwd)
 out="$top/build-fuzz"
 cmake -S "$top" -B "$out" -DCMAKE_CXX_COMPILER=clang++ -DTOLVAR_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -13,6 +15,7 @@ status=0
 printf '%-14s %12s %10s %9s\n' target executions exec/s findings
 for binary in "$out"/*_fuzz; do
     name=$(basename "$binary" _fuzz)
+    if [ "$#" -gt 0 ] && [[ " $* " != *" $name "* ]]; then continue; fi
     corpus="$out/corpus/$name"
     findings="$out/findings/$name"
     mkdir -p "$corpus" "$findings"
