@@ -26,7 +26,8 @@ using namespace std::chrono_literals;
 // text, and the program running in it.
 class Door {
 public:
-    Door(const std::string& line, const std::string& text)
+    // `handed_over` becomes the program's descriptor 3, as a BBS hands over its socket.
+    Door(const std::string& line, const std::string& text, int handed_over = -1)
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "tolvar-line-XXXXXX").string();
         folder_ = mkdtemp(pattern.data());
@@ -48,6 +49,7 @@ public:
             // The sysop's console is standard output unless the caller is there.
             dup2(line == "stdio" ? from_door[1] : log, 1);
             dup2(log, 2);
+            if (handed_over >= 0) dup2(handed_over, 3);
             if (chdir(folder_.c_str()) != 0) _exit(126);
             std::vector<char*> env;
             for (std::string& entry : environment) env.push_back(entry.data());
@@ -234,6 +236,23 @@ TEST(ProgramOverLine, TelnetCallerReadsATextAndLeaves)
     ASSERT_TRUE(caller.wait_for("Returning to system, Please wait...")) << caller.text();
     EXPECT_EQ(door.wait_for_exit(20s), 0);
     close(fd);
+}
+
+TEST(ProgramOverLine, SocketHandedOverByTheBbs)
+{
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    Door door("fd:3,telnet", "Ein kurzer Text.\r\n", pair[1]);
+    close(pair[1]);
+    Caller caller(pair[0], pair[0]);
+    caller.telnet_ = true;
+    ASSERT_TRUE(caller.wait_for(enter_cue)) << caller.text();
+    caller.type("\r");
+    ASSERT_TRUE(caller.wait_for(menu_cue)) << caller.text();
+    caller.type("E\r");
+    ASSERT_TRUE(caller.wait_for("Returning to system, Please wait...")) << caller.text();
+    EXPECT_EQ(door.wait_for_exit(20s), 0);
+    close(pair[0]);
 }
 
 TEST(ProgramOverLine, CallerOnStandardInputAndOutput)
