@@ -39,8 +39,8 @@ static bool read_kind_lines(LineCursor& cursor)
     return read_door_sys_lines(cursor);
 }
 
-// A failed reading gives the file and the buffer back as well: the door does
-// not open, and nothing of a text drop file is kept.
+// Every reading ends here, a failed one too: the file is closed and the
+// buffer given back, since the door keeps nothing of a text drop file.
 static DoorOpenError close_and_release(uint16_t handle, void* buffer, DoorOpenError result)
 {
     dos_close(handle);
