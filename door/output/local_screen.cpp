@@ -280,6 +280,9 @@ static void dos_guard(Registers& registers)
 
 void install_screen_guards()
 {
+    // Each session's guards start from the whole caller window.
+    window_bottom = caller_window_bottom;
+    remembered_row = 0;
     previous_video_handler = get_vector(0x10);
     set_vector(0x10, video_guard);
     previous_dos_handler = get_vector(0x21);
