@@ -4,6 +4,7 @@
 # file sent over a plain socket; the keystroke echo round trip; the CPU while
 # the caller idles at the menu. Prints, asserts nothing.
 # Usage: scripts/bench_serial.sh [build-dir] [megabytes] [keystrokes] [idle-seconds]
+# TOLVAR_BENCH_WRAP="perf record -g" runs the door under a profiler.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$top/build}" && pwd)
@@ -26,7 +27,7 @@ EOF
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 
 (cd "$work" && TOLVAR_COM1="listen:127.0.0.1:$port,speed=max" TOLVAR_SCREEN=none TOLVAR_DRIVE_C="$work" \
-    exec "$build/tolvar" DORINFO1.DEF TOLVAR.KFG </dev/null >"$work/console.txt" 2>&1) &
+    exec ${TOLVAR_BENCH_WRAP:-} "$build/tolvar" DORINFO1.DEF TOLVAR.KFG </dev/null >"$work/console.txt" 2>&1) &
 door=$!
 
 python3 - "$port" "$work/BIG.TXT" "$keystrokes" "$idle" "$door" <<'EOF'
