@@ -2,9 +2,12 @@
 // and door closing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "door/input/key_input.h"
 #include "door/output/file_display.h"
 #include "door/output/output.h"
+#include "door/time/clock.h"
 #include "door/session/close_door.h"
 #include "support/uart_session.h"
 
@@ -125,6 +128,31 @@ TEST(CallerSide, AfterCarrierLossNothingMoreIsSentButTheModemGoesOffHook)
     EXPECT_EQ(door.exit_reason, 1);
     EXPECT_EQ(session.line->sent, "ATH1\r");
     EXPECT_EQ(session.line->dtr_drops, 1);
+}
+
+TEST(CallerSide, InactivityAndTheTimeLimitEndARemoteSessionWithTheirLine)
+{
+    struct Case { bool silent; uint8_t reason; const char* line; };
+    for (Case c : {Case{true, 2, "\r\n\aAutomatic disconnect, Keyboard Timeout!"},
+                   Case{false, 4, "\r\n\a Returning to system, time Expired!"}}) {
+        CallerSession session;
+        set_inactivity_limits(2, 6);
+        door.minutes_left = c.silent ? 60 : 1;
+        format_clock(door.door_start_text);
+        for (int second = 0; second < 8 * 60 && !door.session_ended; ++second) {
+            if (!c.silent) session.line->type("k");   // a caller who keeps typing
+            session.run_ms(1000);
+            while (poll_key()) {}
+        }
+        EXPECT_EQ(door.exit_reason, c.reason);
+        if (c.silent) {
+            // Warnings at minutes 2 to 5 and the disconnect at 6.
+            EXPECT_EQ(std::count(session.line->sent.begin(), session.line->sent.end(), '\a'), 5);
+        }
+        session.line->sent.clear();
+        close_door();
+        EXPECT_EQ(session.line->sent, std::string("\r\n") + c.line);
+    }
 }
 
 TEST(CallerSide, NoFloodOfCallerBytesBecomesASysopKey)
