@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Sysop-terminal figures of the real program in screen mode on a
+# pseudo-terminal of 80x25 with the real clock: the time from start until
+# the welcome screen's text has been written to the terminal, and the CPU
+# (user + system) while the door waits at the menu. Also the bytes the
+# terminal receives in that wait. Prints, asserts nothing.
+# Usage: scripts/bench_terminal.sh [build-dir] [starts] [idle-seconds]
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$top/build}" && pwd)
+starts=${2:-10}
+idle=${3:-10}
+[ -x "$build/tolvar" ] || { echo "no $build/tolvar: build it first" >&2; exit 1; }
+
+python3 - "$build/tolvar" "$top/samples" "$starts" "$idle" <<'EOF'
+import fcntl, os, select, signal, statistics, struct, sys, termios, time
+
+binary, samples, starts, idle = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+ticks = os.sysconf("SC_CLK_TCK")
+
+def start_door():
+    master, slave = os.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    began = time.perf_counter()
+    pid = os.fork()
+    if pid == 0:
+        os.close(master)
+        os.setsid()
+        fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
+        for fd in (0, 1, 2):
+            os.dup2(slave, fd)
+        os.chdir(samples)
+        env = dict(os.environ, TERM="xterm-256color")
+        env.pop("TOLVAR_SCREEN", None)
+        os.execve(binary, [binary, "DORINFO1.DEF", "TOLVAR.KFG"], env)
+    os.close(slave)
+    return pid, master, began
+
+def read_until(master, marker, limit=10.0):
+    seen = b""
+    end = time.perf_counter() + limit
+    while marker not in seen:
+        left = end - time.perf_counter()
+        if left <= 0:
+            raise SystemExit("gave up waiting for %r" % marker)
+        if select.select([master], [], [], left)[0]:
+            seen += os.read(master, 65536)
+    return seen, time.perf_counter()
+
+def drain(master, seconds):
+    got = 0
+    end = time.perf_counter() + seconds
+    while (left := end - time.perf_counter()) > 0:
+        if select.select([master], [], [], left)[0]:
+            got += len(os.read(master, 65536))
+    return got
+
+def cpu_ticks(pid):
+    fields = open("/proc/%d/stat" % pid).read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])   # utime, stime
+
+def finish(pid, master):
+    os.write(master, b"e\r")
+    try:
+        read_until(master, b"Returning to system", 5)
+    except SystemExit:
+        os.kill(pid, signal.SIGTERM)
+    os.waitpid(pid, 0)
+    os.close(master)
+
+welcome = "Willkommen in der Lesestube".encode()
+times = []
+for _ in range(starts):
+    pid, master, began = start_door()
+    _, drawn = read_until(master, welcome)
+    times.append((drawn - began) * 1000)
+    os.write(master, b"\r")
+    read_until(master, b"Anzahl der Texte")
+    finish(pid, master)
+
+print("start to welcome screen drawn (%d starts): min %.1f ms, median %.1f ms, max %.1f ms (goal <= 30 ms)"
+      % (starts, min(times), statistics.median(times), max(times)))
+
+pid, master, _ = start_door()
+read_until(master, welcome)
+os.write(master, b"\r")
+read_until(master, b"Anzahl der Texte")
+drain(master, 0.5)   # let the menu settle
+before = cpu_ticks(pid)
+waited_from = time.perf_counter()
+written = drain(master, idle)
+waited = time.perf_counter() - waited_from
+used = (cpu_ticks(pid) - before) / ticks
+print("waiting at the menu for %.1f s: CPU %.3f s = %.2f%% of a core (goal <= 1%%), %d bytes to the terminal"
+      % (waited, used, 100 * used / waited, written))
+finish(pid, master)
+EOF
