@@ -35,10 +35,11 @@ protected:
 
     // The door on the samples in a pane, between two looks at the
     // terminal's modes; `environment` goes before the program.
-    void start(const std::string& environment = "", int columns = 80, int rows = 25)
+    void start(const std::string& environment = "", int columns = 80, int rows = 25,
+               const std::string& door_folder = std::string(TOLVAR_SOURCE_DIR) + "/samples")
     {
         std::string f = shell_quoted(folder_.string());
-        std::string command = "cd " + shell_quoted(std::string(TOLVAR_SOURCE_DIR) + "/samples") +
+        std::string command = "cd " + shell_quoted(door_folder) +
                               " && stty -g > " + f + "/before; echo BEFORE-DOOR; env -u TOLVAR_SCREEN TERM=tmux-256color " +
                               environment + " sh -c 'echo $$ > " + f + "/pid; exec \"$0\" \"$@\"' " +
                               shell_quoted(TOLVAR_BINARY) + " DORINFO1.DEF TOLVAR.KFG; echo DOOR-EXIT=$?; stty -g > " + f +
@@ -171,6 +172,36 @@ TEST_F(TerminalSession, ShellGetsTheTerminalInItsNormalModesAndTheScreenComesBac
     pane().type("e");
     pane().keys("Enter");
     expect_terminal_given_back("0");
+}
+
+TEST_F(TerminalSession, F8EndsTheDoorDuringALongDisplayThatNeverIdles)
+{
+    std::filesystem::path door = folder_ / "door";
+    std::filesystem::create_directory(door);
+    for (const char* name : {"DORINFO1.DEF", "tol_welc.ans", "TOLVAR.HLP"}) {
+        std::filesystem::copy_file(std::string(TOLVAR_SOURCE_DIR) + "/samples/" + name, door / name);
+    }
+    std::ofstream(door / "TOLVAR.KFG") << "LANG.TXT\r\nEin langer Text\r\n";
+    {
+        std::ofstream text(door / "LANG.TXT", std::ios::binary);
+        for (int line = 1; line <= 400000; ++line) text << "Zeile " << line << " eines Textes, der lange dauert.\r\n";
+        text << "LETZTE-ZEILE\r\n";
+    }
+    start("", 80, 25, door.string());
+    ASSERT_TRUE(pane().wait_for_text(press_enter)) << pane().screen();
+    pane().keys("Enter");
+    ASSERT_TRUE(pane().wait_for_text("Anzahl der Texte : 1")) << pane().screen();
+    pane().type("1");
+    pane().keys("Enter");
+    ASSERT_TRUE(pane().wait_for_text("More:")) << pane().screen();
+    pane().type("ns");
+    pane().keys("Enter");   // non-stop: the display runs without waiting for keys
+    ASSERT_TRUE(pane().wait_for_text("eines Textes, der lange dauert.")) << pane().screen();
+
+    pane().keys("F8");
+    expect_terminal_given_back("0");
+    EXPECT_TRUE(shows("Sysop has requested your return to the board...")) << pane().screen();
+    EXPECT_FALSE(shows("LETZTE-ZEILE")) << pane().screen();
 }
 
 TEST_F(TerminalSession, TooSmallAPaneShowsAMessageUntilItIsEnlarged)
