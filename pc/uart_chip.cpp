@@ -66,7 +66,8 @@ uint8_t UartChip::line_status() const
 
 uint8_t UartChip::read(uint8_t offset, uint64_t now_us)
 {
-    advance(now_us);
+    // An unpaced chip was brought up to date by the PC's step just before.
+    if (paced_) advance(now_us);
     bool dlab = state_.lcr & LCR_DLAB;
     uint8_t value = 0xFF;
     switch (offset & 7) {
@@ -108,7 +109,7 @@ uint8_t UartChip::read(uint8_t offset, uint64_t now_us)
 
 void UartChip::write(uint8_t offset, uint8_t value, uint64_t now_us)
 {
-    advance(now_us);
+    if (paced_) advance(now_us);
     bool dlab = state_.lcr & LCR_DLAB;
     switch (offset & 7) {
     case 0:

@@ -26,6 +26,8 @@ public:
     // the time the divisor and word format give, else they move at once.
     UartChip(UartKind kind, std::shared_ptr<LineBackend> line, bool paced, uint32_t speed);
 
+    // A paced chip first catches up to `now_us`; an unpaced one relies on
+    // advance having run at the PC's step before the access.
     uint8_t read(uint8_t offset, uint64_t now_us);
     void write(uint8_t offset, uint8_t value, uint64_t now_us);
     // Moves characters between the chip and its line up to `now_us` and
