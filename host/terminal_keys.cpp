@@ -1,6 +1,5 @@
 #include "host/terminal_keys.h"
 
-#include <array>
 #include <map>
 
 #include <curses.h>

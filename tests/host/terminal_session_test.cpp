@@ -36,13 +36,14 @@ protected:
     // The door on the samples in a pane, between two looks at the
     // terminal's modes; `environment` goes before the program.
     void start(const std::string& environment = "", int columns = 80, int rows = 25,
-               const std::string& door_folder = std::string(TOLVAR_SOURCE_DIR) + "/samples")
+               const std::string& door_folder = std::string(TOLVAR_SOURCE_DIR) + "/samples",
+               const std::string& redirection = "")
     {
         std::string f = shell_quoted(folder_.string());
         std::string command = "cd " + shell_quoted(door_folder) +
                               " && stty -g > " + f + "/before; echo BEFORE-DOOR; env -u TOLVAR_SCREEN TERM=tmux-256color " +
                               environment + " sh -c 'echo $$ > " + f + "/pid; exec \"$0\" \"$@\"' " +
-                              shell_quoted(TOLVAR_BINARY) + " DORINFO1.DEF TOLVAR.KFG; echo DOOR-EXIT=$?; stty -g > " + f +
+                              shell_quoted(TOLVAR_BINARY) + " DORINFO1.DEF TOLVAR.KFG" + redirection + "; echo DOOR-EXIT=$?; stty -g > " + f +
                               "/after; cmp -s " + f + "/before " + f + "/after && echo TTY-SAME || echo TTY-CHANGED; sleep 60";
         pane_ = std::make_unique<TmuxPane>(command, columns, rows);
     }
@@ -202,6 +203,34 @@ TEST_F(TerminalSession, F8EndsTheDoorDuringALongDisplayThatNeverIdles)
     expect_terminal_given_back("0");
     EXPECT_TRUE(shows("Sysop has requested your return to the board...")) << pane().screen();
     EXPECT_FALSE(shows("LETZTE-ZEILE")) << pane().screen();
+}
+
+TEST_F(TerminalSession, TheScreenSettingChoosesBetweenScreenAndLineMode)
+{
+    std::string samples = std::string(TOLVAR_SOURCE_DIR) + "/samples";
+    std::string line_output = (folder_ / "line-output").string();
+    struct {
+        const char* what;
+        std::string environment, redirection;
+        bool screen_mode;
+    } cases[] = {
+        {"a terminal, nothing set", "", "", true},
+        {"none", "TOLVAR_SCREEN=none", "", false},
+        {"tty with standard output in a file", "TOLVAR_SCREEN=tty", " > " + shell_quoted(line_output), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        start(c.environment, 80, 25, samples, c.redirection);
+        ASSERT_TRUE(pane().wait_for_text(press_enter)) << pane().screen();
+        EXPECT_EQ(pane().format("#{alternate_on}"), c.screen_mode ? "1" : "0");
+        EXPECT_EQ(pane().row(25).find("Tolvarin Version 1.0") != std::string::npos, c.screen_mode) << pane().screen();
+        pane().keys("Enter");
+        ASSERT_TRUE(pane().wait_for_text(menu)) << pane().screen();
+        pane().type("e");
+        pane().keys("Enter");
+        expect_terminal_given_back("0", c.screen_mode);
+        pane_.reset();
+    }
 }
 
 TEST_F(TerminalSession, TooSmallAPaneShowsAMessageUntilItIsEnlarged)
