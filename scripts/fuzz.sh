@@ -20,7 +20,10 @@ for binary in "$out"/*_fuzz; do
     findings="$out/findings/$name"
     mkdir -p "$corpus" "$findings"
     log="$out/$name.log"
-    "$binary" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$findings/" \
+    # libFuzzer may end a run without the exit handlers that remove the
+    # target's temporary drive, so that drive lives in build-fuzz/tmp.
+    rm -rf "$out/tmp" && mkdir -p "$out/tmp"
+    TMPDIR="$out/tmp" "$binary" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$findings/" \
         "$corpus" "$top/fuzz/corpus/$name" >"$log" 2>&1 || status=1
     executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
     rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
