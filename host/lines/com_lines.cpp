@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "host/lines/line_spec.h"
+#include "host/lines/line_config.h"
 
 namespace host {
 
@@ -13,14 +13,14 @@ ComLines open_com_lines(pc::Config& config)
         std::string name = "TOLVAR_COM" + std::to_string(n + 1);
         const char* value = std::getenv(name.c_str());
         if (value == nullptr || *value == '\0') continue;
-        LineSpec spec;
-        std::string error = parse_line_spec(value, spec);
-        if (error.empty()) error = open_line_spec(spec, config.com[n]);
+        LineConfig line;
+        std::string error = parse_line_config(value, line);
+        if (error.empty()) error = open_line_config(line, config.com[n]);
         if (!error.empty()) {
             result.error = name + ": " + error;
             return result;
         }
-        if (spec.kind == LineSpec::STDIO) result.caller_on_stdio = true;
+        if (line.kind == LineConfig::STDIO) result.caller_on_stdio = true;
     }
     return result;
 }

@@ -1,5 +1,5 @@
 // The lines behind COM1-COM4 from TOLVAR_COM1 ... TOLVAR_COM4 (see
-// line_spec.h for the forms). Opened before the PC boots: a listening line
+// line_config.h for the forms). Opened before the PC boots: a listening line
 // waits here for its caller, so the door opens only once someone is there.
 #ifndef TOLVARIN_HOST_LINES_COM_LINES_H
 #define TOLVARIN_HOST_LINES_COM_LINES_H

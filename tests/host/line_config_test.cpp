@@ -7,13 +7,13 @@
 #include <unistd.h>
 
 #include "host/lines/com_lines.h"
-#include "host/lines/line_spec.h"
+#include "host/lines/line_config.h"
 
 namespace {
 
-TEST(LineSpec, ParsesEachLineWithItsDefaultsAndOptions)
+TEST(LineConfig, ParsesEachLineWithItsDefaultsAndOptions)
 {
-    using K = host::LineSpec::Kind;
+    using K = host::LineConfig::Kind;
     struct Case {
         const char* text;
         K kind;
@@ -34,28 +34,28 @@ TEST(LineSpec, ParsesEachLineWithItsDefaultsAndOptions)
         {"serial:/dev/ttyS0,speed=2400", K::SERIAL, "", 0, false, false, 2400, pc::UartKind::uart_16550a},
     };
     for (const Case& c : cases) {
-        host::LineSpec spec;
-        ASSERT_EQ(host::parse_line_spec(c.text, spec), "") << c.text;
-        EXPECT_EQ(spec.kind, c.kind) << c.text;
-        EXPECT_EQ(spec.host, c.host) << c.text;
-        EXPECT_EQ(spec.port, c.port) << c.text;
-        EXPECT_EQ(spec.telnet, c.telnet) << c.text;
-        EXPECT_EQ(spec.paced, c.paced) << c.text;
-        EXPECT_EQ(spec.speed, c.speed) << c.text;
-        EXPECT_EQ(spec.uart, c.uart) << c.text;
+        host::LineConfig line;
+        ASSERT_EQ(host::parse_line_config(c.text, line), "") << c.text;
+        EXPECT_EQ(line.kind, c.kind) << c.text;
+        EXPECT_EQ(line.host, c.host) << c.text;
+        EXPECT_EQ(line.port, c.port) << c.text;
+        EXPECT_EQ(line.telnet, c.telnet) << c.text;
+        EXPECT_EQ(line.paced, c.paced) << c.text;
+        EXPECT_EQ(line.speed, c.speed) << c.text;
+        EXPECT_EQ(line.uart, c.uart) << c.text;
     }
 }
 
-TEST(LineSpec, RejectsWhatItCannotUse)
+TEST(LineConfig, RejectsWhatItCannotUse)
 {
     for (const char* text : {"", "listen:", "listen:99999", "listen:x", "connect:2323", "fd:", "fd:-1",
                              "serial:", "modem:1", "stdio,fast", "stdio,speed=0", "stdio,uart=16550"}) {
-        host::LineSpec spec;
-        EXPECT_NE(host::parse_line_spec(text, spec), "") << text;
+        host::LineConfig line;
+        EXPECT_NE(host::parse_line_config(text, line), "") << text;
     }
 }
 
-TEST(LineSpec, ALineThatCannotBeOpenedSaysWhy)
+TEST(LineConfig, ALineThatCannotBeOpenedSaysWhy)
 {
     // A port already taken, a descriptor that is not open, a missing device.
     int busy = socket(AF_INET, SOCK_STREAM, 0);
@@ -76,10 +76,10 @@ TEST(LineSpec, ALineThatCannotBeOpenedSaysWhy)
         {"connect:127.0.0.1:1", "cannot connect to 127.0.0.1:1"},
     };
     for (const Case& c : cases) {
-        host::LineSpec spec;
-        ASSERT_EQ(host::parse_line_spec(c.text, spec), "");
+        host::LineConfig line;
+        ASSERT_EQ(host::parse_line_config(c.text, line), "");
         pc::ComPortConfig port;
-        std::string error = host::open_line_spec(spec, port);
+        std::string error = host::open_line_config(line, port);
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
         EXPECT_EQ(port.line, nullptr);
     }

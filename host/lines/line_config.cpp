@@ -1,4 +1,4 @@
-#include "host/lines/line_spec.h"
+#include "host/lines/line_config.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -28,32 +28,32 @@ bool parse_number(const std::string& text, unsigned long maximum, unsigned long&
 }
 
 // HOST:PORT, or PORT alone when `host_optional`.
-std::string parse_endpoint(const std::string& text, bool host_optional, LineSpec& spec)
+std::string parse_endpoint(const std::string& text, bool host_optional, LineConfig& line)
 {
     size_t colon = text.rfind(':');
     std::string port_text = colon == std::string::npos ? text : text.substr(colon + 1);
-    spec.host = colon == std::string::npos ? "" : text.substr(0, colon);
-    if (spec.host.size() > 1 && spec.host.front() == '[' && spec.host.back() == ']')
-        spec.host = spec.host.substr(1, spec.host.size() - 2);
+    line.host = colon == std::string::npos ? "" : text.substr(0, colon);
+    if (line.host.size() > 1 && line.host.front() == '[' && line.host.back() == ']')
+        line.host = line.host.substr(1, line.host.size() - 2);
     unsigned long port;
     if (!parse_number(port_text, 65535, port) || port == 0) return "bad port number \"" + port_text + "\"";
-    spec.port = static_cast<uint16_t>(port);
-    if (spec.host.empty() && !host_optional) return "a host name is needed before the port";
+    line.port = static_cast<uint16_t>(port);
+    if (line.host.empty() && !host_optional) return "a host name is needed before the port";
     return "";
 }
 
-std::string parse_option(const std::string& option, LineSpec& spec)
+std::string parse_option(const std::string& option, LineConfig& line)
 {
     unsigned long number;
-    if (option == "telnet") spec.telnet = true;
-    else if (option == "raw") spec.telnet = false;
-    else if (option == "speed=max") spec.paced = false;
+    if (option == "telnet") line.telnet = true;
+    else if (option == "raw") line.telnet = false;
+    else if (option == "speed=max") line.paced = false;
     else if (option.rfind("speed=", 0) == 0 && parse_number(option.substr(6), 115200, number) && number >= 2) {
-        spec.paced = spec.kind != LineSpec::SERIAL;   // a device paces itself
-        spec.speed = static_cast<uint32_t>(number);
-    } else if (option == "uart=16550a") spec.uart = pc::UartKind::uart_16550a;
-    else if (option == "uart=16450") spec.uart = pc::UartKind::uart_16450;
-    else if (option == "uart=8250") spec.uart = pc::UartKind::uart_8250;
+        line.paced = line.kind != LineConfig::SERIAL;   // a device paces itself
+        line.speed = static_cast<uint32_t>(number);
+    } else if (option == "uart=16550a") line.uart = pc::UartKind::uart_16550a;
+    else if (option == "uart=16450") line.uart = pc::UartKind::uart_16450;
+    else if (option == "uart=8250") line.uart = pc::UartKind::uart_8250;
     else return "unknown option \"" + option + "\"";
     return "";
 }
@@ -78,27 +78,27 @@ void tune_socket(int fd)
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
 
-std::string resolve(const LineSpec& spec, bool passive, addrinfo*& result)
+std::string resolve(const LineConfig& line, bool passive, addrinfo*& result)
 {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_flags = passive ? AI_NUMERICSERV : AI_NUMERICSERV | AI_ADDRCONFIG;
-    std::string host = spec.host.empty() ? "127.0.0.1" : spec.host;
-    std::string port = std::to_string(spec.port);
+    std::string host = line.host.empty() ? "127.0.0.1" : line.host;
+    std::string port = std::to_string(line.port);
     int status = getaddrinfo(host.c_str(), port.c_str(), &hints, &result);
     if (status != 0) return "cannot resolve " + host + ": " + gai_strerror(status);
     return "";
 }
 
-std::string open_listening(const LineSpec& spec, int& caller)
+std::string open_listening(const LineConfig& line, int& caller)
 {
     addrinfo* addresses = nullptr;
-    std::string error = resolve(spec, true, addresses);
+    std::string error = resolve(line, true, addresses);
     if (!error.empty()) return error;
     int server = -1;
-    error = "cannot listen on " + (spec.host.empty() ? std::string("127.0.0.1") : spec.host) + ":" +
-            std::to_string(spec.port);
+    error = "cannot listen on " + (line.host.empty() ? std::string("127.0.0.1") : line.host) + ":" +
+            std::to_string(line.port);
     for (addrinfo* a = addresses; a && server < 0; a = a->ai_next) {
         server = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
         if (server < 0) continue;
@@ -112,7 +112,7 @@ std::string open_listening(const LineSpec& spec, int& caller)
     }
     freeaddrinfo(addresses);
     if (server < 0) return error;
-    std::fprintf(stderr, "tolvar: waiting for a caller on port %u\n", static_cast<unsigned>(spec.port));
+    std::fprintf(stderr, "tolvar: waiting for a caller on port %u\n", static_cast<unsigned>(line.port));
     do caller = accept4(server, nullptr, nullptr, SOCK_CLOEXEC);
     while (caller < 0 && errno == EINTR);
     int accept_errno = errno;
@@ -121,12 +121,12 @@ std::string open_listening(const LineSpec& spec, int& caller)
     return "";
 }
 
-std::string open_connecting(const LineSpec& spec, int& fd)
+std::string open_connecting(const LineConfig& line, int& fd)
 {
     addrinfo* addresses = nullptr;
-    std::string error = resolve(spec, false, addresses);
+    std::string error = resolve(line, false, addresses);
     if (!error.empty()) return error;
-    error = "cannot connect to " + spec.host + ":" + std::to_string(spec.port);
+    error = "cannot connect to " + line.host + ":" + std::to_string(line.port);
     fd = -1;
     for (addrinfo* a = addresses; a && fd < 0; a = a->ai_next) {
         fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
@@ -143,73 +143,73 @@ std::string open_connecting(const LineSpec& spec, int& fd)
 
 }  // namespace
 
-std::string parse_line_spec(const std::string& text, LineSpec& spec)
+std::string parse_line_config(const std::string& text, LineConfig& line)
 {
-    spec = LineSpec{};
+    line = LineConfig{};
     std::string main = text.substr(0, text.find(','));
     std::string error;
     if (main.rfind("listen:", 0) == 0) {
-        spec.kind = LineSpec::LISTEN;
-        spec.telnet = true;
-        error = parse_endpoint(main.substr(7), true, spec);
+        line.kind = LineConfig::LISTEN;
+        line.telnet = true;
+        error = parse_endpoint(main.substr(7), true, line);
     } else if (main.rfind("connect:", 0) == 0) {
-        spec.kind = LineSpec::CONNECT;
-        spec.telnet = true;
-        error = parse_endpoint(main.substr(8), false, spec);
+        line.kind = LineConfig::CONNECT;
+        line.telnet = true;
+        error = parse_endpoint(main.substr(8), false, line);
     } else if (main.rfind("fd:", 0) == 0) {
-        spec.kind = LineSpec::FD;
+        line.kind = LineConfig::FD;
         unsigned long fd;
         if (!parse_number(main.substr(3), 65535, fd)) error = "bad descriptor number \"" + main.substr(3) + "\"";
-        spec.fd = static_cast<int>(fd);
+        line.fd = static_cast<int>(fd);
     } else if (main == "stdio") {
-        spec.kind = LineSpec::STDIO;
+        line.kind = LineConfig::STDIO;
     } else if (main.rfind("serial:", 0) == 0 && main.size() > 7) {
-        spec.kind = LineSpec::SERIAL;
-        spec.device = main.substr(7);
-        spec.speed = 38400;
+        line.kind = LineConfig::SERIAL;
+        line.device = main.substr(7);
+        line.speed = 38400;
     } else {
         error = "unknown line \"" + main + "\"";
     }
     for (size_t at = text.find(','); error.empty() && at != std::string::npos;) {
         size_t next = text.find(',', at + 1);
-        error = parse_option(text.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1), spec);
+        error = parse_option(text.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1), line);
         at = next;
     }
     return error;
 }
 
-std::string open_line_spec(const LineSpec& spec, pc::ComPortConfig& port)
+std::string open_line_config(const LineConfig& line, pc::ComPortConfig& port)
 {
-    port.uart = spec.uart;
-    port.paced = spec.paced;
-    port.speed = spec.speed;
+    port.uart = line.uart;
+    port.paced = line.paced;
+    port.speed = line.speed;
     install_hangup_signal();
     int fd = -1;
     std::string error;
-    switch (spec.kind) {
-    case LineSpec::LISTEN:
-        error = open_listening(spec, fd);
+    switch (line.kind) {
+    case LineConfig::LISTEN:
+        error = open_listening(line, fd);
         break;
-    case LineSpec::CONNECT:
-        error = open_connecting(spec, fd);
+    case LineConfig::CONNECT:
+        error = open_connecting(line, fd);
         break;
-    case LineSpec::FD:
-        if (fcntl(spec.fd, F_GETFD) < 0) error = "descriptor " + std::to_string(spec.fd) + " is not open";
-        fd = spec.fd;
+    case LineConfig::FD:
+        if (fcntl(line.fd, F_GETFD) < 0) error = "descriptor " + std::to_string(line.fd) + " is not open";
+        fd = line.fd;
         break;
-    case LineSpec::STDIO:
+    case LineConfig::STDIO:
         make_terminal_raw(0);
-        port.line = std::make_shared<StreamLine>(0, 1, spec.telnet, false);
+        port.line = std::make_shared<StreamLine>(0, 1, line.telnet, false);
         return "";
-    case LineSpec::SERIAL: {
-        auto line = SerialDeviceLine::open(spec.device, error);
-        if (line) port.line = std::move(line);
+    case LineConfig::SERIAL: {
+        auto device = SerialDeviceLine::open(line.device, error);
+        if (device) port.line = std::move(device);
         return error;
     }
     }
     if (!error.empty()) return error;
     tune_socket(fd);
-    port.line = std::make_shared<StreamLine>(fd, fd, spec.telnet, true);
+    port.line = std::make_shared<StreamLine>(fd, fd, line.telnet, true);
     return "";
 }
 

@@ -7,8 +7,8 @@
 // Options after commas: telnet | raw (telnet is the default for listen and
 // connect), speed=N | speed=max (max, unpaced, is the default except for
 // serial devices, which run at their divisor's speed), uart=16550a | 16450 | 8250.
-#ifndef TOLVARIN_HOST_LINES_LINE_SPEC_H
-#define TOLVARIN_HOST_LINES_LINE_SPEC_H
+#ifndef TOLVARIN_HOST_LINES_LINE_CONFIG_H
+#define TOLVARIN_HOST_LINES_LINE_CONFIG_H
 
 #include <cstdint>
 #include <string>
@@ -17,7 +17,7 @@
 
 namespace host {
 
-struct LineSpec {
+struct LineConfig {
     enum Kind { LISTEN, CONNECT, FD, STDIO, SERIAL } kind = LISTEN;
     std::string host;        // listen address or the host called
     uint16_t port = 0;
@@ -30,11 +30,11 @@ struct LineSpec {
 };
 
 // Empty on success, else what is wrong with `text`.
-std::string parse_line_spec(const std::string& text, LineSpec& spec);
+std::string parse_line_config(const std::string& text, LineConfig& line);
 
 // Opens the line (a listening line waits here for its caller) and plugs it
 // into `port`. Empty on success, else a message for the sysop.
-std::string open_line_spec(const LineSpec& spec, pc::ComPortConfig& port);
+std::string open_line_config(const LineConfig& line, pc::ComPortConfig& port);
 
 }  // namespace host
 
