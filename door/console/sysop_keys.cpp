@@ -29,6 +29,11 @@ enum : uint16_t {
 
 enum : uint8_t { SYSOP_REQUEST = 3, CARRIAGE_RETURN = 13, LINE_FEED = 10, ESCAPE = 27 };
 
+// The chat polls the keyboard through this dispatcher, so F10 reaches it again
+// from inside a chat. A chat within the chat would take one more ESC to leave
+// and one more stack frame for every F10 the key repeat delivers.
+bool chat_running = false;
+
 // Keys that work whatever the drop file.
 bool run_session_key(uint16_t key_word)
 {
@@ -47,7 +52,7 @@ bool run_session_key(uint16_t key_word)
         toggle_local_display();
         return true;
     case KEY_F10:
-        sysop_chat();
+        if (!chat_running) sysop_chat();
         return true;
     default:
         return false;
@@ -138,14 +143,16 @@ void sysop_chat()
 // ignored.
 void chat_loop()
 {
+    chat_running = true;
     while (door.session_ended != 1) {
         uint8_t from_caller = static_cast<uint8_t>(poll_caller_key());
         if (from_caller != 0) show_chat_character(from_caller);
         uint8_t from_sysop = static_cast<uint8_t>(poll_local_key());
         if (from_sysop == 0) continue;
-        if (from_sysop == ESCAPE) return;
+        if (from_sysop == ESCAPE) break;
         show_chat_character(from_sysop);
     }
+    chat_running = false;
 }
 
 void sysop_shell()

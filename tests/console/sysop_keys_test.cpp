@@ -139,6 +139,26 @@ TEST(Chat, EndsWhenTheSessionEnds)
     EXPECT_EQ(pc::keys_waiting(), 1u);
 }
 
+TEST(Chat, F10InAChatIsTakenWithoutStartingASecondChat)
+{
+    VirtualPc pc;
+    std::vector<uint8_t> image;
+    fill_session(Drop::dorinfo, image);
+    install_screen_guards();
+    const uint16_t keys[] = {0x1E61, F10, 0x3062, ESC_KEY, 0x2C5A};   // a F10 b ESC Z
+    for (uint16_t key : keys) pc::push_key(key);
+    // Should a second chat have started, this ends it instead of the Z.
+    pc::at_time(pc::now_us() + 10'000'000, [] { pc::push_key(ESC_KEY); });
+
+    EXPECT_EQ(sysop_key_dispatch(F10), 1);
+
+    EXPECT_EQ(pc::keys_waiting(), 1u);   // one ESC ended the chat; the Z is left
+    std::string screen;
+    for (int row = 1; row <= 23; ++row) screen += pc.row(row) + "\n";
+    EXPECT_EQ(screen.find("chat mode"), std::string::npos) << screen;
+    EXPECT_EQ(pc.row(2).substr(0, 18), "Sysop chat ended. ");
+}
+
 TEST(SysopExit, F8DuringALongFileDisplayEndsTheDoorWithExitText3)
 {
     VirtualPc pc;
