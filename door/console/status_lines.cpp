@@ -313,7 +313,9 @@ void status_help_key()
 void set_sysop_flag(uint16_t key)
 {
     door.sysop_flag_key = key;
-    if (door.status_drawing == 1) return;
+    // The flag cell itself is drawn only with the display on; without this
+    // test the node prefix would appear alone on a screen the sysop blanked.
+    if (door.status_drawing == 1 || door.local_display != 1) return;
     door.status_page = FLAG_PAGE;
     draw_status();
     door.status_drawing = 0;

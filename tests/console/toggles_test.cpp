@@ -141,6 +141,7 @@ TEST(Toggles, F9BlanksTheWholeScreenAndBringsItBackWithTheStatusRows)
     EXPECT_EQ(image_bytes(image, 0, 2), " 0");
     for (int row = 1; row <= 25; ++row) EXPECT_EQ(pc.row(row), std::string(80, ' ')) << "row " << row;
     redraw_status();   // nothing is drawn while the display is off
+    EXPECT_EQ(sysop_key_dispatch(ALT_N), 1);
     EXPECT_EQ(pc.row(24), std::string(80, ' '));
 
     EXPECT_EQ(sysop_key_dispatch(F9), 1);
