@@ -6,6 +6,7 @@
 #include "door/input/key_input.h"
 #include "door/output/local_screen.h"
 #include "door/output/output.h"
+#include "door/serial/line_access.h"
 #include "door/serial/port_driver.h"
 #include "door/session/door_session.h"
 #include "door/time/timer_tick.h"
@@ -110,7 +111,7 @@ void run_program(const char* path)
 
 bool uart_line_active()
 {
-    return (door.line_active & 1) != 0 && !door.use_fossil && !door.use_digi;
+    return (door.line_active & 1) != 0 && line_is_uart();
 }
 
 }  // namespace

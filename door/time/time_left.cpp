@@ -1,14 +1,9 @@
 #include "door/time/time_left.h"
 
-#include "door/common/text.h"
+#include "door/dropfile/pcboard_sys.h"
 #include "door/output/output.h"
 #include "door/session/door_session.h"
 #include "door/time/clock.h"
-
-// Offsets of the words time supervision keeps current in a PCBOARD.SYS image.
-static const uint16_t layout_b_minutes_left_offset = 109;
-static const uint16_t layout_b_credit_offset = 78;
-static const uint16_t layout_a_credit_offset = 119;
 
 // Drop files may carry any 16-bit minute count; sums and differences are
 // worked out wide and brought back into range, so that a huge allowance
@@ -38,12 +33,6 @@ static bool event_limits_time()
     return door.event_active == 1 && door.event_slide != 1;
 }
 
-static void store_image_word(uint16_t offset, int16_t value)
-{
-    if (door.drop_file_image == nullptr || door.drop_file_size < offset + 2u) return;
-    store_word(door.drop_file_image + offset, static_cast<uint16_t>(value));
-}
-
 int16_t minutes_in_door()
 {
     format_clock(door.clock_text);
@@ -58,7 +47,7 @@ int16_t minutes_left_now()
 void check_time_left()
 {
     int16_t left = minutes_left_now();
-    if (image_is_layout_b()) store_image_word(layout_b_minutes_left_offset, left);
+    if (image_is_layout_b()) store_image_word(PCBOARD_MINUTES_LEFT_OFFSET, left);
     if (int32_t(door.credit_minutes) + left < 0) {
         door.session_ended = 1;
         door.exit_reason = 4;
@@ -102,8 +91,9 @@ void adjust_time_allowance(int16_t minutes)
             warn_time_adjusted();
         }
     }
-    store_image_word(door.pcboard_layout_a == 1 ? layout_a_credit_offset : layout_b_credit_offset,
-                     door.credit_minutes);
+    uint16_t credit_offset =
+        door.pcboard_layout_a == 1 ? PCBOARD_CREDIT_OFFSET_LAYOUT_A : PCBOARD_CREDIT_OFFSET_LAYOUT_B;
+    store_image_word(credit_offset, door.credit_minutes);
 }
 
 void time_left_from_logon()

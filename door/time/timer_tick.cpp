@@ -1,5 +1,6 @@
 #include "door/time/timer_tick.h"
 
+#include "door/serial/line_access.h"
 #include "door/serial/modem_control.h"
 #include "door/session/door_session.h"
 
@@ -123,22 +124,15 @@ static void send_bell_to_caller()
 {
     const uint8_t bell = 0x07;
     if ((door.line_active & 1) == 0) return;
-    if (door.use_fossil == 1 || door.use_digi == 1) {
-        Registers registers;
-        registers.set_ah(0x01);
-        registers.set_al(bell);
-        registers.dx = static_cast<uint16_t>(door.com_port);
-        interrupt(0x14, registers);
+    if (!line_is_uart()) {
+        (void)driver_call(0x01, bell);
         return;
     }
-    const uint16_t line_status_register = static_cast<uint16_t>(door.uart_base + 5);
     for (uint16_t reads = 0; reads < bell_wait_reads; ++reads) {
-        if ((in_byte(line_status_register) & 0x20) != 0 || door.keyboard_timed_out != 0) break;
+        if ((uart_in(UART_LSR) & 0x20) != 0 || door.keyboard_timed_out != 0) break;
     }
-    bool were_enabled = interrupts_enabled();
-    disable_interrupts();
-    out_byte(door.uart_base, bell);
-    if (were_enabled) enable_interrupts();
+    InterruptsOff off;
+    uart_out(UART_DATA, bell);
 }
 
 void start_beep()
