@@ -1,7 +1,7 @@
 #include "app/catalogue.h"
 
 #include "door/common/text.h"
-#include "pc/pc.h"
+#include "door/dropfile/dos_file.h"
 
 TextCatalogue catalogue;
 
@@ -27,14 +27,9 @@ char line[LINE_BUFFER_SIZE];
 bool next_byte(CatalogueReader& reader, uint8_t& byte)
 {
     if (reader.chunk_position == reader.chunk_length) {
-        Registers r;
-        r.ax = 0x3F00;
-        r.bx = reader.handle;
-        r.cx = CHUNK_SIZE;
-        r.pointer = reader.chunk;
-        interrupt(0x21, r);
+        uint16_t got = 0;
+        dos_read(reader.handle, reader.chunk, CHUNK_SIZE, got);
         reader.chunk_position = 0;
-        uint16_t got = r.carry ? 0 : r.ax;
         reader.chunk_length = got <= CHUNK_SIZE ? got : static_cast<uint16_t>(CHUNK_SIZE);
         if (reader.chunk_length == 0) {
             reader.end_of_file = true;

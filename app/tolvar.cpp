@@ -3,6 +3,7 @@
 #include "app/catalogue.h"
 #include "app/reading_room.h"
 #include "door/common/text.h"
+#include "door/dropfile/dos_file.h"
 #include "door/input/key_input.h"
 #include "door/output/local_screen.h"
 #include "door/session/close_door.h"
@@ -11,6 +12,8 @@
 #include "pc/pc.h"
 
 namespace {
+
+enum : uint16_t { STANDARD_OUTPUT = 1 };
 
 // Long enough for any DOS path; open_door upper-cases it in place, so it must
 // be our own copy rather than the caller's argument.
@@ -37,31 +40,8 @@ const char* const open_error_texts[] = {
 // sysop's console as plain standard output: no caller line exists yet.
 void print(const char* text)
 {
-    Registers r;
-    r.ax = 0x4000;
-    r.bx = 1;
-    r.cx = text_length(text);
-    r.pointer = const_cast<char*>(text);
-    interrupt(0x21, r);
-}
-
-// DOS function 3Dh, read-only; binary by nature, so every line keeps its CR LF.
-bool open_for_reading(const char* path, uint16_t& handle)
-{
-    Registers r;
-    r.ax = 0x3D00;
-    r.pointer = const_cast<char*>(path);
-    interrupt(0x21, r);
-    handle = r.ax;
-    return !r.carry;
-}
-
-void close_handle(uint16_t handle)
-{
-    Registers r;
-    r.ax = 0x3E00;
-    r.bx = handle;
-    interrupt(0x21, r);
+    uint16_t written = 0;
+    dos_write(STANDARD_OUTPUT, text, text_length(text), written);
 }
 
 void report_open_error(int16_t code)
@@ -92,13 +72,14 @@ int tolvar_main(int argc, char** argv)
         return 1;
     }
 
+    // Read-only in compatibility mode, binary by nature: every line keeps its CR LF.
     uint16_t handle = 0;
-    if (!open_for_reading(argv[2], handle)) {
+    if (!dos_open(argv[2], OPEN_READ_ONLY, handle)) {
         print("\nFehler beim \x99" "ffnen des Konfig-Files !");
         return 0;
     }
     load_catalogue(handle);
-    close_handle(handle);
+    dos_close(handle);
 
     text_copy(drop_file_path, argv[1], DROP_FILE_PATH_SIZE - 1);
     int16_t result = open_door(drop_file_path, argc > 3 ? argv[3] : nullptr);

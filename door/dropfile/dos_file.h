@@ -1,5 +1,6 @@
-// The DOS file calls the drop-file readers and the write-back need, each one
-// INT 21h function with its carry flag turned into a yes or no.
+// The DOS file calls the drop-file readers, the write-back and the reading
+// room's start-up need, each one INT 21h function with its carry flag turned
+// into a yes or no.
 #ifndef TOLVARIN_DOOR_DROPFILE_DOS_FILE_H
 #define TOLVARIN_DOOR_DROPFILE_DOS_FILE_H
 
@@ -7,6 +8,7 @@
 
 // Access in the low bits, sharing mode in bits 4-6 of AL for function 3Dh.
 enum : uint8_t {
+    OPEN_READ_ONLY = 0x00,   // compatibility mode, as a C run-time opens for reading
     OPEN_READ_ONLY_DENY_NONE = 0x40,
     OPEN_READ_WRITE_DENY_ALL = 0x12,
 };
