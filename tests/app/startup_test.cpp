@@ -5,6 +5,7 @@
 
 #include "app/tolvar.h"
 #include "door/session/door_session.h"
+#include "dropfile/pcboard_images.h"
 #include "support/scripted_line.h"
 #include "support/virtual_pc.h"
 
@@ -53,6 +54,7 @@ TEST(StartUp, MissingCatalogueIsReportedAndTheDoorStaysShut)
 struct FailedOpening {
     const char* name;
     const char* drop_file;
+    std::string content;
     const char* option;
     int code;
     const char* text;
@@ -66,7 +68,7 @@ TEST_P(StartUpReport, FailedOpeningGivesTheGermanReportAndStatusZero)
 {
     const FailedOpening& c = GetParam();
     VirtualPc pc;
-    pc.write_file(c.drop_file, remote_dorinfo);
+    pc.write_file(c.drop_file, c.content);
     pc.write_file("TOLVAR.KFG", "A.TXT\r\nTitel\r\n");
     if (c.code == OUT_OF_MEMORY) pc::set_memory_limit(1024);
 
@@ -81,17 +83,20 @@ TEST_P(StartUpReport, FailedOpeningGivesTheGermanReportAndStatusZero)
     EXPECT_NE(console.find(report), std::string::npos) << console;
     // The exit routine was never registered: no colour reset after the report.
     EXPECT_EQ(console.substr(console.size() - report.size()), report);
-    EXPECT_EQ(pc.read_file(c.drop_file), remote_dorinfo);
+    EXPECT_EQ(pc.read_file(c.drop_file), c.content);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, StartUpReport,
     ::testing::Values(
-        FailedOpening{"unknown_kind", "USERS.DAT", nullptr, 3, "Unbekannter BBS File-Typ -> "},
-        FailedOpening{"port_syntax", "DORINFO1.DEF", "PORT:3F8", 7,
+        FailedOpening{"unknown_kind", "USERS.DAT", remote_dorinfo, nullptr, 3, "Unbekannter BBS File-Typ -> "},
+        FailedOpening{"port_syntax", "DORINFO1.DEF", remote_dorinfo, "PORT:3F8", 7,
                       "Port-Syntax Fehler: SYNTAX: PORT:AAAA:X AAAA=ADDRESSE X=IRQ"},
-        FailedOpening{"no_fossil", "DORINFO1.DEF", "PORT:F:1", 8, "Fossil nicht installiert"},
-        FailedOpening{"no_memory", "DORINFO1.DEF", nullptr, 9, "Unable to allocate memory"}),
+        // The reader already holds the image a closing would write back.
+        FailedOpening{"port_syntax_pcboard", "PCBOARD.SYS", layout_b().bytes, "PORT:3F8", 7,
+                      "Port-Syntax Fehler: SYNTAX: PORT:AAAA:X AAAA=ADDRESSE X=IRQ"},
+        FailedOpening{"no_fossil", "DORINFO1.DEF", remote_dorinfo, "PORT:F:1", 8, "Fossil nicht installiert"},
+        FailedOpening{"no_memory", "DORINFO1.DEF", remote_dorinfo, nullptr, 9, "Unable to allocate memory"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(StartUp, OpenedDoorSetsTheApplicationOptionsAndClosesOnceAtExit)
@@ -109,6 +114,8 @@ TEST(StartUp, OpenedDoorSetsTheApplicationOptionsAndClosesOnceAtExit)
     EXPECT_EQ(door.offhook_after_carrier_loss, 1);
     EXPECT_EQ(door.bell_muted, 0);
     EXPECT_STREQ(door.program_name, "Tolvarin Version 1.0");
+    EXPECT_EQ(door.idle_warn_minute, 2);
+    EXPECT_EQ(door.idle_limit_minute, 6);
     EXPECT_EQ(pc.host().console.find("Fehler"), std::string::npos);
 
     const std::string reset = "\x1B[0m";

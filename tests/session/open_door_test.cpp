@@ -4,6 +4,7 @@
 
 #include "door/session/door_session.h"
 #include "door/session/open_door.h"
+#include "pc/pc.h"
 #include "support/virtual_pc.h"
 
 namespace {
@@ -132,9 +133,11 @@ TEST(PortOption, DigiBoardStartUpKeepsTheIdleLevel)
     EXPECT_GT(door.digi_idle_level, 0);
 }
 
-// A DORINFO1.DEF of a local session (COM0).
+// A DORINFO1.DEF of a local session (COM0) and of a caller on COM1.
 const std::string local_dorinfo =
     "BBS\r\nSYS\r\nOP\r\nCOM0\r\n0 BAUD,N,8,1\r\n 0\r\nJOHN\r\nDOE\r\nCITY\r\n2\r\n10\r\n30\r\n";
+const std::string remote_dorinfo =
+    "BBS\r\nSYS\r\nOP\r\nCOM1\r\n2400 BAUD,N,8,1\r\n 0\r\nJOHN\r\nDOE\r\nCITY\r\n2\r\n10\r\n30\r\n";
 
 TEST(OpenDoor, LocalCallerIgnoresThePortOption)
 {
@@ -160,5 +163,46 @@ TEST(OpenDoor, NoRoomForTheDisplayBufferIsCodeNine)
     EXPECT_EQ(open_door(path.data(), nullptr), OUT_OF_MEMORY);
     EXPECT_EQ(door.work_buffer, nullptr);
 }
+
+// A door that fails to open has touched neither the line nor the screen: the
+// vectors are the ones the BBS left and the status rows were never drawn.
+struct FailureCase {
+    const char* name;
+    const char* dorinfo;
+    const char* option;
+    bool no_memory;
+    DoorOpenError result;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
+
+class FailedOpening : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(FailedOpening, LeavesTheVectorsAndTheScreenAlone)
+{
+    const FailureCase& c = GetParam();
+    VirtualPc pc;
+    pc.write_file("DORINFO1.DEF", c.dorinfo);
+    if (c.no_memory) pc::set_memory_limit(1024);
+    const uint8_t hooked[] = {0x08, 0x0C, 0x10, 0x21, 0x23};
+    InterruptHandler before[5];
+    for (int i = 0; i < 5; ++i) before[i] = get_vector(hooked[i]);
+    const std::string screen = pc.row(1) + pc.row(24) + pc.row(25);
+
+    std::string path = "DORINFO1.DEF";
+    EXPECT_EQ(open_door(path.data(), c.option), c.result);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(get_vector(hooked[i]), before[i]) << int(hooked[i]);
+    EXPECT_EQ(pc.row(1) + pc.row(24) + pc.row(25), screen);
+    EXPECT_EQ(door.line_active, 0);
+    EXPECT_EQ(door.vectors_hooked, 0);
+    EXPECT_EQ(door.local_mode, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, FailedOpening,
+    ::testing::Values(FailureCase{"port_syntax", remote_dorinfo.c_str(), "PORT:3F8:16", false, PORT_OPTION_SYNTAX},
+                      FailureCase{"no_driver", remote_dorinfo.c_str(), "PORT:F:1", false, PORT_DRIVER_MISSING},
+                      FailureCase{"no_memory", local_dorinfo.c_str(), nullptr, true, OUT_OF_MEMORY}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
