@@ -7,28 +7,13 @@
 #include "door/session/door_session.h"
 #include "dropfile/pcboard_images.h"
 #include "support/scripted_line.h"
+#include "support/tolvar_run.h"
 #include "support/virtual_pc.h"
 
 namespace {
 
-int run_tolvar(std::vector<std::string> arguments)
-{
-    arguments.insert(arguments.begin(), "TOLVAR.EXE");
-    std::vector<char*> argv;
-    for (std::string& a : arguments) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    return tolvar_main(static_cast<int>(arguments.size()), argv.data());
-}
-
 const std::string usage =
     "\nFalscher Aufruf von TOLVAR.EXE !\nSyntax : TOLVAR.EXE <X:\\PFAD\\DORINFOx.DEF> <TOLVAR.KFG>";
-
-// DORINFO1.DEF of a caller on COM1, so a port option is looked at, and of
-// the sysop in a local session.
-const std::string remote_dorinfo =
-    "BBS\r\nSYS\r\nOP\r\nCOM1\r\n2400 BAUD,N,8,1\r\n 0\r\nJOHN\r\nDOE\r\nCITY\r\n2\r\n10\r\n30\r\n";
-const std::string local_dorinfo =
-    "BBS\r\nSYS\r\nOP\r\nCOM0\r\n0 BAUD,N,8,1\r\n 0\r\nJOHN\r\nDOE\r\nCITY\r\n2\r\n10\r\n30\r\n";
 
 TEST(StartUp, TooFewArgumentsShowTheUsageAndEndWithStatusOne)
 {

@@ -5,24 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "app/tolvar.h"
 #include "door/dropfile/dos_file.h"
 #include "door/session/door_session.h"
 #include "dropfile/pcboard_images.h"
 #include "pc/machine.h"
 #include "support/local_session.h"
+#include "support/tolvar_run.h"
 #include "support/virtual_pc.h"
 
 namespace {
-
-int run_program(std::vector<std::string> arguments)
-{
-    arguments.insert(arguments.begin(), "TOLVAR.EXE");
-    std::vector<char*> argv;
-    for (std::string& a : arguments) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    return tolvar_main(static_cast<int>(arguments.size()), argv.data());
-}
 
 // One program run per test: the program's own state (its exit routine)
 // lasts for the process. The caller leaves a minute after the menu appears.
@@ -34,7 +25,7 @@ void run_session_and_compare(const PcboardFile& file, size_t credit_offset, int 
     pc.write_file("A.TXT", "Inhalt\r\n");
     type_when_shown("<ENTER> zum Weitermachen", "\r");
     pc::at_time(61'000'000, [] { type_keys("e\r"); });
-    EXPECT_EQ(run_program({"PCBOARD.SYS", "TOLVAR.KFG"}), 0);
+    EXPECT_EQ(run_tolvar({"PCBOARD.SYS", "TOLVAR.KFG"}), 0);
     EXPECT_EQ(door.exit_reason, 0);
     uint16_t handle = 0;
     EXPECT_FALSE(dos_open("C:\\PCBOARD.SYS", OPEN_READ_ONLY_DENY_NONE, handle)) << "held while the door runs";

@@ -6,7 +6,6 @@
 
 #include "app/catalogue.h"
 #include "app/reading_room.h"
-#include "app/tolvar.h"
 #include "door/session/close_door.h"
 #include "door/session/door_session.h"
 #include "pc/machine.h"
@@ -14,6 +13,7 @@
 #include "support/case_name.h"
 #include "support/local_session.h"
 #include "support/uart_session.h"
+#include "support/tolvar_run.h"
 #include "support/virtual_pc.h"
 
 namespace {
@@ -125,15 +125,6 @@ TEST(CloseDoorLiveLine, KeyboardTimeoutIsToldToTheCaller)
 
 namespace {
 
-int run_program(std::vector<std::string> arguments)
-{
-    arguments.insert(arguments.begin(), "TOLVAR.EXE");
-    std::vector<char*> argv;
-    for (std::string& a : arguments) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    return tolvar_main(static_cast<int>(arguments.size()), argv.data());
-}
-
 TEST(WholeProgram, LeavingWithEShowsTheExitLineAndEndsWithStatusZero)
 {
     VirtualPc pc;
@@ -144,7 +135,7 @@ TEST(WholeProgram, LeavingWithEShowsTheExitLineAndEndsWithStatusZero)
     type_when_shown("[E]nde : ", "1\r");
     type_when_shown("<ENTER> zum Weitermachen", "\r");
     type_when_shown("[E]nde : ", "e\r");
-    EXPECT_EQ(run_program({"DORINFO1.DEF", "TOLVAR.KFG"}), 0);
+    EXPECT_EQ(run_tolvar({"DORINFO1.DEF", "TOLVAR.KFG"}), 0);
     EXPECT_EQ(typing_steps_left(), 0u);
     EXPECT_EQ(pc.host().console.find("Returning to system"), std::string::npos);
     pc::run_exit_routines();

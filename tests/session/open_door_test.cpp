@@ -5,6 +5,7 @@
 #include "door/session/door_session.h"
 #include "door/session/open_door.h"
 #include "pc/pc.h"
+#include "support/tolvar_run.h"
 #include "support/virtual_pc.h"
 
 namespace {
@@ -132,12 +133,6 @@ TEST(PortOption, DigiBoardStartUpKeepsTheIdleLevel)
     ASSERT_EQ(apply_port_option("PORT:D:1"), DOOR_OPEN_OK);
     EXPECT_GT(door.digi_idle_level, 0);
 }
-
-// A DORINFO1.DEF of a local session (COM0) and of a caller on COM1.
-const std::string local_dorinfo =
-    "BBS\r\nSYS\r\nOP\r\nCOM0\r\n0 BAUD,N,8,1\r\n 0\r\nJOHN\r\nDOE\r\nCITY\r\n2\r\n10\r\n30\r\n";
-const std::string remote_dorinfo =
-    "BBS\r\nSYS\r\nOP\r\nCOM1\r\n2400 BAUD,N,8,1\r\n 0\r\nJOHN\r\nDOE\r\nCITY\r\n2\r\n10\r\n30\r\n";
 
 TEST(OpenDoor, LocalCallerIgnoresThePortOption)
 {
