@@ -122,6 +122,11 @@ bool SysopScreen::open_on(FILE* output, FILE* input, const char* terminal_type)
     set_term(screen_);
     output_ = output;
     input_ = input;
+    // A terminal that cannot place its cursor cannot show a screen.
+    if (capability("cup").empty()) {
+        close();
+        return false;
+    }
     input_descriptor_ = fileno(input);
     input_ended_ = false;
 
@@ -138,7 +143,20 @@ bool SysopScreen::open_on(FILE* output, FILE* input, const char* terminal_type)
     arm_restore();
 
     shown_valid_ = false;
+    follow_terminal_size();
     fit_to_size();
+    return true;
+}
+
+bool SysopScreen::follow_terminal_size()
+{
+    // The terminal's own report wins: LINES and COLUMNS left in the
+    // environment would fix the library's idea of the size and hide every
+    // resize.
+    winsize size{};
+    if (ioctl(fileno(output_), TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return false;
+    if (size.ws_row == LINES && size.ws_col == COLS) return false;
+    resize_term(size.ws_row, size.ws_col);
     return true;
 }
 
@@ -167,9 +185,10 @@ void SysopScreen::close()
     if (!is_open()) return;
     endwin();
     if (have_saved_modes_) tcsetattr(fileno(output_), TCSANOW, &saved_modes_);
-    std::string line = last_written_line();
-    std::fputs(line.c_str(), output_);
-    std::fflush(output_);
+    if (shown_valid_) {
+        std::fputs(last_written_line().c_str(), output_);
+        std::fflush(output_);
+    }
     disarm_terminal_restore();
     delscreen(screen_);
     screen_ = nullptr;
@@ -240,11 +259,13 @@ void SysopScreen::update()
 bool SysopScreen::read_keys()
 {
     if (!is_open()) return false;
+    if (follow_terminal_size()) fit_to_size();
     std::vector<uint16_t> words;
     wint_t value = 0;
     int got;
     while ((got = get_wch(&value)) != ERR) {
         if (got == KEY_CODE_YES && value == KEY_RESIZE) {
+            follow_terminal_size();
             fit_to_size();
             continue;
         }
@@ -285,12 +306,7 @@ void SysopScreen::resume()
 {
     if (!is_open()) return;
     reset_prog_mode();
-    // The other program may have left the terminal another size.
-    winsize size{};
-    if (ioctl(fileno(output_), TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
-        (size.ws_row != LINES || size.ws_col != COLS)) {
-        resize_term(size.ws_row, size.ws_col);
-    }
+    follow_terminal_size();   // the other program may have left it another size
     clearok(curscr, TRUE);
     fit_to_size();
 }

@@ -73,6 +73,7 @@ public:
 
 private:
     void set_up_colours();
+    bool follow_terminal_size();
     void fit_to_size();
     void draw_cell(int row, int column, const pc::Cell& cell);
     void arm_restore();

@@ -178,6 +178,20 @@ TEST(SysopScreen, LeavingShowsTheDoorsLastLine)
     EXPECT_LT(screen_left, written.size() - 36);
 }
 
+TEST(SysopScreen, TerminalsThatCannotShowAScreenLeaveTheProgramInLineMode)
+{
+    VirtualPc pc;
+    for (const char* type : {"dumb", "no-such-terminal"}) {
+        FILE* output = std::tmpfile();
+        FILE* input = std::tmpfile();
+        host::SysopScreen screen;
+        EXPECT_FALSE(screen.open_on(output, input, type)) << type;
+        EXPECT_FALSE(screen.is_open()) << type;
+        std::fclose(output);
+        std::fclose(input);
+    }
+}
+
 TEST(ScreenModeChoice, FollowsTheSettingAndWhatStdioIs)
 {
     struct {

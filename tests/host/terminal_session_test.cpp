@@ -235,21 +235,31 @@ TEST_F(TerminalSession, TheScreenSettingChoosesBetweenScreenAndLineMode)
 
 TEST_F(TerminalSession, TooSmallAPaneShowsAMessageUntilItIsEnlarged)
 {
-    start("", 70, 20);
-    ASSERT_TRUE(pane().wait_for_text("at least 80x25")) << pane().screen();
-    EXPECT_TRUE(shows("This one is 70x20")) << pane().screen();
-    EXPECT_FALSE(shows(welcome)) << pane().screen();
+    // A size left in the environment is not the terminal's: it must not count.
+    for (const char* environment : {"", "LINES=25 COLUMNS=80"}) {
+        SCOPED_TRACE(environment);
+        start(environment, 70, 20);
+        ASSERT_TRUE(pane().wait_for_text("at least 80x25")) << pane().screen();
+        EXPECT_TRUE(shows("This one is 70x20")) << pane().screen();
+        EXPECT_FALSE(shows(welcome)) << pane().screen();
 
-    pane().resize(80, 25);
-    ASSERT_TRUE(pane().wait_for_text(welcome)) << pane().screen();
-    EXPECT_FALSE(shows("at least 80x25")) << pane().screen();
-    EXPECT_TRUE(shows(press_enter)) << pane().screen();
+        pane().resize(80, 25);
+        ASSERT_TRUE(pane().wait_for_text(welcome)) << pane().screen();
+        EXPECT_FALSE(shows("at least 80x25")) << pane().screen();
+        EXPECT_TRUE(shows(press_enter)) << pane().screen();
 
-    pane().keys("Enter");
-    ASSERT_TRUE(pane().wait_for_text(menu)) << pane().screen();
-    pane().type("e");
-    pane().keys("Enter");
-    expect_terminal_given_back("0", false);
+        pane().resize(80, 24);
+        ASSERT_TRUE(pane().wait_for_text("This one is 80x24")) << pane().screen();
+        pane().resize(80, 25);
+        ASSERT_TRUE(pane().wait_for_text(press_enter)) << pane().screen();
+
+        pane().keys("Enter");
+        ASSERT_TRUE(pane().wait_for_text(menu)) << pane().screen();
+        pane().type("e");
+        pane().keys("Enter");
+        expect_terminal_given_back("0", false);
+        pane_.reset();
+    }
 }
 
 }  // namespace

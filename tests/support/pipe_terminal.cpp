@@ -1,6 +1,5 @@
 #include "support/pipe_terminal.h"
 
-#include <cstdlib>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -9,14 +8,15 @@
 
 PipeTerminal::PipeTerminal()
 {
-    // A pipe has no size; the terminal library takes it from here.
-    setenv("LINES", "25", 1);
-    setenv("COLUMNS", "80", 1);
     if (pipe(keys_) != 0) throw std::runtime_error("pipe failed");
     output_ = std::tmpfile();
     input_ = fdopen(keys_[0], "r");
     if (output_ == nullptr || input_ == nullptr) throw std::runtime_error("terminal streams failed");
     if (!screen_.open_on(output_, input_, "xterm-256color")) throw std::runtime_error("no xterm-256color terminal");
+    // A pipe has no size of its own: it is given one as a resize.
+    resize_term(25, 80);
+    ungetch(KEY_RESIZE);
+    screen_.read_keys();
 }
 
 PipeTerminal::~PipeTerminal()
