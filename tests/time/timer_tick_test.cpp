@@ -218,3 +218,38 @@ TEST(TimerTick, EveryTickReachesThePreviousHandlerWhileOnlyAnActiveWatchCounts)
         EXPECT_EQ(get_vector(0x08), counting_timer) << c.name;
     }
 }
+
+namespace {
+std::vector<uint16_t> driver_calls;
+void recording_driver(Registers& registers)
+{
+    driver_calls.push_back(registers.ax);
+    driver_calls.push_back(registers.dx);
+}
+}  // namespace
+
+TEST(TimerTick, OnADriverLineTheBellGoesThroughFunction01hUnlessTheTransmitterIsBusy)
+{
+    struct Case {
+        const char* name;
+        uint16_t digi, tx_active;
+        std::vector<uint16_t> calls;   // AX, DX of each call
+    };
+    const Case cases[] = {
+        {"FOSSIL", 0, 0, {0x0107, 3}},
+        {"DigiBoard", 1, 0, {0x0107, 3}},
+        {"transmitter busy", 0, 1, {}},
+    };
+    for (const Case& c : cases) {
+        VirtualPc pc;
+        door_session_reset();
+        (c.digi ? door.use_digi : door.use_fossil) = 1;
+        door.line_active = 1;
+        door.com_port = 3;
+        door.tx_active = c.tx_active;
+        set_vector(0x14, recording_driver);
+        driver_calls.clear();
+        start_beep();
+        EXPECT_EQ(driver_calls, c.calls) << c.name;
+    }
+}
