@@ -164,6 +164,9 @@ void sysop_shell()
     // No inactivity count, carrier watch or minute tick while the sysop is
     // away in the shell.
     set_timer_suspended(1);
+    // A warning beep that has just begun would otherwise sound until the
+    // sysop is back.
+    end_beep();
     open_status_area();
     int16_t attribute = local_attribute();
     const char* comspec = get_environment("COMSPEC");

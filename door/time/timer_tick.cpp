@@ -62,10 +62,7 @@ static void supervise_tick()
 static void count_down_beep()
 {
     if (timer_state.beep_on != 1) return;
-    if (--timer_state.beep_ticks_left != 0) return;
-    timer_state.beep_ticks_left = beep_ticks;
-    timer_state.beep_on = 0;
-    speaker_off();
+    if (--timer_state.beep_ticks_left == 0) end_beep();
 }
 
 void timer_tick_handler(Registers& registers)
@@ -139,6 +136,14 @@ void start_beep()
 {
     if (door.local_display == 1 && door.bell_muted != 1) sound_local_beep();
     if ((door.local_mode & 1) == 0 && door.tx_active != 1) send_bell_to_caller();
+}
+
+void end_beep()
+{
+    if (timer_state.beep_on != 1) return;
+    timer_state.beep_ticks_left = beep_ticks;
+    timer_state.beep_on = 0;
+    speaker_off();
 }
 
 void speaker_off()

@@ -23,6 +23,9 @@ void timer_tick_handler(Registers& registers);
 void install_timer_handler();
 void remove_timer_handler();
 void start_beep();
+// Ends a beep at once instead of at its fourth tick; for when the ticks that
+// would end it are held back.
+void end_beep();
 void speaker_off();
 
 #endif

@@ -192,10 +192,12 @@ public:
     int run_program(const std::string& program) override
     {
         suspended_while_running = timer_state.timer_suspended;
+        speaker_on_while_running = pc::speaker_on();
         set_local_attribute(0x4F);
         return RecordingHost::run_program(program);
     }
     uint16_t suspended_while_running = 0;
+    bool speaker_on_while_running = false;
 };
 
 struct ShellCase {
@@ -239,6 +241,29 @@ TEST_P(Shell, RunsComspecWithTheTimerHeldAndComesBackToTheDoor)
     EXPECT_EQ(pc.row(22).substr(0, 40), "Sysop has returned. Thanks for waiting. ");
     EXPECT_EQ(pc.row(24).substr(0, 17), "1 (2400 ) JOHN DO");
     EXPECT_EQ(pc.row(25).substr(45, 10), "ALT-H=Help");
+}
+
+// The tick that ends a beep is held while the shell runs.
+TEST(Shell, ABeepStillSoundingEndsBeforeTheShellRuns)
+{
+    auto host = std::make_shared<ShellHost>();
+    VirtualPc pc([&](pc::Config& config) {
+        config.host = host;
+        config.environment["COMSPEC"] = "C:\\COMMAND.COM";
+    });
+    std::vector<uint8_t> image;
+    fill_session(Drop::dorinfo, image);
+    door.local_mode = 1;
+    open_line(door.com_port);
+    start_beep();   // an inactivity warning that has just begun
+    ASSERT_TRUE(pc::speaker_on());
+
+    EXPECT_EQ(sysop_key_dispatch(F5), 1);
+
+    ASSERT_EQ(host->programs_run.size(), 1u);
+    EXPECT_FALSE(host->speaker_on_while_running);
+    EXPECT_FALSE(pc::speaker_on());
+    EXPECT_EQ(timer_state.beep_on, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
