@@ -1,7 +1,7 @@
 #include "app/catalogue.h"
 
+#include "door/common/dos_file.h"
 #include "door/common/text.h"
-#include "door/dropfile/dos_file.h"
 
 TextCatalogue catalogue;
 

@@ -2,8 +2,8 @@
 
 #include "app/catalogue.h"
 #include "app/reading_room.h"
+#include "door/common/dos_file.h"
 #include "door/common/text.h"
-#include "door/dropfile/dos_file.h"
 #include "door/input/key_input.h"
 #include "door/output/local_screen.h"
 #include "door/session/close_door.h"

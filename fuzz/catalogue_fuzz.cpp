@@ -1,5 +1,5 @@
 #include "app/catalogue.h"
-#include "door/dropfile/dos_file.h"
+#include "door/common/dos_file.h"
 #include "fuzz_pc.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

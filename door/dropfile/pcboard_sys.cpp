@@ -1,8 +1,8 @@
 #include "door/dropfile/pcboard_sys.h"
 
-#include "door/dropfile/dos_file.h"
-#include "door/dropfile/pcboard_image.h"
+#include "door/common/dos_file.h"
 #include "door/common/text.h"
+#include "door/dropfile/pcboard_image.h"
 #include "pc/pc.h"
 
 enum : uint16_t { LAYOUT_MARK_OFFSET = 114, SHORT_FORM_SIZE = 128 };

@@ -1,4 +1,4 @@
-#include "door/dropfile/dos_file.h"
+#include "door/common/dos_file.h"
 #include "door/dropfile/pcboard_sys.h"
 
 // The whole image in one write from the first byte, never truncating: a write

@@ -1,7 +1,7 @@
 #include "door/dropfile/text_drop_file.h"
 
+#include "door/common/dos_file.h"
 #include "door/common/text.h"
-#include "door/dropfile/dos_file.h"
 #include "door/dropfile/text_branches.h"
 #include "door/time/clock.h"
 #include "pc/pc.h"

@@ -1,5 +1,6 @@
 #include "door/output/file_display.h"
 
+#include "door/common/dos_file.h"
 #include "door/common/text.h"
 #include "door/input/key_input.h"
 #include "door/input/line_input.h"
@@ -20,38 +21,13 @@ enum {
 
 static const uint8_t ctrl_k = 0x0B;
 static const uint8_t end_of_file_mark = 0x1A;
-// Read and write, deny none: the BBS may have the file open too.
-static const uint8_t open_read_write_deny_none = 0x42;
-
-static bool open_file(const char* path, uint16_t& handle)
-{
-    Registers registers;
-    registers.set_ah(0x3D);
-    registers.set_al(open_read_write_deny_none);
-    registers.pointer = const_cast<char*>(path);
-    interrupt(0x21, registers);
-    handle = registers.ax;
-    return !registers.carry;
-}
 
 // Bytes read, 0 at the end of the file or on a read error.
 static uint16_t read_block(uint16_t handle)
 {
-    Registers registers;
-    registers.set_ah(0x3F);
-    registers.bx = handle;
-    registers.cx = BLOCK_SIZE;
-    registers.pointer = door.work_buffer;
-    interrupt(0x21, registers);
-    return registers.carry ? 0 : registers.ax;
-}
-
-static void close_file(uint16_t handle)
-{
-    Registers registers;
-    registers.set_ah(0x3E);
-    registers.bx = handle;
-    interrupt(0x21, registers);
+    uint16_t done = 0;
+    dos_read(handle, door.work_buffer, BLOCK_SIZE, done);
+    return done;
 }
 
 static void fossil_ctrl_k_check(uint8_t mode, Registers& registers)
@@ -127,9 +103,10 @@ int16_t show_file(const char* path)
     if (next_stacked_command() != 0 && door.stacked_param[0] == 'N' && door.stacked_param[1] == 'S') paging = false;
     int16_t result = 0;
     uint16_t handle = 0;
-    if (open_file(path, handle)) {
+    // Read and write, deny none: the BBS may have the file open too.
+    if (dos_open(path, OPEN_READ_WRITE_DENY_NONE, handle)) {
         show_open_file(handle, paging);
-        close_file(handle);
+        dos_close(handle);
     } else {
         put_text("ERROR: Unable to open file!\a\r\n");
         result = 1;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "door/dropfile/dos_file.h"
+#include "door/common/dos_file.h"
 #include "door/session/door_session.h"
 #include "dropfile/pcboard_images.h"
 #include "pc/machine.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "door/dropfile/dos_file.h"
+#include "door/common/dos_file.h"
 #include "door/dropfile/mbf_real.h"
 #include "door/dropfile/pcboard_sys.h"
 #include "dropfile/pcboard_images.h"

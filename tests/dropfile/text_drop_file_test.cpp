@@ -2,7 +2,7 @@
 // the three-line GENERIC.SYS (sysop name, port, minutes left).
 #include <gtest/gtest.h>
 
-#include "door/dropfile/dos_file.h"
+#include "door/common/dos_file.h"
 #include "pc/pc.h"
 #include "dropfile/drop_files.h"
 

@@ -1,8 +1,8 @@
-// The DOS file calls the drop-file readers, the write-back and the reading
-// room's start-up need, each one INT 21h function with its carry flag turned
-// into a yes or no.
-#ifndef TOLVARIN_DOOR_DROPFILE_DOS_FILE_H
-#define TOLVARIN_DOOR_DROPFILE_DOS_FILE_H
+// The DOS file calls of the kit and the reading room (drop files and their
+// write-back, file display, start-up), each one INT 21h function with its
+// carry flag turned into a yes or no.
+#ifndef TOLVARIN_DOOR_COMMON_DOS_FILE_H
+#define TOLVARIN_DOOR_COMMON_DOS_FILE_H
 
 #include <stdint.h>
 
@@ -11,6 +11,7 @@ enum : uint8_t {
     OPEN_READ_ONLY = 0x00,   // compatibility mode, as a C run-time opens for reading
     OPEN_READ_ONLY_DENY_NONE = 0x40,
     OPEN_READ_WRITE_DENY_ALL = 0x12,
+    OPEN_READ_WRITE_DENY_NONE = 0x42,
 };
 
 bool dos_open(const char* path, uint8_t mode, uint16_t& handle);

@@ -1,4 +1,4 @@
-#include "door/dropfile/dos_file.h"
+#include "door/common/dos_file.h"
 
 #include "pc/pc.h"
 
