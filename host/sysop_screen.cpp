@@ -314,10 +314,11 @@ void SysopScreen::resume()
 }  // namespace host
 
 // Under the leak checker of a sanitizer build: the terminal library keeps
-// its index of colour pairs (a tsearch tree) until the process ends, by
-// design, and has no call that frees it. Its stack may end in tsearch when
-// the library was built without frame pointers.
+// its index of colour pairs (a tsearch tree) and, after a failed start, its
+// start-up record until the process ends, by design, and has no call that
+// frees them. Stacks may end in tsearch when the library was built without
+// frame pointers.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libncursesw.so\nleak:tsearch\n";
+    return "leak:libncursesw.so\nleak:libtinfo.so\nleak:tsearch\n";
 }
