@@ -102,9 +102,3 @@ void copy_bytes(void* destination, const void* source, uint16_t count)
     const uint8_t* s = static_cast<const uint8_t*>(source);
     for (uint16_t i = 0; i < count; ++i) d[i] = s[i];
 }
-
-void store_word(uint8_t* at, uint16_t value)
-{
-    at[0] = static_cast<uint8_t>(value);
-    at[1] = static_cast<uint8_t>(value >> 8);
-}

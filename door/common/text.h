@@ -28,7 +28,5 @@ int16_t parse_decimal(const char* text);
 int16_t parse_typed_number(const char* text);
 void fill_bytes(void* destination, uint8_t value, uint16_t count);
 void copy_bytes(void* destination, const void* source, uint16_t count);
-// A 16-bit word in a file image, low byte first as DOS files keep it.
-void store_word(uint8_t* at, uint16_t value);
 
 #endif
