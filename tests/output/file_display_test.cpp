@@ -242,3 +242,52 @@ TEST(ShowFileHostileText, LeavesTheStatusRowsAlone)
 }
 
 }  // namespace
+
+namespace {
+
+// A FOSSIL driver that owns the line and reports Ctrl-K itself through
+// function 10h; nothing ever waits in its receive buffer.
+std::vector<uint16_t> ctrl_k_calls;   // AX of each function 10h call
+int checks_before_report = 0;
+
+void reporting_fossil(Registers& r)
+{
+    switch (r.ah()) {
+    case 0x03:
+        r.ax = 0x20B0;   // room to send; DCD, DSR, CTS
+        break;
+    case 0x0C:
+        r.ax = 0xFFFF;
+        break;
+    case 0x10:
+        EXPECT_EQ(r.dx, 2);
+        ctrl_k_calls.push_back(r.ax);
+        r.ax = r.al() == 0 && checks_before_report-- == 0 ? 1 : 0;
+        break;
+    default:
+        break;
+    }
+}
+
+TEST(ShowFileFossil, TheDriversCtrlKReportStopsTheDisplayAndItsTransmitter)
+{
+    VirtualPc pc;
+    open_local_session();
+    set_vector(0x14, reporting_fossil);
+    door.local_mode = 0;
+    door.use_fossil = 1;
+    door.line_active = 1;
+    door.com_port = 2;
+    door.screen_length = 0;
+    checks_before_report = 1;
+    pc.write_file("TEXT.TXT", std::string(600, 'f'));
+    EXPECT_EQ(show_file("TEXT.TXT"), 0);
+    // The report comes at the second check: two chunks were shown.
+    EXPECT_EQ(console_output(), std::string(2 * 254, 'f'));
+    // Watch on, two checks, the transmitter stopped after the report, watch off.
+    EXPECT_EQ(ctrl_k_calls, (std::vector<uint16_t>{0x1001, 0x1000, 0x1000, 0x1002, 0x1000}));
+    EXPECT_EQ(door.display_abort, 0);
+    EXPECT_EQ(door.ctrl_k_watch, 0);
+}
+
+}  // namespace
