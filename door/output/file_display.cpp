@@ -7,8 +7,8 @@
 #include "door/input/prompts.h"
 #include "door/output/local_screen.h"
 #include "door/output/output.h"
+#include "door/serial/line_access.h"
 #include "door/session/door_session.h"
-#include "pc/pc.h"
 
 enum {
     BLOCK_SIZE = 2000,
@@ -30,13 +30,9 @@ static uint16_t read_block(uint16_t handle)
     return done;
 }
 
-static void fossil_ctrl_k_check(uint8_t mode, Registers& registers)
-{
-    registers.set_ah(0x10);
-    registers.set_al(mode);
-    registers.dx = static_cast<uint16_t>(door.com_port);
-    interrupt(0x14, registers);
-}
+// FOSSIL function 10h: 1 watches for Ctrl-C and Ctrl-K, 0 stops watching and
+// reports one seen since the last call, 2 stops the driver's transmitter.
+enum : uint8_t { FOSSIL_CTRL_K_CHECK = 0x10, CTRL_K_WATCH_ON = 1, CTRL_K_WATCH_OFF = 0, STOP_TRANSMITTER = 2 };
 
 // Sends the open file page by page; returns when the file ends, the caller
 // stops it, or the session ends.
@@ -135,20 +131,14 @@ MoreChoice more_prompt()
 void ctrl_k_watch_on()
 {
     door.ctrl_k_watch = 1;
-    if (door.use_fossil != 0) {
-        Registers registers;
-        fossil_ctrl_k_check(1, registers);
-    }
+    if (door.use_fossil != 0) driver_call(FOSSIL_CTRL_K_CHECK, CTRL_K_WATCH_ON);
 }
 
 void ctrl_k_watch_off()
 {
     door.ctrl_k_watch = 0;
     door.display_abort = 0;
-    if (door.use_fossil != 0) {
-        Registers registers;
-        fossil_ctrl_k_check(0, registers);
-    }
+    if (door.use_fossil != 0) driver_call(FOSSIL_CTRL_K_CHECK, CTRL_K_WATCH_OFF);
 }
 
 uint16_t check_ctrl_k()
@@ -156,11 +146,9 @@ uint16_t check_ctrl_k()
     // The key polled here is consumed whatever it was.
     if (key_is(ctrl_k) != 0) return 1;
     if (door.use_fossil != 0) {
-        Registers registers;
-        fossil_ctrl_k_check(0, registers);
-        door.display_abort = registers.ax;
+        door.display_abort = driver_call(FOSSIL_CTRL_K_CHECK, CTRL_K_WATCH_OFF).ax;
         // Stop the driver's transmitter: what it still holds is not wanted.
-        if (registers.ax != 0) fossil_ctrl_k_check(2, registers);
+        if (door.display_abort != 0) driver_call(FOSSIL_CTRL_K_CHECK, STOP_TRANSMITTER);
     }
     return door.display_abort;
 }
