@@ -36,7 +36,9 @@ TEST(PollKey, PassesOnAnExtendedKeyTheSysopDidNotTake)
     EXPECT_EQ(door.key_source, 1);
     EXPECT_EQ(door.local_key_extended, 1);
     EXPECT_EQ(door.last_local_key, KEY_F1);
-    // The flag stays until the next look at the keyboard.
+    // The flag stays until the next look at the keyboard, whatever else is
+    // polled meanwhile.
+    EXPECT_EQ(poll_caller_key(), 0);
     EXPECT_EQ(door.local_key_extended, 1);
     EXPECT_EQ(poll_key(), 0);
     EXPECT_EQ(door.local_key_extended, 0);

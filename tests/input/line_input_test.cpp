@@ -11,6 +11,7 @@
 #include "pc/machine.h"
 #include "support/case_name.h"
 #include "support/local_session.h"
+#include "support/uart_session.h"
 #include "support/virtual_pc.h"
 
 namespace {
@@ -143,6 +144,25 @@ TEST(ReadCommandLineErased, RemovesTheTypedTextAndTheExtraCharacters)
     EXPECT_EQ(std::string(door.command_line), "AB");
     EXPECT_EQ(pc.row(1).substr(0, 6), "      ");
     EXPECT_EQ(pc.cursor_column(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(InputLineCaller, TheCallerHearsTheBellEvenWhenMutedLocallyAndNoEmptyBackspace)
+{
+    UartSession session;
+    door.local_display = 1;
+    session.open();
+    session.line->sent.clear();
+    door.bell_muted = 1;
+    session.line->type("\b123\r");
+    char buffer[3];
+    input_line(buffer, 2);
+    session.run_ms(20);
+    EXPECT_EQ(std::string(buffer), "12");
+    EXPECT_EQ(session.line->sent, "12\a");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "door/session/door_session.h"
 #include "pc/machine.h"
 #include "support/local_session.h"
+#include "support/uart_session.h"
 #include "support/virtual_pc.h"
 
 namespace {
@@ -127,6 +128,24 @@ TEST(ReadAnswer, StopsAskingOnceTheSessionHasEnded)
     pc::at_time(pc::now_us(), [] { door.session_ended = 1; });
     read_answer();
     EXPECT_EQ(std::string(door.command_line), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PressEnterCaller, EnterFromTheCallerEndsIt)
+{
+    UartSession session;
+    session.open();
+    session.line->type("y\rz");
+    session.run_ms(20);
+    // Were the caller's Enter not taken, the session's end would stop the
+    // wait and the z would be gone too.
+    pc::at_time(pc::now_us() + 30000000, [] { door.session_ended = 1; });
+    press_enter();
+    EXPECT_EQ(door.session_ended, 0);
+    EXPECT_EQ(session.received(), "z");
 }
 
 }  // namespace

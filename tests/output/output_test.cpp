@@ -187,11 +187,15 @@ TEST(CallerOutput, LostLineStopsTextsButNotSingleBytes)
     put_text("ab");
     EXPECT_EQ(caller.sent(), "ab");
     door.caller_line_lost = 1;
+    door.local_display = 1;
     put_text("cd");
     put_ansi_text("ef");
     put_newline();
     put_char('g');
     EXPECT_EQ(caller.sent(), "g");
+    // The sysop still sees all of it.
+    EXPECT_EQ(caller.pc.row(1).substr(0, 5), "cdef ");
+    EXPECT_EQ(caller.pc.row(2).substr(0, 2), "g ");
 }
 
 }  // namespace
