@@ -1,21 +1,12 @@
 #include "door/serial/drivers.h"
 
 #include "door/common/text.h"
+#include "door/serial/line_access.h"
 #include "door/session/door_session.h"
-#include "pc/pc.h"
 
 namespace {
 
 enum : uint16_t { FOSSIL_SIGNATURE = 0x1954 };
-
-Registers driver_call(uint16_t ax, int16_t port)
-{
-    Registers r;
-    r.ax = ax;
-    r.dx = static_cast<uint16_t>(port);
-    interrupt(0x14, r);
-    return r;
-}
 
 uint16_t driver_missing()
 {
@@ -30,9 +21,9 @@ uint16_t driver_missing()
 // the one that answered is kept, because closing must de-initialise in kind.
 uint16_t start_fossil(int16_t port)
 {
-    if (driver_call(door.fossil_init_function, port).ax != FOSSIL_SIGNATURE) {
+    if (driver_call_ax(door.fossil_init_function, port).ax != FOSSIL_SIGNATURE) {
         door.fossil_init_function = 0x0400;
-        if (driver_call(door.fossil_init_function, port).ax != FOSSIL_SIGNATURE) return driver_missing();
+        if (driver_call_ax(door.fossil_init_function, port).ax != FOSSIL_SIGNATURE) return driver_missing();
     }
     door.use_fossil = 1;
     door.line_active = 1;
@@ -43,15 +34,15 @@ uint16_t start_digi(int16_t port)
 {
     // Without a driver the vector answers with the registers unchanged, so
     // there is no text to look at.
-    Registers identification = driver_call(0x06FF, port);
+    Registers identification = driver_call_ax(0x06FF, port);
     const char* text = static_cast<const char*>(identification.pointer);
     char name[5] = {};
     for (int i = 0; text != nullptr && i < 4 && text[i] != 0 && text[i] != ' '; ++i) name[i] = text[i];
     if (!text_equal(name, "DIGI")) return driver_missing();
 
-    driver_call(0x2001, port);
-    driver_call(0x0900, port);
-    door.digi_idle_level = driver_call(0x1200, port).ax;
+    driver_call_ax(0x2001, port);
+    driver_call_ax(0x0900, port);
+    door.digi_idle_level = driver_call_ax(0x1200, port).ax;
     door.use_digi = 1;
     door.line_active = 1;
     return 1;

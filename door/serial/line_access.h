@@ -22,14 +22,21 @@ enum UartRegister : uint16_t {
 inline uint8_t uart_in(uint16_t reg) { return in_byte(static_cast<uint16_t>(door.uart_base + reg)); }
 inline void uart_out(uint16_t reg, uint8_t value) { out_byte(static_cast<uint16_t>(door.uart_base + reg), value); }
 
-// One driver call for the door's port: AH = function, AL = argument, DX = port.
-inline Registers driver_call(uint8_t function, uint8_t argument = 0)
+// One driver call with the whole of AX; DX = the port, the door's unless the
+// start-up names one.
+inline Registers driver_call_ax(uint16_t ax, int16_t port = door.com_port)
 {
     Registers registers;
-    registers.ax = static_cast<uint16_t>((function << 8) | argument);
-    registers.dx = static_cast<uint16_t>(door.com_port);
+    registers.ax = ax;
+    registers.dx = static_cast<uint16_t>(port);
     interrupt(0x14, registers);
     return registers;
+}
+
+// AH = function, AL = argument.
+inline Registers driver_call(uint8_t function, uint8_t argument = 0)
+{
+    return driver_call_ax(static_cast<uint16_t>((function << 8) | argument));
 }
 
 // Interrupts off for the guard's lifetime, then back as they were: the same

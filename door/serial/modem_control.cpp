@@ -62,14 +62,11 @@ uint16_t carrier_present()
 
 LineStatus line_status()
 {
-    uint8_t status;
     if (line_is_uart()) {
         uart_out(UART_MCR, MCR_DTR_RTS_OUT2);
         door.dtr_state = 1;
-        status = uart_in(UART_MSR);
-    } else {
-        status = driver_call(0x03).al();
     }
+    uint8_t status = modem_status();
     door.dsr_state = (status & MSR_DSR) ? 1 : 0;
     door.dcd_state = (status & MSR_DCD) ? 1 : 0;
     if (status & MSR_CTS) {

@@ -293,10 +293,7 @@ void close_line()
     if (line_in_use()) {
         if (door.use_fossil) {
             (void)driver_call(0x08);
-            Registers registers;
-            registers.ax = static_cast<uint16_t>(door.fossil_init_function + 0x100);
-            registers.dx = static_cast<uint16_t>(door.com_port);
-            interrupt(0x14, registers);
+            (void)driver_call_ax(static_cast<uint16_t>(door.fossil_init_function + 0x100));
         } else if (door.use_digi) {
             while (!door.session_ended && driver_call(0x12).ax < door.digi_idle_level) {
             }
