@@ -24,8 +24,9 @@ constexpr int pc_columns = 80;
 // screen drawn: often enough for the sysop, rarely enough to cost nothing.
 constexpr auto keep_up_interval = std::chrono::milliseconds(20);
 // How long an escape waits for the rest of a key's sequence. Terminals send
-// a sequence in one piece, so a short wait keeps the Escape key quick.
-constexpr int escape_delay_ms = 25;
+// a sequence in one piece; a tenth of a second also covers a slow remote
+// login and still feels immediate for the Escape key.
+constexpr int escape_delay_ms = 100;
 
 // A terminal capability without its padding marks ("$<5>"), which only the
 // library's output routine understands.

@@ -1,6 +1,9 @@
 // The built program in a terminal multiplexer pane, run on the bundled
 // samples as a sysop runs it: the screen as the sysop sees it, the keys as
 // the sysop types them, and the terminal as the sysop gets it back.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -61,9 +64,10 @@ protected:
 
     // After the door: its status, the modes as before, the normal screen
     // with what was there before the door, and a visible cursor.
-    void expect_terminal_given_back(const std::string& status, bool earlier_text_kept = true)
+    void expect_terminal_given_back(const std::string& status, bool earlier_text_kept = true,
+                                    std::chrono::milliseconds limit = std::chrono::seconds(10))
     {
-        ASSERT_TRUE(pane().wait_for_text("DOOR-EXIT=")) << pane().screen();
+        ASSERT_TRUE(pane().wait_for_text("DOOR-EXIT=", limit)) << pane().screen();
         if (!status.empty()) {
             EXPECT_TRUE(shows("DOOR-EXIT=" + status)) << pane().screen();
         }
@@ -144,6 +148,61 @@ TEST_F(TerminalSession, EveryWayOutGivesTheTerminalBack)
         expect_terminal_given_back(way.status, !reported);
         pane_.reset();
     }
+}
+
+// A loopback port that nothing listens on just now.
+int free_port()
+{
+    int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    close(probe);
+    return ntohs(address.sin_port);
+}
+
+int call(int port)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        int caller = socket(AF_INET, SOCK_STREAM, 0);
+        if (connect(caller, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return caller;
+        close(caller);
+        usleep(50000);
+    }
+    return -1;
+}
+
+TEST_F(TerminalSession, ACallersBrokenLineLeavesTheSysopsTerminalAsItWas)
+{
+    std::filesystem::path door = folder_ / "door";
+    std::filesystem::create_directory(door);
+    for (const char* name : {"TOLVAR.KFG", "tol_welc.ans", "TOLVAR.HLP"}) {
+        std::filesystem::copy_file(std::string(TOLVAR_SOURCE_DIR) + "/samples/" + name, door / name);
+    }
+    std::filesystem::copy(std::string(TOLVAR_SOURCE_DIR) + "/samples/texte", door / "texte");
+    std::ofstream(door / "DORINFO1.DEF", std::ios::binary)
+        << "TEST BBS\r\nSYS\r\nOP\r\nCOM1\r\n38400 BAUD,N,8,1\r\n 0\r\nERIKA\r\nMUSTER\r\nBREMEN\r\n1\r\n100\r\n60\r\n";
+    int port = free_port();
+    start("TOLVAR_COM1=listen:127.0.0.1:" + std::to_string(port) + ",raw", 80, 25, door.string());
+    int caller = call(port);
+    ASSERT_GE(caller, 0);
+    ASSERT_TRUE(pane().wait_for_text(press_enter)) << pane().screen();
+    EXPECT_EQ(pane().format("#{alternate_on}"), "1");
+
+    linger abort{1, 0};   // the line breaks: a reset, not a goodbye
+    setsockopt(caller, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    close(caller);
+    // The door takes its modem off-hook after a lost carrier, which takes
+    // some seconds.
+    expect_terminal_given_back("0", true, std::chrono::seconds(30));
+    EXPECT_TRUE(shows("CARRIER LOST!!")) << pane().screen();
 }
 
 TEST_F(TerminalSession, ShellGetsTheTerminalInItsNormalModesAndTheScreenComesBack)
