@@ -128,7 +128,8 @@ namespace {
 TEST(WholeProgram, LeavingWithEShowsTheExitLineAndEndsWithStatusZero)
 {
     VirtualPc pc;
-    pc.write_file("DORINFO1.DEF", "BBS\r\nSYS\r\nOP\r\nCOM0\r\n0 BAUD,N,8,1\r\n 0\r\nLOKAL\r\nLESER\r\nORT\r\n3\r\n100\r\n60\r\n");
+    const std::string dorinfo = "BBS\r\nSYS\r\nOP\r\nCOM0\r\n0 BAUD,N,8,1\r\n 0\r\nLOKAL\r\nLESER\r\nORT\r\n3\r\n100\r\n60\r\n";
+    pc.write_file("DORINFO1.DEF", dorinfo);
     pc.write_file("TOLVAR.KFG", "A.TXT\r\nErster Text\r\n");
     pc.write_file("A.TXT", "Inhalt\r\n");
     type_when_shown("<ENTER> zum Weitermachen", "\r");
@@ -142,6 +143,8 @@ TEST(WholeProgram, LeavingWithEShowsTheExitLineAndEndsWithStatusZero)
     EXPECT_NE(pc.host().console.find("Inhalt\r\n"), std::string::npos);
     EXPECT_NE(pc.host().console.find(normal_exit), std::string::npos);
     EXPECT_EQ(door.vectors_hooked, 0);
+    // A text drop file is the BBS's own: nothing goes back into it.
+    EXPECT_EQ(pc.read_file("DORINFO1.DEF"), dorinfo);
 }
 
 }  // namespace
