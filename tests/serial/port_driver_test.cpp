@@ -112,6 +112,7 @@ TEST(UartLine, Irq10FromThePortOptionRunsOnTheSlaveController)
     door.irq_vector = 0x72;
     door.irq_mask_bit = 0x04;
     door.eoi_command = 0x62;
+    out_byte(0x21, static_cast<uint8_t>(in_byte(0x21) | 0x04));   // the BBS left the cascade masked
     uint8_t slave_before = in_byte(0xA1);
     session.open();
     EXPECT_EQ(get_vector(0x72), uart_interrupt_handler);
@@ -126,6 +127,19 @@ TEST(UartLine, Irq10FromThePortOptionRunsOnTheSlaveController)
     }
     close_line();
     EXPECT_EQ(in_byte(0xA1) & 0x04, slave_before & 0x04);
+    EXPECT_EQ(in_byte(0x21) & 0x04, 0x04);
+}
+
+TEST(UartLine, ClosingAfterCarrierLossGivesBackOnlyDtrAndOut2)
+{
+    for (uint16_t lost : {0, 1}) {
+        UartSession session;
+        session.open();
+        door.caller_line_lost = lost;
+        close_line();
+        EXPECT_EQ(in_byte(0x3FC), lost ? 0x09 : 0x0B) << lost;   // RTS low for a lost caller
+        EXPECT_TRUE(session.line->dtr);
+    }
 }
 
 TEST(UartLine, CtrlKSetsTheAbortAndPurgesOnlyWhileWatched)
@@ -241,6 +255,36 @@ TEST(UartLine, AFullQueueDropsSendByteButSendStringWaitsForRoom)
     EXPECT_EQ(session.line->sent, queued + "END");   // nothing overwritten, nothing lost
     EXPECT_GE(pc::now_us(), 3000000u);
     close_line();
+}
+
+TEST(UartLine, SendStringWaitingOutAPauseStopsForCarrierLossSessionEndOrCtrlK)
+{
+    // One byte queued at the next-to-last slot fills the ring for the next,
+    // so the XOFF wait lasts a single 200-ms pass.
+    enum End { CARRIER_GONE, SESSION_ENDED, CTRL_K };
+    for (End end : {CARRIER_GONE, SESSION_ENDED, CTRL_K}) {
+        UartSession session;
+        session.open();
+        // The carrier goes first: its modem-status interrupt would end the pause.
+        if (end == CARRIER_GONE) session.line->dcd = false;
+        session.run_ms(5);
+        session.line->type("\x13");
+        session.run_ms(5);
+        door.tx_head = door.tx_tail = 2046;
+        door.ctrl_k_watch = end == CTRL_K;
+        if (end == SESSION_ENDED) pc::at_time(pc::now_us() + 100000, [] { door.session_ended = 1; });
+        if (end == CTRL_K) pc::at_time(pc::now_us() + 100000, [&] { session.line->type("\x0B"); });
+        uint64_t start = pc::now_us();
+        send_string("ab");
+        EXPECT_LT(pc::now_us() - start, 1000000u) << end;   // well before the carrier watch could act
+        EXPECT_EQ(door.caller_line_lost, end == CARRIER_GONE ? 1 : 0);
+        EXPECT_EQ(door.tx_blocked, end == CARRIER_GONE ? 1 : 0);
+        EXPECT_EQ(door.session_ended, end == CTRL_K ? 0 : 1);
+        EXPECT_EQ(door.display_abort, end == CTRL_K ? 1 : 0);
+        EXPECT_EQ(door.tx_count, end == CTRL_K ? 0 : 1);   // "b" never went in
+        session.line->dcd = true;
+        close_line();
+    }
 }
 
 }  // namespace
