@@ -75,19 +75,23 @@ TEST(Callinfo, SpeedCodesAndLine29)
 
 TEST(Callinfo, ColourLine)
 {
+    // `before` is what both flags held: colour is set outright, caller_ansi
+    // only raised.
     struct Case {
         const char* line;
-        uint16_t colour;
-    } cases[] = {{"COLOR", 1}, {"MONO", 0}, {"", 0}};
+        uint16_t before;
+        uint16_t colour, ansi;
+    } cases[] = {{"COLOR", 0, 1, 1}, {"MONO", 0, 0, 0}, {"", 0, 0, 0}, {"MONO", 1, 0, 1}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
+        SCOPED_TRACE(std::string(c.line) + (c.before != 0 ? " after flags set" : ""));
         VirtualPc pc;
         door_session_reset();
+        door.caller_colour = door.caller_ansi = c.before;
         Lines lines = callinfo();
         lines[5] = c.line;
         ASSERT_EQ(read_callinfo(pc, lines), DOOR_OPEN_OK);
         EXPECT_EQ(door.caller_colour, c.colour);
-        EXPECT_EQ(door.caller_ansi, c.colour);
+        EXPECT_EQ(door.caller_ansi, c.ansi);
     }
 }
 

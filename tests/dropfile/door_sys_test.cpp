@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "dropfile/drop_files.h"
 
 namespace {
@@ -73,8 +75,8 @@ TEST(DoorSys, ShortFormsStopAtTheirLastLine)
         const char* sysop_name;
         const char* alias;
     } cases[] = {
-        {"31 lines", 31, true, "1000", "", ""},
-        {"35 lines", 35, true, "1000", "SAM SYSOP", ""},
+        {"31 lines", 31, true, "1000", "OLD", "OLD"},
+        {"35 lines", 35, true, "1000", "SAM SYSOP", "OLD"},
         {"31 lines without the last CR LF read on as a long file", 31, false, "1000", "", ""},
         {"33 lines read on to line 52", 33, true, "1000", "", ""},
     };
@@ -82,6 +84,10 @@ TEST(DoorSys, ShortFormsStopAtTheirLastLine)
         SCOPED_TRACE(c.what);
         VirtualPc pc;
         door_session_reset();
+        // Lines the reader goes on to but the file lacks read as empty, so
+        // these show where it stopped.
+        strcpy(door.sysop_name, "OLD");
+        strcpy(door.caller_alias, "OLD");
         Lines lines = door_sys();
         lines.resize(c.lines);
         std::string bytes = crlf(lines);
@@ -133,22 +139,25 @@ TEST(DoorSys, DateLines)
 
 TEST(DoorSys, GraphicsLine)
 {
+    // `before` is what the three flags held: caller_ansi is only ever raised
+    // here, colour and 7-bit text are set outright.
     struct Case {
         const char* line;
-        uint16_t ansi_before;
+        uint16_t before;
         uint16_t colour, ansi, seven_bit;
     } cases[] = {
         {"GR", 0, 1, 1, 0},
         {"NG", 0, 0, 0, 0},
         {"7E", 0, 0, 0, 1},
-        {"7E", 1, 0, 1, 1},   // caller_ansi is only ever raised here
+        {"7E", 1, 0, 1, 1},
+        {"GR", 1, 1, 1, 0},
         {"G", 0, 0, 0, 0},    // no second character: neither colour nor 7-bit
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
+        SCOPED_TRACE(std::string(c.line) + (c.before != 0 ? " after flags set" : ""));
         VirtualPc pc;
         door_session_reset();
-        door.caller_ansi = c.ansi_before;
+        door.caller_colour = door.caller_ansi = door.seven_bit = c.before;
         Lines lines = door_sys();
         lines.resize(31);   // line 39 would raise caller_ansi as well
         lines[19] = c.line;
@@ -157,6 +166,29 @@ TEST(DoorSys, GraphicsLine)
         EXPECT_EQ(door.caller_ansi, c.ansi);
         EXPECT_EQ(door.seven_bit, c.seven_bit);
         EXPECT_EQ(door.screen_length, 24);
+    }
+}
+
+// Line 39 sets ansi_capable outright and only ever raises caller_ansi.
+TEST(DoorSys, AnsiLine)
+{
+    struct Case {
+        const char* line;
+        uint16_t before;
+        uint16_t ansi_capable, ansi;
+    } cases[] = {{"Y", 0, 1, 1}, {"N", 0, 0, 0}, {"N", 1, 0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.line) + (c.before != 0 ? " after flags set" : ""));
+        VirtualPc pc;
+        door_session_reset();
+        door.ansi_capable = door.caller_ansi = c.before;
+        Lines lines = door_sys();
+        lines[19] = "NG";   // line 20 raises nothing
+        lines[38] = c.line;
+        ASSERT_EQ(read_door_sys(pc, lines), DOOR_OPEN_OK);
+        EXPECT_EQ(door.ansi_capable, c.ansi_capable);
+        EXPECT_EQ(door.caller_ansi, c.ansi);
+        EXPECT_EQ(door.record_locking, 0);
     }
 }
 

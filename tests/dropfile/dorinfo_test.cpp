@@ -60,19 +60,25 @@ TEST(Dorinfo, PortAndSpeedLines)
 
 TEST(Dorinfo, GraphicsModes)
 {
+    // `before` is what all four flags held: colour is set outright, the ANSI
+    // flags are only raised and 7-bit text is only switched on.
     struct Case {
         const char* mode;
+        uint16_t before;
         uint16_t colour, ansi, ansi_capable, seven_bit;
     } cases[] = {
-        {"0", 0, 0, 0, 1},
-        {"1", 0, 1, 1, 0},
-        {"2", 1, 1, 0, 0},
-        {"3", 1, 1, 1, 0},
+        {"0", 0, 0, 0, 0, 1},
+        {"1", 0, 0, 1, 1, 0},
+        {"2", 0, 1, 1, 0, 0},
+        {"3", 0, 1, 1, 1, 0},
+        {"0", 1, 0, 1, 1, 1},
+        {"2", 1, 1, 1, 1, 1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.mode);
+        SCOPED_TRACE(std::string(c.mode) + (c.before != 0 ? " after flags set" : ""));
         VirtualPc pc;
         door_session_reset();
+        door.caller_colour = door.caller_ansi = door.ansi_capable = door.seven_bit = c.before;
         Lines lines = dorinfo();
         lines[9] = c.mode;
         ASSERT_EQ(read_dorinfo(pc, lines), DOOR_OPEN_OK);

@@ -198,6 +198,31 @@ TEST_F(PcboardSys, GraphicsSevenKeepsTheColourFlag)
     EXPECT_EQ(door.caller_colour, 0);
 }
 
+// With every flag set beforehand: colour is set outright from the graphics
+// byte, while caller_ansi and ansi_capable are only raised.
+TEST_F(PcboardSys, GraphicsAndAnsiBytesAfterFlagsSet)
+{
+    struct Case {
+        const char* what;
+        PcboardFile image;
+        uint16_t colour, seven_bit;
+    } cases[] = {
+        {"layout B, N", layout_b(130).put(11, "N").byte(128, 0), 0, 1},
+        {"layout A, blank zero", layout_a().put(56, " 0"), 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        door_session_reset();
+        door.caller_colour = door.caller_ansi = door.ansi_capable = door.seven_bit = 1;
+        ASSERT_EQ(read(c.image), DOOR_OPEN_OK);
+        EXPECT_EQ(door.caller_colour, c.colour);
+        EXPECT_EQ(door.seven_bit, c.seven_bit);
+        EXPECT_EQ(door.caller_ansi, 1);
+        EXPECT_EQ(door.ansi_capable, 1);
+        write_back_drop_file();
+    }
+}
+
 TEST_F(PcboardSys, UnreadableFilesFailAndStayAsTheyWere)
 {
     struct Case {
