@@ -1,5 +1,5 @@
-// How the serial files reach the hardware: the UART's register offsets, the
-// INT 14h call into a FOSSIL or DigiBoard driver, and a guard that keeps
+// How the serial files reach the hardware: the UART's register offsets and bits,
+// the INT 14h call into a FOSSIL or DigiBoard driver, and a guard that keeps
 // interrupts off around an update the UART handler shares.
 #ifndef TOLVARIN_DOOR_SERIAL_LINE_ACCESS_H
 #define TOLVARIN_DOOR_SERIAL_LINE_ACCESS_H
@@ -17,6 +17,17 @@ enum UartRegister : uint16_t {
     UART_MCR = 4,
     UART_LSR = 5,
     UART_MSR = 6,
+};
+
+// The register bits both the driver and modem control look at.
+enum : uint8_t {
+    MCR_RTS_HIGH = 0x0B,   // DTR, RTS, OUT2
+    MCR_RTS_LOW = 0x09,    // DTR, OUT2
+    LSR_DATA_READY = 0x01,
+    LSR_THR_EMPTY = 0x20,
+    MSR_CTS = 0x10,
+    MSR_DSR = 0x20,
+    MSR_DCD = 0x80,
 };
 
 inline uint8_t uart_in(uint16_t reg) { return in_byte(static_cast<uint16_t>(door.uart_base + reg)); }

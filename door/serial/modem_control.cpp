@@ -8,14 +8,6 @@
 
 namespace {
 
-enum : uint8_t {
-    MSR_CTS = 0x10,
-    MSR_DSR = 0x20,
-    MSR_DCD = 0x80,
-    LSR_THR_EMPTY = 0x20,
-    MCR_DTR_RTS_OUT2 = 0x0B,
-};
-
 // The modem status: the UART's MSR, or AL of the driver's status function.
 uint8_t modem_status()
 {
@@ -63,7 +55,7 @@ uint16_t carrier_present()
 LineStatus line_status()
 {
     if (line_is_uart()) {
-        uart_out(UART_MCR, MCR_DTR_RTS_OUT2);
+        uart_out(UART_MCR, MCR_RTS_HIGH);
         door.dtr_state = 1;
     }
     uint8_t status = modem_status();

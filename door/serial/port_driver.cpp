@@ -13,11 +13,6 @@ enum : uint8_t {
     IER_IDLE = 0x0D,           // receive data, line status, modem status
     IER_TRANSMITTING = 0x0B,   // receive data, transmit empty, modem status
     IER_TRANSMIT_BIT = 0x02,
-    MCR_RTS_HIGH = 0x0B,       // DTR, RTS, OUT2
-    MCR_RTS_LOW = 0x09,        // DTR, OUT2
-    LSR_DATA_READY = 0x01,
-    LSR_THR_EMPTY = 0x20,
-    MSR_CTS = 0x10,
     CTRL_K = 0x0B,
     CTRL_S = 0x13,
 };
