@@ -74,6 +74,31 @@ TEST(TextDropFile, NoMemoryForTheConferenceListFailsAndGivesAllBack)
     }
 }
 
+// A BBS may still have its drop file open while the door starts: the reader
+// neither asks for writing nor denies the BBS anything.
+TEST(TextDropFile, ReadsWhileTheBbsStillHoldsTheFile)
+{
+    struct Case {
+        const char* what;
+        uint8_t bbs_open_mode;
+    } cases[] = {
+        {"held for reading and writing, nothing denied", 0x42},
+        {"held for reading, writing denied", 0x20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VirtualPc pc;
+        door_session_reset();
+        pc.write_file("GENERIC.SYS", "SYSOP\r\nCOM2:\r\n45\r\n");
+        uint16_t bbs_handle = 0;
+        ASSERT_TRUE(dos_open("C:\\GENERIC.SYS", c.bbs_open_mode, bbs_handle));
+        door.drop_is_generic = 1;
+        EXPECT_EQ(read_text_drop_file("C:\\GENERIC.SYS"), DOOR_OPEN_OK);
+        EXPECT_EQ(door.minutes_left, 45);
+        dos_close(bbs_handle);
+    }
+}
+
 TEST(TextDropFile, CommonFinishKeepsNothingOfTheFile)
 {
     VirtualPc pc;
