@@ -1,5 +1,6 @@
 #include "door/dropfile/pcboard_image.h"
 
+#include "door/common/text.h"
 #include "door/dropfile/mbf_real.h"
 
 bool PcboardImage::holds(uint16_t offset, uint16_t width) const
@@ -38,8 +39,7 @@ void PcboardImage::take_word(uint16_t offset, int16_t& field) const
 
 void PcboardImage::take_raw(uint16_t offset, uint16_t width, uint8_t* field) const
 {
-    if (!holds(offset, width)) return;
-    for (uint16_t i = 0; i < width; ++i) field[i] = bytes[offset + i];
+    if (holds(offset, width)) copy_bytes(field, bytes + offset, width);
 }
 
 void PcboardImage::take_cut_text(uint16_t offset, uint16_t width, char* field) const
