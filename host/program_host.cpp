@@ -8,6 +8,7 @@
 
 #include "host/child_program.h"
 #include "host/cp437.h"
+#include "host/terminal_keys.h"
 
 namespace host {
 namespace {
@@ -42,17 +43,6 @@ void write_all(int descriptor, const std::string& text)
         if (put < 0 && errno == EINTR) continue;
         if (put <= 0) return;
         done += static_cast<size_t>(put);
-    }
-}
-
-// A terminal byte as the BIOS key word the keyboard would give.
-uint16_t key_word_of(uint8_t byte)
-{
-    switch (byte) {
-    case '\n': return 0x1C0D;
-    case 0x7F: return 0x0E08;
-    case 0x1B: return 0x011B;
-    default: return byte;
     }
 }
 
@@ -157,7 +147,9 @@ void ProgramHost::read_terminal_keys()
         watch_terminal_ = false;   // end of input: nothing more will come
         return;
     }
-    for (ssize_t i = 0; i < got; ++i) pc::push_key(key_word_of(buffer[i]));
+    std::vector<uint16_t> words;
+    line_keys_.take_bytes(buffer, static_cast<size_t>(got), words);
+    push_key_words(words);
 }
 
 void ProgramHost::wait_until(uint64_t deadline_us)

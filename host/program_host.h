@@ -46,6 +46,7 @@ private:
     std::string pending_;
     bool watch_terminal_;
     std::vector<std::shared_ptr<pc::LineBackend>> lines_;
+    KeyDecoder line_keys_;
     SysopScreen screen_;
     bool sounding_ = false;
 };

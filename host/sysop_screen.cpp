@@ -273,10 +273,7 @@ bool SysopScreen::read_keys()
         decoder_.take(value, got == KEY_CODE_YES, words);
     }
     decoder_.pause(words);
-    for (uint16_t word : words) {
-        if (word == ctrl_break_key_word) pc::post_ctrl_break();
-        else pc::push_key(word);
-    }
+    push_key_words(words);
     return !words.empty();
 }
 

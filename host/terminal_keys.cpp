@@ -5,6 +5,7 @@
 #include <curses.h>
 
 #include "host/cp437.h"
+#include "pc/machine.h"
 
 namespace host {
 namespace {
@@ -177,6 +178,41 @@ void KeyDecoder::pause(std::vector<uint16_t>& out)
 {
     if (state_ == State::after_escape) out.push_back(0x011B);
     state_ = State::plain;
+}
+
+void KeyDecoder::take_bytes(const uint8_t* bytes, size_t count, std::vector<uint16_t>& out)
+{
+    for (size_t i = 0; i < count; ++i) {
+        uint8_t byte = bytes[i];
+        if (continuations_ > 0 && (byte & 0xC0) == 0x80) {
+            partial_ = partial_ << 6 | (byte & 0x3F);
+            if (--continuations_ == 0) take(partial_, false, out);
+            continue;
+        }
+        continuations_ = 0;   // a character cut short is dropped
+        if (byte < 0x80) {
+            take(byte, false, out);
+        } else if ((byte & 0xE0) == 0xC0) {
+            partial_ = byte & 0x1F;
+            continuations_ = 1;
+        } else if ((byte & 0xF0) == 0xE0) {
+            partial_ = byte & 0x0F;
+            continuations_ = 2;
+        } else if ((byte & 0xF8) == 0xF0) {
+            partial_ = byte & 0x07;
+            continuations_ = 3;
+        }
+    }
+    continuations_ = 0;
+    pause(out);
+}
+
+void push_key_words(const std::vector<uint16_t>& words)
+{
+    for (uint16_t word : words) {
+        if (word == ctrl_break_key_word) pc::post_ctrl_break();
+        else pc::push_key(word);
+    }
 }
 
 }  // namespace host

@@ -12,6 +12,7 @@
 #define TOLVARIN_HOST_TERMINAL_KEYS_H
 
 #include <cstdint>
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -38,11 +39,21 @@ public:
     // Nothing more is waiting: an escape with nothing after it was the
     // Escape key, and a sequence cut off here is dropped.
     void pause(std::vector<uint16_t>& out);
+    // Bytes read from a terminal directly (line mode, without the terminal
+    // library): UTF-8 is put together here, a byte that fits no character
+    // is dropped, and the end of the bytes counts as a pause.
+    void take_bytes(const uint8_t* bytes, size_t count, std::vector<uint16_t>& out);
 
 private:
     enum class State { plain, after_escape, control_sequence, single_shift };
     State state_ = State::plain;
+    char32_t partial_ = 0;     // a UTF-8 character begun
+    int continuations_ = 0;    // bytes it still needs
 };
+
+// Key words into the PC's keyboard; the Ctrl-Break word becomes the PC's
+// break.
+void push_key_words(const std::vector<uint16_t>& words);
 
 }  // namespace host
 
