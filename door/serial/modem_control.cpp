@@ -54,6 +54,10 @@ uint16_t carrier_present()
 
 LineStatus line_status()
 {
+    // The port page asks in local sessions too, and after an opening that
+    // found no carrier: there is no UART of ours to write to (its address may
+    // be 0), and raising DTR again would undo that hang-up.
+    if (!line_in_use()) return NO_CARRIER;
     if (line_is_uart()) {
         uart_out(UART_MCR, MCR_RTS_HIGH);
         door.dtr_state = 1;

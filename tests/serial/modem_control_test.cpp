@@ -4,6 +4,7 @@
 
 #include "door/serial/modem_control.h"
 #include "door/time/timer_tick.h"
+#include "pc/io_bus.h"
 #include "support/uart_session.h"
 
 namespace {
@@ -32,6 +33,27 @@ TEST(ModemControl, LineStatusReadsCtsAndDcdAndRaisesDtrAgain)
         EXPECT_EQ(door.dtr_state, 1);   // what the status page shows as DTR
         EXPECT_TRUE(session.line->dtr);
         session.line->dcd = true;
+        close_line();
+    }
+}
+
+TEST(ModemControl, WithoutAnOpenLineTheCheckLeavesEveryPortAlone)
+{
+    // The port page calls the check in a local session too, where there is
+    // no UART address: the registers at 0 are someone else's.
+    enum Case { LOCAL, NO_CARRIER_AT_OPENING };
+    for (Case c : {LOCAL, NO_CARRIER_AT_OPENING}) {
+        UartSession session;
+        int low_port_writes = 0;
+        pc::bus::claim_ports(0, 8, [](uint16_t) { return uint8_t{0xFF}; }, [&](uint16_t, uint8_t) { ++low_port_writes; });
+        if (c == LOCAL) door.local_mode = 1;
+        else session.line->dcd = false;
+        session.open();
+        uint8_t mcr = in_byte(0x3FC);
+        line_status();
+        EXPECT_EQ(low_port_writes, 0) << c;
+        EXPECT_EQ(in_byte(0x3FC), mcr);
+        EXPECT_FALSE(c == NO_CARRIER_AT_OPENING && session.line->dtr);   // the hang-up stands
         close_line();
     }
 }
