@@ -60,9 +60,11 @@ TEST(ModemControl, WithoutAnOpenLineTheCheckLeavesEveryPortAlone)
 
 TEST(ModemControl, DrainWaitsWhileBytesMoveAndGivesUpWhenTheyStop)
 {
-    struct Case { bool cts; uint16_t result; uint64_t at_least_us, below_us; };
-    // 600 bit/s: 2000 bytes take about 33 s, beyond the 27.5 s bound.
-    for (Case c : {Case{false, 1, 27500000, 28500000}, Case{true, 0, 33000000, 34000000}}) {
+    struct Case { bool cts; uint16_t lost, result; uint64_t at_least_us, below_us; };
+    // 600 bit/s: 2000 bytes take about 33 s, beyond the 27.5 s bound. A line
+    // already lost is not waited for at all.
+    for (Case c : {Case{false, 0, 1, 27500000, 28500000}, Case{true, 0, 0, 33000000, 34000000},
+                   Case{false, 1, 0, 0, 1000}}) {
         UartSession session(1, [](pc::ComPortConfig& port) {
             port.paced = true;
             port.speed = 600;
@@ -71,6 +73,7 @@ TEST(ModemControl, DrainWaitsWhileBytesMoveAndGivesUpWhenTheyStop)
         session.line->cts = c.cts;
         session.run_ms(5);
         for (int i = 0; i < 2000; ++i) send_byte('x');
+        door.caller_line_lost = c.lost;
         uint64_t start = pc::now_us();
         EXPECT_EQ(drain_transmitter(), c.result);
         uint64_t took = pc::now_us() - start;
