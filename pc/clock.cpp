@@ -13,7 +13,8 @@ namespace {
 
 struct Clock {
     bool virtual_clock = false;
-    uint64_t virtual_now_us = 0;
+    uint64_t now_us = 0;   // virtual: the clock itself; real: its latest sample
+    unsigned entries_until_sample = entries_per_sample;
     std::chrono::steady_clock::time_point real_start = std::chrono::steady_clock::now();
     time_t virtual_start_seconds = 0;   // the configured start, as if it were UTC
     std::multimap<uint64_t, std::function<void()>> actions;
@@ -21,12 +22,20 @@ struct Clock {
 
 Clock state;
 
+void sample_real_clock()
+{
+    auto elapsed = std::chrono::steady_clock::now() - state.real_start;
+    state.now_us = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count());
+    state.entries_until_sample = entries_per_sample;
+}
+
 }  // namespace
 
 void reset(const Config& config)
 {
     state = Clock{};
     state.virtual_clock = config.virtual_clock;
+    if (!state.virtual_clock) sample_real_clock();
     std::tm start{};
     start.tm_year = config.start_year - 1900;
     start.tm_mon = config.start_month - 1;
@@ -39,25 +48,30 @@ void reset(const Config& config)
 
 bool is_virtual() { return state.virtual_clock; }
 
-uint64_t now_us()
-{
-    if (state.virtual_clock) return state.virtual_now_us;
-    auto elapsed = std::chrono::steady_clock::now() - state.real_start;
-    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count());
-}
+uint64_t now_us() { return state.now_us; }
 
 void on_entry()
 {
-    if (state.virtual_clock) state.virtual_now_us += entry_quantum_us;
+    if (state.virtual_clock) state.now_us += entry_quantum_us;
+    else if (--state.entries_until_sample == 0) sample_real_clock();
 }
 
 void wait_until(uint64_t deadline_us)
 {
     if (state.virtual_clock) {
-        if (deadline_us != bus::no_event && deadline_us > state.virtual_now_us) state.virtual_now_us = deadline_us;
+        if (deadline_us != bus::no_event && deadline_us > state.now_us) state.now_us = deadline_us;
         return;
     }
-    if (deadline_us > now_us()) host().wait_until(deadline_us);
+    // A wait is where real time runs on without entries: read the clock on
+    // both sides of it.
+    sample_real_clock();
+    if (deadline_us > state.now_us) host().wait_until(deadline_us);
+    sample_real_clock();
+}
+
+void host_had_the_cpu()
+{
+    if (!state.virtual_clock) sample_real_clock();
 }
 
 void add_action(uint64_t at_us, std::function<void()> action)
@@ -69,7 +83,7 @@ void run_due_actions()
 {
     // Take each action out before running it: it may enter the PC again or
     // schedule further actions.
-    while (!state.actions.empty() && state.actions.begin()->first <= now_us()) {
+    while (!state.actions.empty() && state.actions.begin()->first <= state.now_us) {
         auto action = std::move(state.actions.begin()->second);
         state.actions.erase(state.actions.begin());
         action();
@@ -83,9 +97,9 @@ DateTime local_time()
     std::tm parts{};
     int hundredths = 0;
     if (state.virtual_clock) {
-        time_t seconds = state.virtual_start_seconds + static_cast<time_t>(state.virtual_now_us / 1000000);
+        time_t seconds = state.virtual_start_seconds + static_cast<time_t>(state.now_us / 1000000);
         gmtime_r(&seconds, &parts);
-        hundredths = static_cast<int>(state.virtual_now_us % 1000000 / 10000);
+        hundredths = static_cast<int>(state.now_us % 1000000 / 10000);
     } else {
         timeval now{};
         gettimeofday(&now, nullptr);

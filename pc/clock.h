@@ -1,6 +1,9 @@
 // The PC's clocks.
 //
-//   real     the host's monotonic clock; the date and time of day are the
+//   real     the host's monotonic clock, sampled at every
+//            entries_per_sample-th entry and around every wait (reading it is
+//            dearer than most entries, and nothing in between can be late by
+//            more than a few entries' work); the date and time of day are the
 //            host's local time
 //   virtual  for tests: every entry into the PC advances it by entry_quantum_us
 //            and a wait jumps straight to its deadline, so minutes of idling
@@ -20,6 +23,7 @@
 namespace pc::clock {
 
 constexpr uint64_t entry_quantum_us = 10;
+constexpr unsigned entries_per_sample = 64;
 
 struct DateTime {
     int year, month, day, weekday;   // weekday 0 = Sunday
@@ -28,9 +32,10 @@ struct DateTime {
 
 void reset(const Config& config);
 bool is_virtual();
-uint64_t now_us();
-void on_entry();                        // the virtual clock's quantum
+uint64_t now_us();                      // the time of the PC's latest entry or wait
+void on_entry();                        // the virtual quantum, or a real sample now and then
 void wait_until(uint64_t deadline_us);  // virtual: jump; real: Host::wait_until
+void host_had_the_cpu();                // real: a long host call ended, sample now
 void add_action(uint64_t at_us, std::function<void()> action);
 void run_due_actions();
 uint64_t next_action_us();              // bus::no_event when none

@@ -56,6 +56,7 @@ void run_program(Registers& r)
     std::string program = path_of(r);
     if (program.empty() || program[0] != '/') program = host_path(program);
     int status = program.empty() ? -1 : host().run_program(program);
+    clock::host_had_the_cpu();
     if (status < 0) {
         r.carry = true;
         r.ax = dos_files::file_not_found;

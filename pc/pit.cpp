@@ -12,6 +12,7 @@ constexpr int timer_irq = 0;
 
 struct Timer {
     uint64_t ticks_raised = 0;
+    uint64_t next_tick_us = 0;   // when period ticks_raised + 1 begins
     uint32_t channel2_count = 65536;
     bool channel2_high_byte_next = false;
     uint8_t port61 = 0;
@@ -33,13 +34,14 @@ uint64_t tick_time_us(uint64_t tick)
 void run_channel0()
 {
     uint64_t now = clock::now_us();
-    if (now < tick_time_us(timer.ticks_raised + 1)) return;
+    if (now < timer.next_tick_us) return;
     pic::set_irq_line(timer_irq, true);
     pic::set_irq_line(timer_irq, false);
     ++timer.ticks_raised;
     if (now >= tick_time_us(timer.ticks_raised + 1)) {
         timer.ticks_raised = now * input_hertz / (uint64_t{channel0_count} * 1000000);
     }
+    timer.next_tick_us = tick_time_us(timer.ticks_raised + 1);
 }
 
 uint32_t speaker_hertz() { return input_hertz / timer.channel2_count; }
@@ -80,6 +82,7 @@ uint8_t read_port61()
 void install()
 {
     timer = Timer{};
+    timer.next_tick_us = tick_time_us(1);
     bus::claim_ports(
         channel2_port, 2, [](uint16_t) -> uint8_t { return 0xFF; },
         [](uint16_t port, uint8_t value) {
@@ -95,7 +98,7 @@ void install()
     bus::on_entry(run_channel0);
 }
 
-uint64_t next_tick_us() { return tick_time_us(timer.ticks_raised + 1); }
+uint64_t next_tick_us() { return timer.next_tick_us; }
 bool speaker_on() { return timer.speaker_sounding; }
 unsigned speaker_starts() { return timer.speaker_starts; }
 
