@@ -48,7 +48,8 @@ void enter()
     clock::on_entry();
     clock::run_due_actions();
     bus::run_entry_work();
-    if (ctrl_break_posted.exchange(false)) {
+    // A plain load first: the exchange is a locked bus cycle, dear at every entry.
+    if (ctrl_break_posted.load(std::memory_order_relaxed) && ctrl_break_posted.exchange(false)) {
         Registers registers;
         state.vectors[ctrl_break_vector](registers);
     }

@@ -15,7 +15,7 @@ struct PortRange {
 
 struct Bus {
     std::vector<PortRange> ranges;
-    std::vector<std::function<void()>> entry_work;
+    std::vector<void (*)()> entry_work;
     std::vector<std::function<uint64_t()>> next_events;
     bool in_entry_work = false;
 };
@@ -49,7 +49,7 @@ void write_port(uint16_t port, uint8_t value)
     if (range && range->write) range->write(port, value);
 }
 
-void on_entry(std::function<void()> work) { bus.entry_work.push_back(std::move(work)); }
+void on_entry(void (*work)()) { bus.entry_work.push_back(work); }
 
 void on_next_event(std::function<uint64_t()> next_event_us)
 {

@@ -29,7 +29,9 @@ void claim_ports(uint16_t first, uint16_t count, PortRead read, PortWrite write)
 uint8_t read_port(uint16_t port);
 void write_port(uint16_t port, uint8_t value);
 
-void on_entry(std::function<void()> work);
+// Plain functions: they run at every entry, where a std::function's extra
+// indirection shows.
+void on_entry(void (*work)());
 void on_next_event(std::function<uint64_t()> next_event_us);
 
 // Used by the PC's own entry and idle code.

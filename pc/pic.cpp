@@ -23,6 +23,9 @@ struct Controller {
 struct Pics {
     Controller master;
     Controller slave;
+    // Whether the master would deliver now. The CPU asks at every entry, so
+    // it is worked out whenever a request, mask or in-service bit changes.
+    bool pending = false;
 };
 
 Pics pics;
@@ -53,6 +56,8 @@ int deliverable(const Controller& chip)
 }
 
 bool slave_wants_service() { return deliverable(pics.slave) >= 0; }
+
+void refresh_pending() { pics.pending = deliverable(pics.master) >= 0; }
 
 void end_of_interrupt(Controller& chip, uint8_t command)
 {
@@ -104,6 +109,21 @@ void write_data(Controller& chip, uint8_t value)
     }
 }
 
+uint8_t acknowledge_highest()
+{
+    int n = deliverable(pics.master);
+    if (n < 0) return static_cast<uint8_t>(pics.master.vector_base + 7);   // spurious
+    pics.master.in_service |= bit(n);
+    if (n != cascade_irq || !slave_wants_service()) {
+        pics.master.requests &= static_cast<uint8_t>(~bit(n));
+        return static_cast<uint8_t>(pics.master.vector_base + n);
+    }
+    int s = deliverable(pics.slave);
+    pics.slave.in_service |= bit(s);
+    pics.slave.requests &= static_cast<uint8_t>(~bit(s));
+    return static_cast<uint8_t>(pics.slave.vector_base + s);
+}
+
 void claim(uint16_t command_port, Controller& chip)
 {
     bus::claim_ports(
@@ -115,6 +135,7 @@ void claim(uint16_t command_port, Controller& chip)
         [&chip, command_port](uint16_t port, uint8_t value) {
             if (port == command_port) write_command(chip, value);
             else write_data(chip, value);
+            refresh_pending();
         });
 }
 
@@ -128,6 +149,7 @@ void install()
     // Timer, keyboard and the cascade open, as a PC BIOS hands over the machine.
     pics.master.mask = 0xB8;
     pics.slave.mask = 0xFF;
+    refresh_pending();
     claim(master_command_port, pics.master);
     claim(slave_command_port, pics.slave);
 }
@@ -138,26 +160,21 @@ void set_irq_line(int irq, bool level)
     Controller& chip = irq < 8 ? pics.master : pics.slave;
     uint8_t line = bit(irq & 7);
     bool was_high = (chip.line_levels & line) != 0;
-    if (level && !was_high) chip.requests |= line;
     if (level) chip.line_levels |= line;
     else chip.line_levels &= static_cast<uint8_t>(~line);
+    if (level && !was_high) {
+        chip.requests |= line;
+        refresh_pending();
+    }
 }
 
-bool interrupt_pending() { return deliverable(pics.master) >= 0; }
+bool interrupt_pending() { return pics.pending; }
 
 uint8_t acknowledge()
 {
-    int n = deliverable(pics.master);
-    if (n < 0) return static_cast<uint8_t>(pics.master.vector_base + 7);   // spurious
-    pics.master.in_service |= bit(n);
-    if (n != cascade_irq || !slave_wants_service()) {
-        pics.master.requests &= static_cast<uint8_t>(~bit(n));
-        return static_cast<uint8_t>(pics.master.vector_base + n);
-    }
-    int s = deliverable(pics.slave);
-    pics.slave.in_service |= bit(s);
-    pics.slave.requests &= static_cast<uint8_t>(~bit(s));
-    return static_cast<uint8_t>(pics.slave.vector_base + s);
+    uint8_t vector = acknowledge_highest();
+    refresh_pending();
+    return vector;
 }
 
 }  // namespace pc::pic
