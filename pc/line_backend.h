@@ -19,6 +19,11 @@ public:
     // Bytes to the caller, without blocking; returns how many were taken.
     virtual size_t transmit(const uint8_t* bytes, size_t count) = 0;
 
+    // Asked at every step of the PC before the UART looks at the line (its
+    // bytes and modem lines). False promises that the look would find nothing
+    // new, so the step may skip it; a back-end that cannot tell says true.
+    virtual bool may_have_news() { return true; }
+
     // Modem status as the UART's MSR shows it.
     virtual bool carrier_detect() const = 0;   // DCD: connected
     virtual bool data_set_ready() const = 0;   // DSR

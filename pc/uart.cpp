@@ -24,18 +24,16 @@ struct SerialPort {
     int irq;
 };
 
-std::vector<SerialPort>& serial_ports()
-{
-    static std::vector<SerialPort> ports;
-    return ports;
-}
+std::vector<SerialPort> ports;
+// The chips with a line plugged in: the ones stepped at every entry.
+std::vector<UartChip*> lined_chips;
 
 // COM1 and COM3 (and COM2 and COM4) share an IRQ line; only a UART with OUT2
 // on drives it, so the line is high when any of them drives it.
 void drive_irq(int irq)
 {
     bool level = false;
-    for (const SerialPort& port : serial_ports())
+    for (const SerialPort& port : ports)
         if (port.irq == irq && port.chip->irq_line()) level = true;
     pic::set_irq_line(irq, level);
 }
@@ -48,8 +46,8 @@ uint64_t time_for(const UartChip& uart) { return uart.paced() ? now_us() : 0; }
 
 void install_uarts(const Config& config)
 {
-    auto& ports = serial_ports();
     ports.clear();
+    lined_chips.clear();
     for (int n = 0; n < 4; ++n) {
         const ComPortConfig& com = config.com[n];
         uint16_t base = com.base ? com.base : com_defaults[n].base;
@@ -62,19 +60,18 @@ void install_uarts(const Config& config)
             [uart, base](uint16_t port, uint8_t value) {
                 uart->write(static_cast<uint8_t>(port - base), value, time_for(*uart));
             });
+        if (uart->line()) lined_chips.push_back(uart);
         ports.push_back({std::move(chip), irq});
     }
     bus::on_entry([] {
-        for (const SerialPort& port : serial_ports())
-            if (port.chip->line()) port.chip->advance(time_for(*port.chip));
+        for (UartChip* uart : lined_chips) uart->advance(time_for(*uart));
     });
     bus::on_next_event([] {
         // Asked before the PC goes idle: lines push out what they batched.
         uint64_t next = bus::no_event;
-        for (const SerialPort& port : serial_ports()) {
-            if (!port.chip->line()) continue;
-            port.chip->line()->flush();
-            next = std::min(next, port.chip->next_event_us());
+        for (UartChip* uart : lined_chips) {
+            uart->line()->flush();
+            next = std::min(next, uart->next_event_us());
         }
         return next;
     });

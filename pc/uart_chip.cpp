@@ -201,19 +201,26 @@ void UartChip::write_mcr(uint8_t value)
 
 void UartChip::advance(uint64_t now_us)
 {
-    transmit_to_line(now_us);
-    receive_from_line(now_us);
+    // Called at every step of the PC. The usual step of an unpaced chip
+    // sends nothing, finds no news on the line and has no time-out to raise;
+    // and when nothing moved the registers are as update() left them.
+    bool changed = transmit_to_line(now_us);
+    bool look = !line_ || line_->may_have_news();
+    if (!changed && !look && !paced_ && (state_.timeout_pending || state_.rx_fifo.empty())) return;
+    changed |= receive_from_line(now_us, look);
     if (fifo_on() && !state_.rx_fifo.empty() && !state_.timeout_pending &&
-        now_us >= state_.rx_quiet_since_us + 4 * char_time_us())
+        now_us >= state_.rx_quiet_since_us + 4 * char_time_us()) {
         state_.timeout_pending = true;
-    sample_modem_inputs();
-    update();
+        changed = true;
+    }
+    if (look) changed |= sample_modem_inputs();
+    if (changed) update();
 }
 
-void UartChip::receive_from_line(uint64_t now_us)
+bool UartChip::receive_from_line(uint64_t now_us, bool look)
 {
     bool loop = state_.mcr & MCR_LOOP;
-    if (!line_ || loop) return;
+    if (!line_ || loop) return false;
     auto arrive = [this](uint8_t byte, uint64_t at_us) {
         if (state_.rx_fifo.size() < fifo_depth()) {
             state_.rx_fifo.push_back(byte);
@@ -228,23 +235,26 @@ void UartChip::receive_from_line(uint64_t now_us)
         // Unpaced: take what fits, so nothing is ever overrun.
         uint8_t bytes[16];
         size_t room = fifo_depth() - std::min(fifo_depth(), state_.rx_fifo.size());
-        if (room == 0) return;
+        if (room == 0 || !look) return false;
         size_t n = line_->receive(bytes, room);
         for (size_t i = 0; i < n; ++i) arrive(bytes[i], now_us);
-        return;
+        return n != 0;
     }
     // Paced: one character per character time, whether or not it is read.
+    bool arrived = false;
     while (state_.next_rx_us <= now_us) {
         uint8_t byte;
-        if (line_->receive(&byte, 1) == 0) {
+        if (!look || line_->receive(&byte, 1) == 0) {
             state_.next_rx_us = now_us;
             state_.rx_line_busy = false;
-            return;
+            return arrived;
         }
         arrive(byte, state_.next_rx_us);
         state_.next_rx_us += char_time_us();
         state_.rx_line_busy = true;
+        arrived = true;
     }
+    return arrived;
 }
 
 void UartChip::start_shifting(uint64_t now_us)
@@ -257,8 +267,9 @@ void UartChip::start_shifting(uint64_t now_us)
     if (state_.tx_fifo.empty()) state_.thre_pending = true;
 }
 
-void UartChip::transmit_to_line(uint64_t now_us)
+bool UartChip::transmit_to_line(uint64_t now_us)
 {
+    bool moved = false;
     while (state_.shifting && state_.tsr_done_us <= now_us) {
         bool taken;
         if (state_.mcr & MCR_LOOP) {
@@ -273,14 +284,16 @@ void UartChip::transmit_to_line(uint64_t now_us)
         if (!taken) {
             state_.tsr_done_us = now_us + std::max(retry_us, char_time_us());
             if (!paced_) state_.tsr_done_us = now_us;   // offered again at the next look
-            return;
+            return moved;
         }
+        moved = true;
         state_.shifting = false;
         start_shifting(paced_ ? state_.tsr_done_us : now_us);
     }
+    return moved;
 }
 
-void UartChip::sample_modem_inputs()
+bool UartChip::sample_modem_inputs()
 {
     uint8_t inputs = 0;
     if (state_.mcr & MCR_LOOP) {
@@ -301,6 +314,7 @@ void UartChip::sample_modem_inputs()
     if ((changed & MSR_RI) && !(inputs & MSR_RI)) state_.msr_deltas |= 0x04;   // trailing edge only
     if (changed & MSR_DCD) state_.msr_deltas |= 0x08;
     state_.msr_inputs = inputs;
+    return changed != 0;
 }
 
 uint64_t UartChip::next_event_us() const

@@ -11,10 +11,10 @@
 #define TOLVARIN_PC_UART_CHIP_H
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 
+#include "pc/byte_fifo.h"
 #include "pc/line_backend.h"
 #include "pc/machine.h"
 
@@ -48,8 +48,8 @@ public:
 private:
     // Everything the registers show, in one record.
     struct State {
-        std::deque<uint8_t> rx_fifo;   // holds 1 byte (the RBR) unless FIFOs are on
-        std::deque<uint8_t> tx_fifo;   // holds 1 byte (the THR) unless FIFOs are on
+        ByteFifo rx_fifo;              // holds 1 byte (the RBR) unless FIFOs are on
+        ByteFifo tx_fifo;              // holds 1 byte (the THR) unless FIFOs are on
         bool shifting = false;         // the transmit shift register holds tsr_byte
         uint8_t tsr_byte = 0;
         uint64_t tsr_done_us = 0;
@@ -74,10 +74,12 @@ private:
     void write_thr(uint8_t value, uint64_t now_us);
     void write_fcr(uint8_t value);
     void write_mcr(uint8_t value);
-    void receive_from_line(uint64_t now_us);
-    void transmit_to_line(uint64_t now_us);
+    // Each of these says whether it changed anything update() looks at.
+    // `look` false: the line promised that there is nothing to take.
+    bool receive_from_line(uint64_t now_us, bool look);
+    bool transmit_to_line(uint64_t now_us);
     void start_shifting(uint64_t now_us);
-    void sample_modem_inputs();
+    bool sample_modem_inputs();
     void update();
 
     UartKind kind_;

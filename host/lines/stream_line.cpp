@@ -106,8 +106,17 @@ bool StreamLine::clear_to_send() const
     return outgoing_.size() - outgoing_sent_ < send_buffer_limit;
 }
 
+bool StreamLine::may_have_news()
+{
+    // Between socket reads the modem lines change only through our own calls
+    // or a SIGHUP, and bytes come only from a read.
+    if (news_ || incoming_taken_ < incoming_.size() || hangup_signalled()) return true;
+    return ++looks_ >= looks_per_read;
+}
+
 size_t StreamLine::receive(uint8_t* buffer, size_t capacity)
 {
+    news_ = false;
     if (incoming_taken_ == incoming_.size() && ++looks_ >= looks_per_read) {
         looks_ = 0;
         if (outgoing_sent_ < outgoing_.size() && monotonic_us() - last_flush_us_ >= longest_hold_us) flush();
@@ -125,6 +134,7 @@ size_t StreamLine::receive(uint8_t* buffer, size_t capacity)
 
 void StreamLine::read_some()
 {
+    news_ = true;
     uint8_t bytes[4096];
     ssize_t n;
     if (socket_) {
@@ -145,6 +155,7 @@ void StreamLine::read_some()
 
 size_t StreamLine::transmit(const uint8_t* bytes, size_t count)
 {
+    news_ = true;
     if (!connected_) return count;   // a dead line swallows what is sent to it
     if (!clear_to_send()) {
         flush();
@@ -158,6 +169,7 @@ size_t StreamLine::transmit(const uint8_t* bytes, size_t count)
 
 void StreamLine::flush()
 {
+    news_ = true;
     last_flush_us_ = monotonic_us();
     while (connected_ && outgoing_sent_ < outgoing_.size()) {
         size_t left = outgoing_.size() - outgoing_sent_;
@@ -198,6 +210,7 @@ void StreamLine::flush_before_exit(int milliseconds)
 
 void StreamLine::set_data_terminal_ready(bool on)
 {
+    news_ = true;
     if (dtr_ && !on && connected_) {
         flush();
         hang_up();

@@ -22,13 +22,18 @@ public:
     StreamLine(int input_fd, int output_fd, bool telnet, bool close_on_hangup);
     ~StreamLine() override;
 
+    bool may_have_news() override;
     size_t receive(uint8_t* buffer, size_t capacity) override;
     size_t transmit(const uint8_t* bytes, size_t count) override;
     bool carrier_detect() const override;
     bool data_set_ready() const override { return carrier_detect(); }
     bool clear_to_send() const override;
     void set_data_terminal_ready(bool on) override;
-    void set_request_to_send(bool on) override { rts_ = on; }
+    void set_request_to_send(bool on) override
+    {
+        rts_ = on;
+        news_ = true;
+    }
     void flush() override;
     // Program end: keep writing for at most this long.
     void flush_before_exit(int milliseconds);
@@ -49,7 +54,10 @@ private:
     bool connected_ = true;
     bool dtr_ = true;
     bool rts_ = true;
-    unsigned looks_ = 0;   // receive calls since the socket was last read
+    unsigned looks_ = 0;   // looks since the socket was last read
+    // Our state changed through a call since the UART last took bytes: its
+    // modem lines may show something new.
+    bool news_ = true;
     uint64_t last_flush_us_ = 0;
 };
 
