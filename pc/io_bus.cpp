@@ -1,6 +1,7 @@
 #include "pc/io_bus.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace pc::bus {
@@ -15,6 +16,9 @@ struct PortRange {
 
 struct Bus {
     std::vector<PortRange> ranges;
+    // The range answering each port, as its index + 1 (0: nobody): every
+    // register access of the PC goes through here.
+    std::array<uint16_t, 65536> owner{};
     std::vector<void (*)()> entry_work;
     std::vector<std::function<uint64_t()>> next_events;
     bool in_entry_work = false;
@@ -24,10 +28,8 @@ Bus bus;
 
 const PortRange* find(uint16_t port)
 {
-    for (const PortRange& range : bus.ranges) {
-        if (port >= range.first && port - range.first < range.count) return &range;
-    }
-    return nullptr;
+    uint16_t owner = bus.owner[port];
+    return owner ? &bus.ranges[owner - 1] : nullptr;
 }
 
 }  // namespace
@@ -35,6 +37,10 @@ const PortRange* find(uint16_t port)
 void claim_ports(uint16_t first, uint16_t count, PortRead read, PortWrite write)
 {
     bus.ranges.push_back({first, count, std::move(read), std::move(write)});
+    // The first claim of a port keeps it.
+    auto index = static_cast<uint16_t>(bus.ranges.size());
+    for (uint32_t port = first; port < uint32_t{first} + count && port < bus.owner.size(); ++port)
+        if (bus.owner[port] == 0) bus.owner[port] = index;
 }
 
 uint8_t read_port(uint16_t port)
@@ -71,6 +77,13 @@ uint64_t next_device_event()
     return next;
 }
 
-void reset() { bus = Bus{}; }
+void reset()
+{
+    bus.ranges.clear();
+    bus.owner.fill(0);
+    bus.entry_work.clear();
+    bus.next_events.clear();
+    bus.in_entry_work = false;
+}
 
 }  // namespace pc::bus

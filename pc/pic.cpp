@@ -1,5 +1,7 @@
 #include "pc/pic.h"
 
+#include <bit>
+
 #include "pc/io_bus.h"
 
 namespace pc::pic {
@@ -48,11 +50,10 @@ uint8_t requests_of(const Controller& chip)
 int deliverable(const Controller& chip)
 {
     uint8_t candidates = requests_of(chip) & static_cast<uint8_t>(~chip.mask);
-    for (int n = 0; n < 8; ++n) {
-        if (chip.in_service & bit(n)) return -1;
-        if (candidates & bit(n)) return n;
-    }
-    return -1;
+    if (candidates == 0) return -1;
+    int n = std::countr_zero(candidates);
+    uint8_t this_and_above = static_cast<uint8_t>((2u << n) - 1);
+    return (chip.in_service & this_and_above) ? -1 : n;
 }
 
 bool slave_wants_service() { return deliverable(pics.slave) >= 0; }
