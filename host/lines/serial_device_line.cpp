@@ -49,7 +49,8 @@ std::unique_ptr<SerialDeviceLine> SerialDeviceLine::open(const std::string& devi
     cfmakeraw(&raw);
     raw.c_cflag |= CREAD;
     raw.c_cflag &= ~(CLOCAL | CRTSCTS);   // carrier and flow control are the door's business
-    raw.c_cflag |= HUPCL;
+    // HUPCL stays as the BBS set it: the door hands a connected caller back,
+    // so closing the device must not drop DTR behind the BBS's back.
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
     tcsetattr(fd, TCSANOW, &raw);
