@@ -115,6 +115,39 @@ TEST(StreamLine, AFullSendBufferHoldsCtsLowUntilTheCallerReads)
     EXPECT_GT(drained, 0u);
 }
 
+// The UART looks at a line only when the line says it may have news. A
+// quiet line must say so between its socket reads, yet the caller's bytes, a
+// send (CTS may drop) and the far end hanging up must all still be seen.
+TEST(StreamLine, SaysWhenItMayHaveNewsAndMissesNothingThatWay)
+{
+    Pair pair;
+    std::string got;
+    auto step = [&] {
+        if (!pair.line->may_have_news()) return false;
+        uint8_t buffer[16];
+        size_t n = pair.line->receive(buffer, sizeof buffer);
+        got.append(reinterpret_cast<char*>(buffer), n);
+        return true;
+    };
+    EXPECT_TRUE(step());   // a new line has never been looked at
+    int looks = 0;
+    for (int i = 0; i < 100; ++i) looks += step() ? 1 : 0;
+    EXPECT_EQ(looks, 0);
+
+    const uint8_t byte = 'x';
+    pair.line->transmit(&byte, 1);
+    EXPECT_TRUE(step());
+
+    ASSERT_EQ(send(pair.peer, "abc", 3, 0), 3);
+    for (int tries = 0; tries < 20000 && got.size() < 3; ++tries) step();
+    EXPECT_EQ(got, "abc");
+
+    close(pair.peer);
+    pair.peer = -1;
+    for (int tries = 0; tries < 20000 && pair.line->carrier_detect(); ++tries) step();
+    EXPECT_FALSE(pair.line->carrier_detect());
+}
+
 TEST(StreamLine, TelnetLineNegotiatesAndFiltersTheCaller)
 {
     Pair pair(true);
