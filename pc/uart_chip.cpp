@@ -199,14 +199,11 @@ void UartChip::write_mcr(uint8_t value)
     sample_modem_inputs();
 }
 
-void UartChip::advance(uint64_t now_us)
+void UartChip::move_characters(uint64_t now_us, bool look)
 {
-    // Called at every step of the PC. The usual step of an unpaced chip
-    // sends nothing, finds no news on the line and has no time-out to raise;
-    // and when nothing moved the registers are as update() left them.
     bool changed = transmit_to_line(now_us);
-    bool look = !line_ || line_->may_have_news();
-    if (!changed && !look && !paced_ && (state_.timeout_pending || state_.rx_fifo.empty())) return;
+    // What went out may have changed the line's modem lines.
+    look |= changed;
     changed |= receive_from_line(now_us, look);
     if (fifo_on() && !state_.rx_fifo.empty() && !state_.timeout_pending &&
         now_us >= state_.rx_quiet_since_us + 4 * char_time_us()) {
@@ -214,6 +211,7 @@ void UartChip::advance(uint64_t now_us)
         changed = true;
     }
     if (look) changed |= sample_modem_inputs();
+    // When nothing moved the registers are as update() left them.
     if (changed) update();
 }
 

@@ -31,8 +31,15 @@ public:
     uint8_t read(uint8_t offset, uint64_t now_us);
     void write(uint8_t offset, uint8_t value, uint64_t now_us);
     // Moves characters between the chip and its line up to `now_us` and
-    // samples the modem lines.
-    void advance(uint64_t now_us);
+    // samples the modem lines. Called at every step of the PC, so the usual
+    // step of an unpaced chip (no news on the line, nothing shifting, no
+    // time-out to raise) stays here in line.
+    void advance(uint64_t now_us)
+    {
+        bool look = !line_ || line_->may_have_news();
+        if (look || paced_ || state_.shifting || (!state_.timeout_pending && !state_.rx_fifo.empty()))
+            move_characters(now_us, look);
+    }
     // When advance next has something to do on its own (a character done, a
     // FIFO time-out); UINT64_MAX when only the line can bring news.
     uint64_t next_event_us() const;
@@ -74,6 +81,7 @@ private:
     void write_thr(uint8_t value, uint64_t now_us);
     void write_fcr(uint8_t value);
     void write_mcr(uint8_t value);
+    void move_characters(uint64_t now_us, bool look);
     // Each of these says whether it changed anything update() looks at.
     // `look` false: the line promised that there is nothing to take.
     bool receive_from_line(uint64_t now_us, bool look);
