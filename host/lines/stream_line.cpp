@@ -20,7 +20,9 @@ constexpr size_t send_buffer_limit = 64 * 1024;   // CTS drops beyond this
 constexpr size_t write_batch = 8 * 1024;          // written at once when this much waits
 // The PC asks for bytes at every step it takes, far more often than a
 // socket needs a look; reading the clock each time would cost more still.
-constexpr unsigned looks_per_read = 256;
+// A flush (the PC about to idle, or a batch written) makes the next look
+// read, so a caller's key after an idle wait is taken at once.
+constexpr unsigned looks_per_read = 1024;
 // Output waits for a batch, or this long at most while the PC stays busy;
 // when it goes idle it flushes at once.
 constexpr uint64_t longest_hold_us = 2000;
@@ -118,8 +120,8 @@ size_t StreamLine::receive(uint8_t* buffer, size_t capacity)
 {
     news_ = false;
     if (incoming_taken_ == incoming_.size() && ++looks_ >= looks_per_read) {
-        looks_ = 0;
         if (outgoing_sent_ < outgoing_.size() && monotonic_us() - last_flush_us_ >= longest_hold_us) flush();
+        looks_ = 0;
         if (connected_ && rts_) read_some();
     }
     size_t n = std::min(capacity, incoming_.size() - incoming_taken_);
@@ -170,6 +172,7 @@ size_t StreamLine::transmit(const uint8_t* bytes, size_t count)
 void StreamLine::flush()
 {
     news_ = true;
+    looks_ = looks_per_read;
     last_flush_us_ = monotonic_us();
     while (connected_ && outgoing_sent_ < outgoing_.size()) {
         size_t left = outgoing_.size() - outgoing_sent_;
