@@ -158,7 +158,7 @@ std::string parse_line_config(const std::string& text, LineConfig& line)
         error = parse_endpoint(main.substr(8), false, line);
     } else if (main.rfind("fd:", 0) == 0) {
         line.kind = LineConfig::FD;
-        unsigned long fd;
+        unsigned long fd = 0;
         if (!parse_number(main.substr(3), 65535, fd)) error = "bad descriptor number \"" + main.substr(3) + "\"";
         line.fd = static_cast<int>(fd);
     } else if (main == "stdio") {
