@@ -124,6 +124,9 @@ size_t StreamLine::receive(uint8_t* buffer, size_t capacity)
         looks_ = 0;
         if (connected_ && rts_) read_some();
     }
+    // RTS low holds back what the socket already gave us too: the door's
+    // queue is full, and a byte handed over now would be lost there.
+    if (!rts_) return 0;
     size_t n = std::min(capacity, incoming_.size() - incoming_taken_);
     std::copy_n(incoming_.data() + incoming_taken_, n, buffer);
     incoming_taken_ += n;

@@ -95,6 +95,26 @@ TEST(StreamLine, RtsLowHoldsTheCallerBack)
     EXPECT_EQ(pair.receive_all(2), "xy");
 }
 
+TEST(StreamLine, RtsLowAlsoHoldsBytesAlreadyReadFromTheSocket)
+{
+    // A caller pasting a long line: the socket read brings more than the
+    // door's queue takes before it lowers RTS, and the rest must wait.
+    Pair pair;
+    ASSERT_EQ(write(pair.peer, "abcdef", 6), 6);
+    std::string first;
+    for (int tries = 0; tries < 2000 && first.empty(); ++tries) {
+        uint8_t buffer[2];
+        size_t n = pair.line->receive(buffer, sizeof buffer);
+        first.append(reinterpret_cast<char*>(buffer), n);
+        if (n == 0) std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    ASSERT_EQ(first, "ab");
+    pair.line->set_request_to_send(false);
+    EXPECT_EQ(pair.receive_all(1), "");
+    pair.line->set_request_to_send(true);
+    EXPECT_EQ(pair.receive_all(4), "cdef");
+}
+
 TEST(StreamLine, AFullSendBufferHoldsCtsLowUntilTheCallerReads)
 {
     Pair pair;
