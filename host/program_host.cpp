@@ -100,6 +100,13 @@ void ProgramHost::console_byte(uint8_t byte)
     if (byte == '\n' || pending_.size() >= flush_threshold) flush();
 }
 
+void ProgramHost::lines_scrolled()
+{
+    if (screen_.is_open()) return;
+    pending_ += '\n';
+    flush();
+}
+
 void ProgramHost::flush()
 {
     write_all(output_, pending_);

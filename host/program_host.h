@@ -26,6 +26,7 @@ public:
     ~ProgramHost() override;
 
     void console_byte(uint8_t byte) override;
+    void lines_scrolled() override;
     void wait_until(uint64_t deadline_us) override;
     void speaker(bool on, uint32_t hertz) override;
     int run_program(const std::string& program) override;

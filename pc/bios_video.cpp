@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "pc/cpu.h"
+#include "pc/host_link.h"
 #include "pc/idle.h"
 #include "pc/pc.h"
 
@@ -125,6 +126,7 @@ void handler(Registers& r)
     case 0x06:
         idle::note_work();
         scroll_up(r.ch(), r.cl(), r.dh(), r.dl(), r.al(), r.bh());
+        if (r.al() != 0) host().lines_scrolled();   // 0 clears the window
         break;
     case 0x08:
         if (!page0) break;

@@ -23,6 +23,10 @@ public:
     // A byte written to the DOS console (function 02h, handles 1 and 2), as
     // code page 437 with escape sequences, for the sysop's line-mode output.
     virtual void console_byte(uint8_t byte) { (void)byte; }
+    // BIOS function 06h scrolled lines up: past the caller window's last row
+    // the door's screen guard scrolls instead of letting the line feed reach
+    // DOS, so line-mode output ends its line here.
+    virtual void lines_scrolled() {}
     // Real clock only: the PC is idle until `deadline_us` (on the PC's
     // monotonic clock); block until then or until input arrives (keyboard,
     // a line's wait_descriptor, a signal).

@@ -273,6 +273,31 @@ TEST(ProgramOverLine, CallerOnStandardInputAndOutput)
     EXPECT_EQ(caller.text().find("tolvar:"), std::string::npos);   // nothing of the sysop's on the line
 }
 
+TEST(ProgramOverLine, HeadlessSysopSeesEveryLineOfALongTextOnItsOwnLine)
+{
+    // Past the caller window's last row the line feeds scroll the window
+    // instead of reaching DOS; the sysop's transcript must still break there.
+    Door door("stdio", numbered_lines(40));
+    Caller caller(door.stdout_fd(), door.stdin_fd());
+    ASSERT_TRUE(caller.wait_for(enter_cue)) << caller.text();
+    caller.type("\r");
+    ASSERT_TRUE(caller.wait_for(menu_cue)) << caller.text();
+    caller.type("1\r");
+    ASSERT_TRUE(caller.wait_for("More:")) << caller.text();
+    caller.type("NS\r");
+    ASSERT_TRUE(caller.wait_for("Zeile 40")) << caller.text();
+    ASSERT_TRUE(caller.wait_for(enter_cue)) << caller.text();
+    caller.type("\r");
+    ASSERT_TRUE(caller.wait_for(menu_cue)) << caller.text();
+    caller.type("E\r");
+    EXPECT_EQ(door.wait_for_exit(20s), 0);
+    std::string sysop = door.sysop_output();
+    for (int i = 1; i < 40; ++i) {
+        std::string pair = "Zeile " + std::to_string(i) + "\nZeile " + std::to_string(i + 1) + "\n";
+        EXPECT_NE(sysop.find(pair), std::string::npos) << pair << sysop;
+    }
+}
+
 TEST(ProgramOverLine, CallerHangingUpMidDisplayEndsTheDoor)
 {
     uint16_t port = free_port();
