@@ -208,6 +208,15 @@ int connect_to(uint16_t port)
 const char menu_cue[] = "[E]nde : ";
 const char enter_cue[] = "Weitermachen";
 
+// Every session opens the same way: the welcome screen's Enter prompt,
+// answered, brings the menu.
+bool reach_menu(Caller& caller)
+{
+    if (!caller.wait_for(enter_cue)) return false;
+    caller.type("\r");
+    return caller.wait_for(menu_cue);
+}
+
 std::string numbered_lines(int count)
 {
     std::string text;
@@ -223,9 +232,7 @@ TEST(ProgramOverLine, TelnetCallerReadsATextAndLeaves)
     ASSERT_GE(fd, 0);
     Caller caller(fd, fd);
     caller.telnet_ = true;
-    ASSERT_TRUE(caller.wait_for(enter_cue)) << caller.text();   // after the welcome screen
-    caller.type("\r");
-    ASSERT_TRUE(caller.wait_for(menu_cue)) << caller.text();
+    ASSERT_TRUE(reach_menu(caller)) << caller.text();
     EXPECT_NE(caller.telnet_commands().find("\xFF\xFB\x01"), std::string::npos);   // WILL ECHO
     caller.type("1\r\n");   // a client's Enter: the LF must not reach the door
     ASSERT_TRUE(caller.wait_for("Ein kurzer Text.")) << caller.text();
@@ -246,9 +253,7 @@ TEST(ProgramOverLine, SocketHandedOverByTheBbs)
     close(pair[1]);
     Caller caller(pair[0], pair[0]);
     caller.telnet_ = true;
-    ASSERT_TRUE(caller.wait_for(enter_cue)) << caller.text();
-    caller.type("\r");
-    ASSERT_TRUE(caller.wait_for(menu_cue)) << caller.text();
+    ASSERT_TRUE(reach_menu(caller)) << caller.text();
     caller.type("E\r");
     ASSERT_TRUE(caller.wait_for("Returning to system, Please wait...")) << caller.text();
     EXPECT_EQ(door.wait_for_exit(20s), 0);
@@ -259,14 +264,10 @@ TEST(ProgramOverLine, CallerOnStandardInputAndOutput)
 {
     Door door("stdio", "Ein kurzer Text.\r\n");
     Caller caller(door.stdout_fd(), door.stdin_fd());
-    ASSERT_TRUE(caller.wait_for(enter_cue)) << caller.text();
-    caller.type("\r");
-    ASSERT_TRUE(caller.wait_for(menu_cue)) << caller.text();
+    ASSERT_TRUE(reach_menu(caller)) << caller.text();
     caller.type("1\r");
     ASSERT_TRUE(caller.wait_for("Ein kurzer Text.")) << caller.text();
-    ASSERT_TRUE(caller.wait_for(enter_cue)) << caller.text();
-    caller.type("\r");
-    ASSERT_TRUE(caller.wait_for(menu_cue)) << caller.text();
+    ASSERT_TRUE(reach_menu(caller)) << caller.text();
     caller.type("E\r");
     ASSERT_TRUE(caller.wait_for("Returning to system, Please wait...")) << caller.text();
     EXPECT_EQ(door.wait_for_exit(20s), 0);
@@ -279,16 +280,12 @@ TEST(ProgramOverLine, HeadlessSysopSeesEveryLineOfALongTextOnItsOwnLine)
     // instead of reaching DOS; the sysop's transcript must still break there.
     Door door("stdio", numbered_lines(40));
     Caller caller(door.stdout_fd(), door.stdin_fd());
-    ASSERT_TRUE(caller.wait_for(enter_cue)) << caller.text();
-    caller.type("\r");
-    ASSERT_TRUE(caller.wait_for(menu_cue)) << caller.text();
+    ASSERT_TRUE(reach_menu(caller)) << caller.text();
     caller.type("1\r");
     ASSERT_TRUE(caller.wait_for("More:")) << caller.text();
     caller.type("NS\r");
     ASSERT_TRUE(caller.wait_for("Zeile 40")) << caller.text();
-    ASSERT_TRUE(caller.wait_for(enter_cue)) << caller.text();
-    caller.type("\r");
-    ASSERT_TRUE(caller.wait_for(menu_cue)) << caller.text();
+    ASSERT_TRUE(reach_menu(caller)) << caller.text();
     caller.type("E\r");
     EXPECT_EQ(door.wait_for_exit(20s), 0);
     std::string sysop = door.sysop_output();
@@ -306,9 +303,7 @@ TEST(ProgramOverLine, CallerHangingUpMidDisplayEndsTheDoor)
     ASSERT_GE(fd, 0);
     Caller caller(fd, fd);
     caller.telnet_ = true;
-    ASSERT_TRUE(caller.wait_for(enter_cue)) << caller.text();   // after the welcome screen
-    caller.type("\r");
-    ASSERT_TRUE(caller.wait_for(menu_cue)) << caller.text();
+    ASSERT_TRUE(reach_menu(caller)) << caller.text();
     caller.type("1\r");
     ASSERT_TRUE(caller.wait_for("Zeile 3")) << caller.text();
     close(fd);   // gone in the middle of the page
@@ -324,9 +319,7 @@ TEST(ProgramOverLine, SigtermClosesTheDoorTheOrderlyWay)
     ASSERT_GE(fd, 0);
     Caller caller(fd, fd);
     caller.telnet_ = true;
-    ASSERT_TRUE(caller.wait_for(enter_cue)) << caller.text();
-    caller.type("\r");
-    ASSERT_TRUE(caller.wait_for(menu_cue)) << caller.text();
+    ASSERT_TRUE(reach_menu(caller)) << caller.text();
     door.signal(SIGTERM);
     ASSERT_TRUE(caller.wait_for("Returning to system, Please wait...")) << caller.text();
     EXPECT_EQ(door.wait_for_exit(20s), 0);
