@@ -1,0 +1,79 @@
+// The door as a sysop installs it: `cmake --install` into a scratch root,
+// then the installed program run on the installed samples in a terminal,
+// from a copy a sysop makes of the examples.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "support/tmux_pane.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string press_enter = "Dr\xC3\xBC" "cke <ENTER> zum Weitermachen";
+const std::string menu = "Anzahl der Texte : 18";
+
+class Installed : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "tolvar-install-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+        std::string command = "DESTDIR=" + shell_quoted(root_.string()) + " " + shell_quoted(TOLVAR_CMAKE) +
+                              " --install " + shell_quoted(TOLVAR_BUILD_DIR) + " --prefix /usr >" +
+                              shell_quoted((root_ / "install.txt").string()) + " 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+    void TearDown() override
+    {
+        pane_.reset();
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+
+    fs::path root_;
+    std::unique_ptr<TmuxPane> pane_;
+};
+
+TEST_F(Installed, PutsProgramManualAndSamplesWhereASysopLooks)
+{
+    EXPECT_EQ(access((root_ / "usr/bin/tolvar").c_str(), X_OK), 0);
+    EXPECT_TRUE(fs::is_regular_file(root_ / "usr/share/man/man1/tolvar.1"));
+    fs::path examples = root_ / "usr/share/doc/tolvarin/examples";
+    for (const char* name : {"DORINFO1.DEF", "TOLVAR.KFG", "TOLVAR.HLP", "tol_welc.ans", "texte/lesestub.txt"}) {
+        EXPECT_TRUE(fs::is_regular_file(examples / name)) << name;
+    }
+    // Nothing of the build's own (tests, benchmarks) goes with it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "usr/bin"), fs::directory_iterator{}), 1);
+}
+
+TEST_F(Installed, InstalledDoorRunsOnTheInstalledSamples)
+{
+    if (!TmuxPane::available()) GTEST_SKIP() << "tmux is not installed";
+    // Installed files are the package's; a sysop works in a copy.
+    fs::path work = root_ / "lesestube";
+    fs::copy(root_ / "usr/share/doc/tolvarin/examples", work, fs::copy_options::recursive);
+    std::string command = "cd " + shell_quoted(work.string()) + " && env -u TOLVAR_SCREEN TERM=tmux-256color " +
+                          shell_quoted((root_ / "usr/bin/tolvar").string()) +
+                          " DORINFO1.DEF TOLVAR.KFG; echo DOOR-EXIT=$?; sleep 60";
+    pane_ = std::make_unique<TmuxPane>(command, 80, 25);
+    ASSERT_TRUE(pane_->wait_for_text(press_enter)) << pane_->screen();
+    pane_->keys("Enter");
+    ASSERT_TRUE(pane_->wait_for_text(menu)) << pane_->screen();
+    pane_->type("1");
+    pane_->keys("Enter");
+    ASSERT_TRUE(pane_->wait_for_text("Willkommen in der Lesestube! Hier liegen kurze Texte")) << pane_->screen();
+    ASSERT_TRUE(pane_->wait_for_text(press_enter)) << pane_->screen();
+    pane_->keys("Enter");
+    ASSERT_TRUE(pane_->wait_for_text(menu)) << pane_->screen();
+    pane_->type("e");
+    pane_->keys("Enter");
+    ASSERT_TRUE(pane_->wait_for_text("DOOR-EXIT=0")) << pane_->screen();
+}
+
+}  // namespace
