@@ -94,12 +94,20 @@ Result open_host(const std::string& dos_path, int flags, uint8_t access, uint8_t
     int handle = free_handle();
     if (handle < 0) return failure(too_many_open_files);
 
-    int descriptor = ::open(where.host_path.c_str(), (flags & ~O_TRUNC) | O_CLOEXEC, 0644);
-    if (descriptor < 0) return failure(error_from_errno(errno));
+    // Without waiting: a FIFO's open waits for its other end, and a device's
+    // may wait for a carrier, with nothing to end the wait.
+    int descriptor = ::open(where.host_path.c_str(), (flags & ~O_TRUNC) | O_CLOEXEC | O_NONBLOCK, 0644);
+    if (descriptor < 0) return failure(errno == ENXIO ? file_not_found : error_from_errno(errno));
     struct stat info{};
     if (fstat(descriptor, &info) != 0 || S_ISDIR(info.st_mode)) {
         ::close(descriptor);
         return failure(access_denied);
+    }
+    // Only a regular file is a file to the door: a FIFO or a device could
+    // hold a read for good, or never end; they are as good as missing.
+    if (!S_ISREG(info.st_mode)) {
+        ::close(descriptor);
+        return failure(file_not_found);
     }
     uint8_t denied = denied_by(sharing, access);
     int lock = sharing == deny_all || denied == (read_access | write_access) ? LOCK_EX : LOCK_SH;

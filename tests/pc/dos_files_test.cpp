@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -136,6 +137,10 @@ TEST(DosFiles, FailuresSetCarryAndTheDosErrorCode)
         {"missing folder", 0x3D40, false, 0, "C:\\NONE\\FILE.TXT", 3},
         {"unknown drive", 0x3D40, false, 0, "Q:\\FILE.TXT", 3},
         {"a folder is not a file", 0x3D40, false, 0, "C:\\SUB", 5},
+        // A FIFO's open would wait for a writer (or reader) for good.
+        {"a FIFO read is as good as missing", 0x3D40, false, 0, "C:\\FIFO", 2},
+        {"a FIFO written is as good as missing", 0x3D41, false, 0, "C:\\FIFO", 2},
+        {"a FIFO created over is as good as missing", 0x3C00, false, 0, "C:\\FIFO", 2},
         {"invalid access code", 0x3D43, false, 0, "RO.TXT", 12},
         {"write to a read-only handle", 0x4000, true, 0, "x", 5},
         {"read from a closed handle", 0x3F00, false, 9, nullptr, 6},
@@ -146,6 +151,7 @@ TEST(DosFiles, FailuresSetCarryAndTheDosErrorCode)
         VirtualPc machine;
         machine.write_file("ro.txt", "r");
         machine.write_file("sub/inner.txt", "i");
+        ASSERT_EQ(mkfifo(machine.path("fifo").c_str(), 0600), 0);
         uint16_t bx = c.bx;
         if (c.use_handle) bx = static_cast<uint16_t>(open_file("RO.TXT", 0x40));
         char buffer[8];
