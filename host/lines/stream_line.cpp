@@ -16,7 +16,6 @@ namespace host {
 
 namespace {
 
-constexpr size_t send_buffer_limit = 64 * 1024;   // CTS drops beyond this
 constexpr size_t write_batch = 8 * 1024;          // written at once when this much waits
 // The PC asks for bytes at every step it takes, far more often than a
 // socket needs a look; reading the clock each time would cost more still.
@@ -105,7 +104,16 @@ bool StreamLine::carrier_detect() const
 
 bool StreamLine::clear_to_send() const
 {
-    return outgoing_.size() - outgoing_sent_ < send_buffer_limit;
+    return unsent_bytes() < unsent_limit;
+}
+
+size_t StreamLine::room_to_read() const
+{
+    constexpr size_t read_size = 4096;
+    if (!telnet_) return read_size;   // raw bytes bring no answers
+    // Telnet answers are never longer than the requests they answer.
+    size_t unsent = unsent_bytes();
+    return unsent >= unsent_limit ? 0 : std::min(read_size, unsent_limit - unsent);
 }
 
 bool StreamLine::may_have_news()
@@ -122,7 +130,8 @@ size_t StreamLine::receive(uint8_t* buffer, size_t capacity)
     if (incoming_taken_ == incoming_.size() && ++looks_ >= looks_per_read) {
         if (outgoing_sent_ < outgoing_.size() && monotonic_us() - last_flush_us_ >= longest_hold_us) flush();
         looks_ = 0;
-        if (connected_ && rts_) read_some();
+        if (connected_ && rts_ && room_to_read() == 0) flush();
+        if (connected_ && rts_ && room_to_read() > 0) read_some();
     }
     // RTS low holds back what the socket already gave us too: the door's
     // queue is full, and a byte handed over now would be lost there.
@@ -141,13 +150,14 @@ void StreamLine::read_some()
 {
     news_ = true;
     uint8_t bytes[4096];
+    size_t room = std::min(sizeof bytes, room_to_read());
     ssize_t n;
     if (socket_) {
-        n = recv(input_fd_, bytes, sizeof bytes, MSG_DONTWAIT);
+        n = recv(input_fd_, bytes, room, MSG_DONTWAIT);
     } else {
         pollfd ready{input_fd_, POLLIN, 0};
         if (poll(&ready, 1, 0) <= 0) return;
-        n = read(input_fd_, bytes, sizeof bytes);
+        n = read(input_fd_, bytes, room);
     }
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
     if (n <= 0) {
@@ -166,10 +176,16 @@ size_t StreamLine::transmit(const uint8_t* bytes, size_t count)
         flush();
         if (!clear_to_send()) return 0;
     }
-    if (telnet_) telnet_->to_wire(bytes, count, outgoing_);
-    else outgoing_.append(reinterpret_cast<const char*>(bytes), count);
-    if (outgoing_.size() - outgoing_sent_ >= write_batch) flush();
-    return count;
+    // Taken while there is room: encoding adds at most a few bytes to each.
+    size_t taken = 0;
+    if (telnet_) {
+        while (taken < count && clear_to_send()) telnet_->to_wire(bytes + taken++, 1, outgoing_);
+    } else {
+        taken = std::min(count, unsent_limit - unsent_bytes());
+        outgoing_.append(reinterpret_cast<const char*>(bytes), taken);
+    }
+    if (unsent_bytes() >= write_batch) flush();
+    return taken;
 }
 
 void StreamLine::flush()
@@ -195,8 +211,10 @@ void StreamLine::flush()
         }
         outgoing_sent_ += static_cast<size_t>(n);
     }
-    if (outgoing_sent_ == outgoing_.size()) {
-        outgoing_.clear();
+    // A caller who reads slowly but never quite catches up: what went out
+    // is let go of now and then, so the buffer holds only what waits.
+    if (outgoing_sent_ == outgoing_.size() || outgoing_sent_ >= unsent_limit) {
+        outgoing_.erase(0, outgoing_sent_);
         outgoing_sent_ = 0;
     }
 }

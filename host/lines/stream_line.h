@@ -17,6 +17,12 @@ namespace host {
 
 class StreamLine : public pc::LineBackend {
 public:
+    // What may wait unsent, the door's bytes and telnet answers together.
+    // At this much CTS drops, and nothing more is read from the caller (whose
+    // bytes could bring more answers) until the caller takes some: a caller
+    // who sends and never reads is held back by the connection itself.
+    static constexpr size_t unsent_limit = 64 * 1024;
+
     // Takes ownership of the descriptors (one for a socket). `close_on_hangup`
     // is false for standard input and output, which stay open for the program.
     StreamLine(int input_fd, int output_fd, bool telnet, bool close_on_hangup);
@@ -37,10 +43,12 @@ public:
     void flush() override;
     // Program end: keep writing for at most this long.
     void flush_before_exit(int milliseconds);
-    int wait_descriptor() const override { return connected_ && rts_ ? input_fd_ : -1; }
+    int wait_descriptor() const override { return connected_ && rts_ && room_to_read() > 0 ? input_fd_ : -1; }
+    size_t unsent_bytes() const { return outgoing_.size() - outgoing_sent_; }
 
 private:
     void read_some();
+    size_t room_to_read() const;
     void hang_up();
 
     int input_fd_, output_fd_;

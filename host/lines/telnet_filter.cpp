@@ -37,7 +37,9 @@ void TelnetFilter::from_wire(const uint8_t* bytes, size_t count, std::string& da
 {
     data_ = &data;
     wire_ = &wire;
+    answering_ = true;
     telnet_recv(telnet_, reinterpret_cast<const char*>(bytes), count);
+    answering_ = false;
     data_ = nullptr;
     wire_ = nullptr;
 }
@@ -71,6 +73,20 @@ void TelnetFilter::data(const char* bytes, size_t count)
     }
 }
 
+void TelnetFilter::send(const char* bytes, size_t count)
+{
+    if (!wire_) return;
+    // An answer comes as one negotiation of three bytes: IAC, verb, option.
+    auto verb = count == 3 ? static_cast<uint8_t>(bytes[1]) : 0;
+    if (answering_ && static_cast<uint8_t>(bytes[0]) == TELNET_IAC && verb >= TELNET_WILL && verb <= TELNET_DONT) {
+        int side = verb == TELNET_DO || verb == TELNET_DONT ? 0 : 1;
+        uint8_t& last = last_answer_[side][static_cast<uint8_t>(bytes[2])];
+        if (last == verb) return;
+        last = verb;
+    }
+    wire_->append(bytes, count);
+}
+
 void TelnetFilter::on_event(telnet_t*, telnet_event_t* event, void* user)
 {
     auto* self = static_cast<TelnetFilter*>(user);
@@ -79,7 +95,7 @@ void TelnetFilter::on_event(telnet_t*, telnet_event_t* event, void* user)
         self->data(event->data.buffer, event->data.size);
         break;
     case TELNET_EV_SEND:
-        if (self->wire_) self->wire_->append(event->data.buffer, event->data.size);
+        self->send(event->data.buffer, event->data.size);
         break;
     case TELNET_EV_DO:
         if (event->neg.telopt == TELNET_TELOPT_BINARY) self->binary_out_ = true;

@@ -2,6 +2,12 @@
 // go-ahead, binary both ways), every command stripped from the caller's
 // bytes, 0xFF doubled on the way out, and the client's CR NUL and CR LF
 // turned into one CR so that a NUL never reaches the door after Enter.
+//
+// Answers are what the caller asked for, and no more: a request already
+// answered the same way is not answered again (a refusal stands until the
+// option changes), so a flood of the same requests makes no flood of answers.
+// A caller who keeps changing an offered option does get each change
+// answered; the line bounds what waits unsent.
 #ifndef TOLVARIN_HOST_LINES_TELNET_FILTER_H
 #define TOLVARIN_HOST_LINES_TELNET_FILTER_H
 
@@ -34,6 +40,7 @@ public:
 private:
     static void on_event(telnet_t* telnet, telnet_event_t* event, void* self);
     void data(const char* bytes, size_t count);
+    void send(const char* bytes, size_t count);
 
     telnet_t* telnet_;
     std::string* data_ = nullptr;   // where the current call puts what it produces
@@ -41,6 +48,10 @@ private:
     bool binary_out_ = false;       // the client agreed that we send binary
     bool after_cr_in_ = false;      // the caller's last byte was CR
     bool after_cr_out_ = false;     // our last byte was a CR, outside binary mode
+    bool answering_ = false;        // inside from_wire: what is sent is an answer
+    // The last answer sent for each option, one for each side of it (DO or
+    // DONT about the caller's, WILL or WONT about ours); 0: none yet.
+    uint8_t last_answer_[2][256] = {};
 };
 
 }  // namespace host

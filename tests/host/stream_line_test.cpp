@@ -168,6 +168,43 @@ TEST(StreamLine, SaysWhenItMayHaveNewsAndMissesNothingThatWay)
     EXPECT_FALSE(pair.line->carrier_detect());
 }
 
+// A caller who floods negotiations (and door output waits) and never reads:
+// what waits unsent stays within the line's limit, and once the caller reads
+// again the session goes on.
+TEST(StreamLine, NegotiationFloodFromACallerWhoNeverReadsStaysBounded)
+{
+    Pair pair(true);
+    std::string toggles;   // each pair of requests brings two answers
+    const char wont_will_binary[] = {'\xFF', '\xFC', '\x00', '\xFF', '\xFB', '\x00'};
+    for (int i = 0; i < 512; ++i) toggles.append(wont_will_binary, sizeof wont_will_binary);
+    size_t sent = 0, largest = 0;
+    const uint8_t door_byte = 'd';
+    for (int round = 0; round < 200000 && sent < (8u << 20); ++round) {
+        ssize_t n = send(pair.peer, toggles.data(), toggles.size(), MSG_DONTWAIT);
+        if (n > 0) sent += static_cast<size_t>(n);
+        uint8_t buffer[64];
+        pair.line->receive(buffer, sizeof buffer);
+        pair.line->transmit(&door_byte, 1);
+        largest = std::max(largest, pair.line->unsent_bytes());
+    }
+    EXPECT_GT(sent, 4 * host::StreamLine::unsent_limit);   // far more than the limit was asked for
+    EXPECT_LE(largest, host::StreamLine::unsent_limit + 2);
+    EXPECT_TRUE(pair.line->carrier_detect());
+
+    // The caller catches up, ends its last request and types: the door gets its key.
+    std::string typed = toggles.substr(sent % toggles.size()) + "K";
+    std::string got;
+    for (int tries = 0; tries < 2000000 && got.find('K') == std::string::npos; ++tries) {
+        while (!pair.peer_read().empty()) {}
+        ssize_t n = send(pair.peer, typed.data(), typed.size(), MSG_DONTWAIT);
+        if (n > 0) typed.erase(0, static_cast<size_t>(n));
+        uint8_t buffer[64];
+        got.append(reinterpret_cast<char*>(buffer), pair.line->receive(buffer, sizeof buffer));
+    }
+    ASSERT_EQ(got.size(), 1u);   // the requests never reach the door as data
+    EXPECT_EQ(got.back(), 'K');
+}
+
 TEST(StreamLine, TelnetLineNegotiatesAndFiltersTheCaller)
 {
     Pair pair(true);

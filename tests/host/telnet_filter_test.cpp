@@ -72,6 +72,27 @@ TEST(TelnetFilter, RefusesWhatItDoesNotOffer)
     EXPECT_EQ(answer, bytes({255, 254, 31}));               // DONT NAWS
 }
 
+// A flood of the same requests must not become a flood of answers; every
+// real change of an offered option is still answered.
+TEST(TelnetFilter, AnswersARepeatedRequestOnceAndEveryChangeOfAnOfferedOption)
+{
+    host::TelnetFilter filter;
+    std::string wire;
+    filter.start(wire);
+    std::string answer, flood;
+    for (int i = 0; i < 1000; ++i) flood += bytes({255, 251, 31, 255, 253, 24, 255, 251, 1, 255, 253, 3});
+    from_client(filter, flood, &answer);   // WILL NAWS, DO TERMINAL-TYPE, WILL ECHO, DO SGA, over and over
+    EXPECT_EQ(answer, bytes({255, 254, 31, 255, 252, 24, 255, 254, 1}));
+
+    std::string toggles;
+    for (int i = 0; i < 3; ++i) toggles += bytes({255, 252, 0, 255, 251, 0});   // WONT BINARY, WILL BINARY
+    from_client(filter, toggles, &answer);
+    // The first WONT answers our own DO of the start; each change after it is answered.
+    std::string each_change = bytes({255, 253, 0});
+    for (int i = 0; i < 2; ++i) each_change += bytes({255, 254, 0, 255, 253, 0});
+    EXPECT_EQ(answer, each_change);
+}
+
 TEST(TelnetFilter, DoublesIacAndGuardsBareCrUntilBinaryIsAgreed)
 {
     host::TelnetFilter filter;
