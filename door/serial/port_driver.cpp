@@ -65,19 +65,27 @@ void arm_transmitter()
 void raise_rts() { uart_out(UART_MCR, MCR_RTS_HIGH); }
 void lower_rts() { uart_out(UART_MCR, MCR_RTS_LOW); }
 
+// The ring's room, the store, the head and the count in one step the
+// interrupt handler cannot split: its Ctrl-K purge resets all three, and a
+// purge between the head's advance and the count's would leave the count one
+// ahead, so every later burst would start with a stale byte.
+bool store_tx(uint8_t byte)
+{
+    InterruptsOff off;
+    if (door.tx_count >= TX_CAPACITY || (door.tx_head == TX_LAST_SLOT && door.tx_count != 0)) return false;
+    door.tx_buffer[door.tx_head] = byte;
+    door.tx_head = (door.tx_head + 1) & TX_MASK;
+    door.tx_count++;
+    return true;
+}
+
 // 1 when the byte went into the transmit queue.
 uint16_t enqueue_tx(uint8_t byte)
 {
-    if (door.tx_count >= TX_CAPACITY || (door.tx_head == TX_LAST_SLOT && door.tx_count != 0)) {
+    if (!store_tx(byte)) {
         door.tqueue_overflows++;
         if (!door.xoff_paused && !door.tx_blocked) arm_transmitter();
         return 0;
-    }
-    door.tx_buffer[door.tx_head] = byte;
-    door.tx_head = (door.tx_head + 1) & TX_MASK;
-    {
-        InterruptsOff off;
-        door.tx_count++;
     }
     if (door.dtr_state == 0 && (uart_in(UART_IER) & IER_TRANSMIT_BIT)) return 1;
     arm_transmitter();

@@ -166,6 +166,32 @@ TEST(UartLine, CtrlKSetsTheAbortAndPurgesOnlyWhileWatched)
     }
 }
 
+TEST(UartLine, CtrlKAtAnyMomentOfADisplayLeavesTheNextTextsWhole)
+{
+    // The purge comes from the interrupt handler, so it may land anywhere in
+    // the queueing of a byte; whatever it interrupts, the texts after the
+    // display must reach the caller byte for byte.
+    UartSession session;
+    session.open();
+    const std::string display = pattern(600);
+    const std::string next = "\x1B[1;35mReturning to system\r\n";
+    for (uint64_t offset = 0; offset < 3000; offset += 7) {
+        door.ctrl_k_watch = 1;
+        pc::at_time(pc::now_us() + offset, [&] { session.line->type("\x0B"); });
+        send_string(display.c_str());
+        session.run_ms(5);
+        ASSERT_EQ(door.display_abort, 1) << offset;
+        door.ctrl_k_watch = 0;
+        for (int text = 0; text < 2; ++text) {
+            size_t mark = session.line->sent.size();
+            send_string(next.c_str());
+            session.run_ms(5);
+            ASSERT_EQ(session.line->sent.substr(mark), next) << "Ctrl-K " << offset << " us into the display";
+        }
+    }
+    close_line();
+}
+
 TEST(UartLine, CtrlSHoldsOutputUntilAByteOrCtsResumesIt)
 {
     enum Resume { BY_BYTE, BY_CTS };
