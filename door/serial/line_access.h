@@ -63,6 +63,11 @@ private:
     bool were_on_;
 };
 
+// RTS is high unless the receive queue is full: whoever rewrites the modem
+// control register (a line-status check, a control byte from the caller, a
+// fresh UART set-up) keeps a caller held back who has nowhere to go.
+inline uint8_t mcr_for_receive_flow() { return door.rx_flow_stopped ? MCR_RTS_LOW : MCR_RTS_HIGH; }
+
 inline bool line_is_uart() { return !door.use_fossil && !door.use_digi; }
 inline bool line_in_use() { return !(door.local_mode & 1) && (door.line_active & 1); }
 

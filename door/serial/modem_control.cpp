@@ -59,7 +59,7 @@ LineStatus line_status()
     // be 0), and raising DTR again would undo that hang-up.
     if (!line_in_use()) return NO_CARRIER;
     if (line_is_uart()) {
-        uart_out(UART_MCR, MCR_RTS_HIGH);
+        uart_out(UART_MCR, mcr_for_receive_flow());
         door.dtr_state = 1;
     }
     uint8_t status = modem_status();

@@ -19,6 +19,7 @@ enum : uint8_t {
 
 enum : uint16_t {
     RX_MASK = 127,
+    RX_CAPACITY = 128,
     RX_STOP_LEVEL = 96,
     RX_RESUME_LEVEL = 64,
     TX_MASK = 2047,
@@ -62,8 +63,8 @@ void arm_transmitter()
     uart_out(UART_IER, IER_TRANSMITTING);
 }
 
-void raise_rts() { uart_out(UART_MCR, MCR_RTS_HIGH); }
-void lower_rts() { uart_out(UART_MCR, MCR_RTS_LOW); }
+// RTS high while the receive queue has room, low while it is full.
+void update_rts() { uart_out(UART_MCR, mcr_for_receive_flow()); }
 
 // The ring's room, the store, the head and the count in one step the
 // interrupt handler cannot split: its Ctrl-K purge resets all three, and a
@@ -129,41 +130,39 @@ void receive_one(uint8_t lsr)
             set_ier(IER_IDLE);
             purge_tx_queue();
         }
-        raise_rts();
+        update_rts();
         return;
     }
     door.display_abort = 0;
     if (byte == CTRL_S) {
         door.xoff_paused = 1;
-        raise_rts();
+        update_rts();
         return;
     }
     if (door.xoff_paused) {
         door.xoff_paused = 0;
         door.resume_pending = 1;
-        raise_rts();
+        update_rts();
         return;
     }
     if (door.resume_pending) {
         door.resume_pending = 0;
         door.xoff_paused = 0;
-        raise_rts();
+        update_rts();
         return;
     }
-    if (door.rx_count >= RX_STOP_LEVEL) {
-        lower_rts();
+    // RTS drops at the stop level, but the caller's modem and the UART's
+    // FIFO still hold bytes sent before it did: the ring's last slots take
+    // them, and only a caller who ignores RTS loses bytes, once it is full.
+    if (door.rx_count >= RX_CAPACITY) {
+        update_rts();
         return;
     }
     door.rx_buffer[door.rx_head] = byte;
     door.rx_head = (door.rx_head + 1) & RX_MASK;
     door.rx_count++;
-    door.rx_flow_stopped = 0;
-    if (door.rx_count == RX_STOP_LEVEL) {
-        door.rx_flow_stopped = 1;
-        lower_rts();
-    } else {
-        raise_rts();
-    }
+    door.rx_flow_stopped = door.rx_count >= RX_STOP_LEVEL;
+    update_rts();
 }
 
 void open_uart(int16_t com_port)
@@ -316,7 +315,7 @@ void init_uart()
     (void)uart_in(UART_LSR);
     detect_fifo();
     set_ier(IER_IDLE);
-    uart_out(UART_MCR, MCR_RTS_HIGH);
+    uart_out(UART_MCR, mcr_for_receive_flow());
 }
 
 void detect_fifo()
@@ -385,7 +384,7 @@ uint16_t receive_byte()
     door.rx_count--;
     if (door.rx_flow_stopped && door.rx_count <= RX_RESUME_LEVEL) {
         door.rx_flow_stopped = 0;
-        raise_rts();
+        update_rts();
     }
     return byte;
 }

@@ -222,23 +222,65 @@ TEST(UartLine, CtrlSHoldsOutputUntilAByteOrCtsResumesIt)
     }
 }
 
-TEST(UartLine, The97thByteIsLostAndRtsRisesAgainAt64)
+TEST(UartLine, RtsDropsAt96AndRisesAt64AndOnlyAFullRingLosesBytes)
 {
+    // This caller ignores RTS: the ring takes bytes up to its 128 slots, the
+    // 129th is lost.
     UartSession session;
     session.open();
-    session.line->type(pattern(100));
+    session.line->type(pattern(140));
     session.run_ms(20);
-    EXPECT_EQ(door.rx_count, 96);
+    EXPECT_EQ(door.rx_count, 128);
     EXPECT_EQ(door.rx_flow_stopped, 1);
     EXPECT_FALSE(session.line->rts);
     std::string got;
-    for (int i = 0; i < 31; ++i) got += static_cast<char>(receive_byte());
+    for (int i = 0; i < 63; ++i) got += static_cast<char>(receive_byte());
     EXPECT_FALSE(session.line->rts);   // 65 still queued
     got += static_cast<char>(receive_byte());
     EXPECT_TRUE(session.line->rts);
     EXPECT_EQ(door.rx_flow_stopped, 0);
     got += session.received();
-    EXPECT_EQ(got, pattern(96));
+    EXPECT_EQ(got, pattern(128));
+    close_line();
+}
+
+TEST(UartLine, RtsStaysLowWhileTheQueueIsFullWhateverRewritesTheModemControl)
+{
+    // A line-status check before every byte sent, and a control byte from
+    // the caller, both rewrite the register.
+    UartSession session;
+    session.open();
+    session.line->type(pattern(96));
+    session.run_ms(20);
+    ASSERT_FALSE(session.line->rts);
+    (void)line_status();
+    EXPECT_FALSE(session.line->rts);
+    session.line->type("\x13");
+    session.run_ms(5);
+    EXPECT_FALSE(session.line->rts);
+    (void)receive_byte();
+    EXPECT_FALSE(session.line->rts);
+    close_line();
+}
+
+TEST(UartLine, TypeAheadWaitsBehindRtsWhileTheDoorIsBusySending)
+{
+    // The caller types far ahead while a long text goes out and the door
+    // reads nothing; a modem that honours RTS holds the rest back, so once
+    // the door reads, every byte arrives.
+    UartSession session;
+    session.line->rts_flow = true;
+    session.open();
+    session.line->type(pattern(300));
+    send_string(pattern(1500).c_str());
+    session.run_ms(20);
+    EXPECT_FALSE(session.line->rts);   // still full: nothing read yet
+    std::string got;
+    for (int pass = 0; pass < 100 && got.size() < 300; ++pass) {
+        got += session.received();
+        session.run_ms(5);
+    }
+    EXPECT_EQ(got, pattern(300));
     close_line();
 }
 

@@ -14,6 +14,7 @@ class ScriptedLine : public pc::LineBackend {
 public:
     size_t receive(uint8_t* buffer, size_t capacity) override
     {
+        if (rts_flow && !rts) return 0;
         size_t n = std::min(capacity, incoming.size());
         for (size_t i = 0; i < n; ++i) {
             buffer[i] = static_cast<uint8_t>(incoming.front());
@@ -52,6 +53,7 @@ public:
     std::deque<char> incoming;
     std::string sent;
     bool dcd = true, dsr = true, cts = true;
+    bool rts_flow = false;   // the caller's modem holds its bytes while RTS is low
     bool dtr = false, rts = false;
     int dtr_raises = 0;
     int dtr_drops = 0;   // high-to-low changes: a hang-up
