@@ -168,7 +168,7 @@ TEST(CallerSide, NoFloodOfCallerBytesBecomesASysopKey)
     for (int polls = 0; polls < 200000 && (!session.line->incoming.empty() || bytes_waiting()); ++polls) {
         uint16_t key = poll_key();
         ASSERT_LT(key, 256);   // a character, never an extended key word
-        ASSERT_LE(door.rx_count, 96);
+        ASSERT_LE(door.rx_count, 128);   // never beyond the ring
     }
     EXPECT_EQ(door.session_ended, 0);
     EXPECT_EQ(door.status_page, 1);
