@@ -14,6 +14,7 @@ namespace host {
 namespace {
 
 constexpr size_t flush_threshold = 4096;
+constexpr size_t max_parameter_bytes = 16;
 
 int signal_pipe[2] = {-1, -1};
 
@@ -27,6 +28,22 @@ void on_signal(int)
         (void)ignored;
     }
     errno = saved;
+}
+
+// A clear screen or a cursor home shows the caller a fresh screen, so the
+// transcript starts a fresh line for it.
+bool starts_a_new_screen(const std::string& parameters, uint8_t command)
+{
+    if (command == 'J') return parameters == "2";
+    if (command != 'H' && command != 'f') return false;
+    size_t separator = parameters.find(';');
+    std::string row = parameters.substr(0, separator);
+    std::string column = separator == std::string::npos ? std::string() : parameters.substr(separator + 1);
+    auto is_first = [](const std::string& number) {
+        size_t digits = number.find_first_not_of('0');
+        return digits == std::string::npos || number.substr(digits) == "1";
+    };
+    return is_first(row) && is_first(column);
 }
 
 void drain(int descriptor)
@@ -70,7 +87,13 @@ ProgramHost::ProgramHost(int output_descriptor)
     screen_.set_stdio_is_caller_line(output_descriptor != 1);
 }
 
-ProgramHost::~ProgramHost() { flush(); }
+ProgramHost::~ProgramHost()
+{
+    // The last line (an exit line such as "CARRIER LOST!!") ends before
+    // whatever the terminal shows next.
+    end_line();
+    flush();
+}
 
 void ProgramHost::console_byte(uint8_t byte)
 {
@@ -83,10 +106,17 @@ void ProgramHost::console_byte(uint8_t byte)
     switch (escape_) {
     case Escape::escape:
         escape_ = byte == '[' ? Escape::sequence : Escape::none;
+        parameters_.clear();
         return;
     case Escape::sequence:
-        if (byte >= 0x40 && byte <= 0x7E) escape_ = Escape::none;
-        else if (byte < 0x20) escape_ = Escape::none;
+        if (byte >= 0x40 && byte <= 0x7E) {
+            escape_ = Escape::none;
+            if (starts_a_new_screen(parameters_, byte)) end_line();
+        } else if (byte < 0x20) {
+            escape_ = Escape::none;
+        } else if (parameters_.size() < max_parameter_bytes) {
+            parameters_ += static_cast<char>(byte);
+        }
         return;
     case Escape::none: break;
     }
@@ -97,6 +127,8 @@ void ProgramHost::console_byte(uint8_t byte)
     if (byte == '\r' || byte == 0) return;   // a terminal line ends with the LF alone
     if (byte == '\n' || byte == '\a' || byte == '\b' || byte == '\t') pending_ += static_cast<char>(byte);
     else append_cp437_as_utf8(pending_, byte);
+    if (byte == '\n') line_started_ = false;
+    else if (byte != '\a') line_started_ = true;
     if (byte == '\n' || pending_.size() >= flush_threshold) flush();
 }
 
@@ -104,6 +136,15 @@ void ProgramHost::lines_scrolled()
 {
     if (screen_.is_open()) return;
     pending_ += '\n';
+    line_started_ = false;
+    flush();
+}
+
+void ProgramHost::end_line()
+{
+    if (!line_started_) return;
+    pending_ += '\n';
+    line_started_ = false;
     flush();
 }
 
@@ -129,6 +170,7 @@ void ProgramHost::speaker(bool on, uint32_t)
 
 void ProgramHost::door_hooks(bool installed)
 {
+    end_line();
     flush();
     if (installed) {
         screen_.open();

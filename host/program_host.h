@@ -2,11 +2,12 @@
 //
 // Line mode of the sysop's terminal: every console byte goes to standard
 // output (or standard error when standard output carries the caller's line)
-// as UTF-8, escape sequences left out. While the door is open and there is
-// a terminal, screen mode takes over instead: the sysop screen draws the
-// PC's screen and reads the keys. While the PC idles it sleeps in ppoll() on
-// what can wake it: the terminal's keys (when standard input is a terminal),
-// the lines' descriptors and a self-pipe for signals.
+// as UTF-8, escape sequences left out; a clear screen or a cursor home
+// starts a new line, as the caller sees a new screen there. While the door
+// is open and there is a terminal, screen mode takes over instead: the sysop
+// screen draws the PC's screen and reads the keys. While the PC idles it
+// sleeps in ppoll() on what can wake it: the terminal's keys (when standard
+// input is a terminal), the lines' descriptors and a self-pipe for signals.
 #ifndef TOLVARIN_HOST_PROGRAM_HOST_H
 #define TOLVARIN_HOST_PROGRAM_HOST_H
 
@@ -39,12 +40,16 @@ public:
 private:
     enum class Escape { none, escape, sequence };
 
+    // A new line unless the transcript is at the start of one.
+    void end_line();
     void read_terminal_keys();
     void watch_screen_keys(std::vector<pollfd>& watched) const;
 
     int output_;
     Escape escape_ = Escape::none;
+    std::string parameters_;      // of the escape sequence being read
     std::string pending_;
+    bool line_started_ = false;   // something shows on the transcript's last line
     bool watch_terminal_;
     std::vector<std::shared_ptr<pc::LineBackend>> lines_;
     KeyDecoder line_keys_;

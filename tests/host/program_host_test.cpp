@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "host/program_host.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -13,31 +14,45 @@ struct LineModeCase {
     const char* shown;   // UTF-8 on the sysop's terminal
 };
 
-TEST(ProgramHost, LineModeShowsConsoleBytesAsUtf8WithoutEscapes)
+class LineMode : public ::testing::TestWithParam<LineModeCase> {};
+
+TEST_P(LineMode, TranscriptOfTheConsoleBytes)
 {
-    const LineModeCase cases[] = {
-        {"plain", "Hallo\r\n", "Hallo\n"},
-        {"code page 437 letters", "Gr\x81\xE1" "e", "Gr\u00FC\u00DFe"},
-        {"box drawing", "\xC4\xB3\xDB", "\u2500\u2502\u2588"},
-        {"colour sequence left out", "\x1B[1;31mrot\x1B[0m", "rot"},
-        {"cursor sequence left out", "a\x1B[10;20Hb\x1B[2Jc", "abc"},
-        {"other escape left out", "a\x1B" "7b", "ab"},
-    };
-    for (const LineModeCase& c : cases) {
-        int pipe_ends[2];
-        ASSERT_EQ(pipe(pipe_ends), 0);
-        {
-            host::ProgramHost terminal(pipe_ends[1]);
-            for (const char* p = c.bytes; *p; ++p) terminal.console_byte(static_cast<uint8_t>(*p));
-        }
-        close(pipe_ends[1]);
-        std::string shown;
-        char buffer[256];
-        ssize_t got;
-        while ((got = read(pipe_ends[0], buffer, sizeof buffer)) > 0) shown.append(buffer, static_cast<size_t>(got));
-        close(pipe_ends[0]);
-        EXPECT_EQ(shown, c.shown) << c.name;
+    const LineModeCase& c = GetParam();
+    int pipe_ends[2];
+    ASSERT_EQ(pipe(pipe_ends), 0);
+    {
+        host::ProgramHost terminal(pipe_ends[1]);
+        for (const char* p = c.bytes; *p; ++p) terminal.console_byte(static_cast<uint8_t>(*p));
     }
+    close(pipe_ends[1]);
+    std::string shown;
+    char buffer[256];
+    ssize_t got;
+    while ((got = read(pipe_ends[0], buffer, sizeof buffer)) > 0) shown.append(buffer, static_cast<size_t>(got));
+    close(pipe_ends[0]);
+    EXPECT_EQ(shown, c.shown);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, LineMode,
+    ::testing::Values(
+        LineModeCase{"plain", "Hallo\r\n", "Hallo\n"},
+        LineModeCase{"code_page_437_letters", "Gr\x81\xE1" "e\r\n", "Gr\u00FC\u00DFe\n"},
+        LineModeCase{"box_drawing", "\xC4\xB3\xDB\r\n", "\u2500\u2502\u2588\n"},
+        LineModeCase{"colour_sequence_left_out", "\x1B[1;31mrot\x1B[0m\r\n", "rot\n"},
+        LineModeCase{"cursor_sequences_left_out", "a\x1B[10;20Hb\x1B[5Cc\x1B[1;5Hd\x1B[Je\x1B[?25h\r\n", "abcde\n"},
+        LineModeCase{"other_escape_left_out", "a\x1B" "7b\r\n", "ab\n"},
+        // Each screen the caller is shown begins a line of its own.
+        LineModeCase{"clear_screen_starts_a_line",
+                     "Dr\x81" "cke <ENTER> zum Weitermachen\r        \r\x1B[2JTolvarin Version 1.0\r\n",
+                     "Dr\u00FC" "cke <ENTER> zum Weitermachen        \nTolvarin Version 1.0\n"},
+        LineModeCase{"cursor_home_starts_a_line", "event!\x1B[HWILLKOMMEN\x1B[1;1Hzwei\x1B[;fdrei\x1B[01;01Hvier\r\n",
+                     "event!\nWILLKOMMEN\nzwei\ndrei\nvier\n"},
+        LineModeCase{"clear_at_the_start_of_a_line_adds_no_blank_line", "Zeile\r\n\x1B[2J\x1B[HText\r\n",
+                     "Zeile\nText\n"},
+        LineModeCase{"colour_then_clear_starts_a_line", "Ende\x1B[0m\x1B[2J\x1B[0;37mNeu\r\n", "Ende\nNeu\n"},
+        LineModeCase{"the_last_line_ends", "\r\n\aCARRIER LOST!!", "\n\aCARRIER LOST!!\n"}),
+    CaseName());
 
 }  // namespace

@@ -293,6 +293,16 @@ TEST(ProgramOverLine, HeadlessSysopSeesEveryLineOfALongTextOnItsOwnLine)
         std::string pair = "Zeile " + std::to_string(i) + "\nZeile " + std::to_string(i + 1) + "\n";
         EXPECT_NE(sysop.find(pair), std::string::npos) << pair << sysop;
     }
+    // Every page of the menu comes after a clear screen: a line of its own,
+    // not the tail of the erased Enter prompt. The exit line ends too.
+    int pages = 0;
+    for (size_t at = sysop.find("Tolvarin Version 1.0"); at != std::string::npos;
+         at = sysop.find("Tolvarin Version 1.0", at + 1), ++pages) {
+        EXPECT_TRUE(at == 0 || sysop[at - 1] == '\n') << sysop.substr(at < 60 ? 0 : at - 60, 80);
+    }
+    EXPECT_EQ(pages, 2) << sysop;
+    ASSERT_FALSE(sysop.empty());
+    EXPECT_EQ(sysop.back(), '\n') << sysop;
 }
 
 TEST(ProgramOverLine, CallerHangingUpMidDisplayEndsTheDoor)
