@@ -80,12 +80,12 @@ void put_character(uint8_t byte)
     read_cursor(row, column);
     if (column < last_column) {
         move_cursor(row, column + 1);
-    } else if (row < bottom_row) {
-        move_cursor(row + 1, 0);
-    } else {
-        teletype('\r');
-        teletype('\n');
+        return;
     }
+    // The wrap is a new line like any other: a hook that keeps a window
+    // (the door's screen guard) scrolls it for every row a long line needs.
+    teletype('\r');
+    teletype('\n');
 }
 
 // DOS expands a tab to the next multiple of eight columns before the

@@ -14,8 +14,9 @@
 // printed. It draws only
 // through INT 10h via the vector table: 09h for each character then 02h to
 // step its cursor, 02h for cursor moves, 06h for clears, 0Eh for control
-// characters and for the line feed that wraps past the bottom row. It reads
-// the cursor (03h) whenever it needs it, so it follows whoever else moved it.
+// characters and for the CR LF that wraps a line past the last column. It
+// reads the cursor (03h) whenever it needs it, so it follows whoever else
+// moved it.
 #ifndef TOLVARIN_PC_CONSOLE_DRIVER_H
 #define TOLVARIN_PC_CONSOLE_DRIVER_H
 

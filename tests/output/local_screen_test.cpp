@@ -2,6 +2,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "door/output/local_screen.h"
 #include "door/output/output.h"
@@ -282,5 +283,66 @@ TEST(LocalScreen, CtrlBreakOnlyEndsTheSession)
     EXPECT_EQ(door.session_ended, 1);
     EXPECT_EQ(door.exit_reason, 0);
 }
+
+}  // namespace
+
+namespace {
+
+// Lines written through the console path, starting on the window's bottom
+// row, and the window as a 23-row terminal that wraps in the last column
+// shows them: every row a line wraps onto scrolls the window once.
+struct LongLines {
+    const char* name;
+    int length;   // of each line, written with CR LF after it
+    int count;
+};
+
+void PrintTo(const LongLines& c, std::ostream* out) { *out << c.name; }
+
+// Each line in its own letters, each 80 columns of it in the next one.
+std::string long_line(const LongLines& c, int line)
+{
+    std::string text;
+    for (int i = 0; i < c.length; ++i) text += static_cast<char>('a' + (line * 3 + i / 80) % 26);
+    return text;
+}
+
+std::vector<std::string> rows_a_terminal_shows(const LongLines& c)
+{
+    std::vector<std::string> rows(1);
+    for (int line = 0; line < c.count; ++line) {
+        for (char letter : long_line(c, line)) {
+            rows.back() += letter;
+            if (rows.back().size() == 80) rows.emplace_back();
+        }
+        rows.emplace_back();
+    }
+    for (std::string& row : rows) row.resize(80, ' ');
+    return rows;
+}
+
+class LongLinesAtTheBottom : public testing::TestWithParam<LongLines> {};
+
+TEST_P(LongLinesAtTheBottom, WrapOntoRowsOfTheirOwn)
+{
+    const LongLines& c = GetParam();
+    VirtualPc pc;
+    open_local_session();
+    local_console_text("\x1B[2J");
+    set_local_cursor(23, 1);
+    std::vector<std::string> expected(22, std::string(80, ' '));
+    for (const std::string& row : rows_a_terminal_shows(c)) expected.push_back(row);
+    for (int line = 0; line < c.count; ++line) local_console_text((long_line(c, line) + "\r\n").c_str());
+    size_t first = expected.size() - 23;
+    for (int row = 1; row <= 23; ++row) EXPECT_EQ(pc.row(row), expected[first + row - 1]) << "row " << row;
+    EXPECT_EQ(pc.cursor_row(), 23);
+    EXPECT_EQ(pc.cursor_column(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, LongLinesAtTheBottom,
+                         testing::Values(LongLines{"hundred_columns", 100, 12}, LongLines{"eighty_columns", 80, 12},
+                                         LongLines{"two_hundred_columns", 200, 9},
+                                         LongLines{"short_lines", 30, 30}),
+                         CaseName());
 
 }  // namespace
