@@ -18,26 +18,52 @@ struct CatalogueReader {
     uint16_t chunk_length = 0;
     uint16_t chunk_position = 0;
     bool end_of_file = false;
+    bool line_feed_due = false;
 };
 
 char line[LINE_BUFFER_SIZE];
 
-// Next byte of the file, or false once the end is met (a DOS read error
-// counts as the end, the catalogue cannot be read further either way).
+// True when a byte is waiting in the chunk, reading the next chunk if need
+// be (a DOS read error counts as the end, the catalogue cannot be read
+// further either way).
+bool byte_waiting(CatalogueReader& reader)
+{
+    if (reader.chunk_position < reader.chunk_length) return true;
+    uint16_t got = 0;
+    dos_read(reader.handle, reader.chunk, CHUNK_SIZE, got);
+    reader.chunk_position = 0;
+    reader.chunk_length = got <= CHUNK_SIZE ? got : static_cast<uint16_t>(CHUNK_SIZE);
+    return reader.chunk_length > 0;
+}
+
+// Next byte of the file, or false once the end is met. Every line end, be it
+// CR LF, a lone LF or a lone CR, comes out as CR LF, so a catalogue written
+// on any system reads as the DOS one would.
 bool next_byte(CatalogueReader& reader, uint8_t& byte)
 {
-    if (reader.chunk_position == reader.chunk_length) {
-        uint16_t got = 0;
-        dos_read(reader.handle, reader.chunk, CHUNK_SIZE, got);
-        reader.chunk_position = 0;
-        reader.chunk_length = got <= CHUNK_SIZE ? got : static_cast<uint16_t>(CHUNK_SIZE);
-        if (reader.chunk_length == 0) {
-            reader.end_of_file = true;
-            return false;
-        }
+    if (reader.line_feed_due) {
+        reader.line_feed_due = false;
+        byte = '\n';
+        return true;
+    }
+    if (!byte_waiting(reader)) {
+        reader.end_of_file = true;
+        return false;
     }
     byte = reader.chunk[reader.chunk_position++];
+    if (byte == '\r' || byte == '\n') {
+        if (byte == '\r' && byte_waiting(reader) && reader.chunk[reader.chunk_position] == '\n')
+            ++reader.chunk_position;
+        byte = '\r';
+        reader.line_feed_due = true;
+    }
     return true;
+}
+
+void skip_byte_order_mark(CatalogueReader& reader)
+{
+    if (byte_waiting(reader))
+        reader.chunk_position = byte_order_mark_length(reader.chunk, reader.chunk_length);
 }
 
 // Fills `line` with the next line less its last two characters. A read that
@@ -64,6 +90,7 @@ void load_catalogue(uint16_t handle)
 {
     CatalogueReader reader;
     reader.handle = handle;
+    skip_byte_order_mark(reader);
     int16_t slot = 0;
     do {
         read_line(reader);

@@ -102,3 +102,9 @@ void copy_bytes(void* destination, const void* source, uint16_t count)
     const uint8_t* s = static_cast<const uint8_t*>(source);
     for (uint16_t i = 0; i < count; ++i) d[i] = s[i];
 }
+
+uint16_t byte_order_mark_length(const uint8_t* bytes, uint16_t length)
+{
+    bool mark = length >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF;
+    return mark ? 3 : 0;
+}

@@ -26,6 +26,9 @@ int16_t parse_decimal(const char* text);
 // The leading digits of a number someone typed; a value too large for 16 bits
 // stays at 32767 instead of wrapping round to a small one.
 int16_t parse_typed_number(const char* text);
+// 3 when `bytes` begin with a UTF-8 byte-order mark, which editors and BBS
+// packages on other systems put in front of a text file; else 0.
+uint16_t byte_order_mark_length(const uint8_t* bytes, uint16_t length);
 void fill_bytes(void* destination, uint8_t value, uint16_t count);
 void copy_bytes(void* destination, const void* source, uint16_t count);
 

@@ -4,6 +4,7 @@
 #include "door/console/status_lines.h"
 
 #include "door/common/text.h"
+#include "door/dropfile/local_speed.h"
 #include "door/output/local_screen.h"
 #include "door/serial/modem_control.h"
 #include "door/session/door_session.h"
@@ -224,7 +225,7 @@ void draw_port_page()
     if ((door.tqueue_overflows & 0xFF) != 0) put_warning(24, 67, "TQUEUE FULL");
     put_item(25, 3, " Carrier : ", door.connect_speed);
     const char* uart = door.tx_burst == 15 ? " Uart   : 16550A FIFO enabled" : " Uart   : 8250/16450";
-    put_at(25, 20, door.connect_speed[0] == 'L' ? " Uart   : N/A" : uart);
+    put_at(25, 20, speed_is_local(door.connect_speed) ? " Uart   : N/A" : uart);
     put_digits(25, 50, " DSR:   DTR:  ", door.dsr_state, door.dtr_state);
     if (door.xoff_paused) put_warning(25, 67, "FLOW");
 }

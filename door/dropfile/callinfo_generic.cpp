@@ -1,4 +1,5 @@
 #include "door/common/text.h"
+#include "door/dropfile/local_speed.h"
 #include "door/dropfile/text_branches.h"
 #include "door/session/door_session.h"
 
@@ -53,7 +54,7 @@ bool read_callinfo_lines(LineCursor& cursor)
     door.data_bits = first_character(cursor);
     skip_line(cursor);
     skip_line(cursor);
-    if (first_character(cursor) == 'L') text_copy(door.connect_speed, LOCAL_SPEED_TEXT, 5);
+    if (speed_is_local(current_line(cursor))) text_copy(door.connect_speed, LOCAL_SPEED_TEXT, 5);
     skip_line(cursor);
     take_port_line(cursor);
     take_line(cursor, door.birth_date, 8);

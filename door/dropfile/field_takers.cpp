@@ -1,10 +1,9 @@
 #include "door/dropfile/field_takers.h"
 
 #include "door/common/text.h"
+#include "door/dropfile/local_speed.h"
 #include "door/session/door_session.h"
 #include "pc/pc.h"
-
-const char LOCAL_SPEED_TEXT[] = "Local";
 
 const char* current_line(const LineCursor& cursor)
 {
@@ -61,15 +60,38 @@ void take_joined_lines(LineCursor& cursor, char* destination, uint16_t maximum)
     skip_line(cursor);
 }
 
+static bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The next run of digits from `at` as two characters: the last two of a
+// longer run (the century of a year goes), a single digit with a 0 before
+// it. False when the line has no more digits.
+static bool take_two_digits(const char* line, uint16_t& at, char* two)
+{
+    while (line[at] != 0 && !is_digit(line[at])) ++at;
+    if (line[at] == 0) return false;
+    two[0] = '0';
+    two[1] = '0';
+    for (; is_digit(line[at]); ++at) {
+        two[0] = two[1];
+        two[1] = line[at];
+    }
+    return true;
+}
+
+// Month, day and year by their digits, whatever stands between them: BBS
+// packages write 03-15-94, 03/15/94 and, today, 03/15/1994.
 void take_date(LineCursor& cursor, char* destination)
 {
     const char* line = current_line(cursor);
-    uint16_t n = text_length(line);
+    char month[2], day[2], year[2];
+    uint16_t at = 0;
     destination[0] = 0;
-    if (n >= 8) {
-        const uint16_t from_end[6] = {2, 1, 8, 7, 5, 4};   // YY, then MM, then DD
-        for (int i = 0; i < 6; ++i) destination[i] = line[n - from_end[i]];
-        destination[6] = 0;
+    if (take_two_digits(line, at, month) && take_two_digits(line, at, day) && take_two_digits(line, at, year)) {
+        const char yymmdd[7] = {year[0], year[1], month[0], month[1], day[0], day[1], 0};
+        text_copy(destination, yymmdd, 6);
     }
     skip_line(cursor);
 }

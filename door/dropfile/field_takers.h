@@ -28,8 +28,8 @@ uint8_t first_character(const LineCursor& cursor);
 // This line, one blank and the next line, cut at `maximum`; both lines are
 // used up even when the first alone fills the field.
 void take_joined_lines(LineCursor& cursor, char* destination, uint16_t maximum);
-// The MM-DD-YY date line as YYMMDD (destination holds 7 bytes). A line too
-// short to hold such a date leaves the destination empty.
+// The MM-DD-YY or MM-DD-YYYY date line as YYMMDD (destination holds 7
+// bytes). A line without three numbers leaves the destination empty.
 void take_date(LineCursor& cursor, char* destination);
 // A whole line into a heap block of its own; false when memory is short.
 bool take_heap_copy(LineCursor& cursor, char*& destination);
@@ -46,7 +46,5 @@ void take_caller_name(LineCursor& cursor);
 void take_security_line(LineCursor& cursor);
 // minutes_left_text as written, minutes_left from it.
 void take_minutes_left(LineCursor& cursor);
-
-extern const char LOCAL_SPEED_TEXT[];   // "Local"
 
 #endif

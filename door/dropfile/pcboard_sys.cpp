@@ -2,6 +2,7 @@
 
 #include "door/common/dos_file.h"
 #include "door/common/text.h"
+#include "door/dropfile/local_speed.h"
 #include "door/dropfile/pcboard_image.h"
 #include "pc/pc.h"
 
@@ -84,9 +85,8 @@ static bool read_layout_b(const PcboardImage& image)
 static bool read_layout_a(const PcboardImage& image)
 {
     image.take_cut_text(10, 4, door.connect_speed);
-    if (door.connect_speed[0] == 'L') {
-        door.connect_speed[4] = 'l';   // "Loca" is all the field holds of "Local"
-        door.connect_speed[5] = 0;
+    if (speed_is_local(door.connect_speed)) {
+        text_copy(door.connect_speed, LOCAL_SPEED_TEXT, 5);   // "Loca" is all the field holds of it
         door.com_port = 0;
     } else {
         door.com_port = 1;

@@ -8,23 +8,23 @@
 
 enum : uint8_t { END_MARK = 0x1A };
 
-// Lines end at CR LF only; the pair becomes one NUL and is counted. A lone CR
-// or LF is an ordinary character, except a CR that closes the data, which a
-// BBS writing its last line without the LF leaves behind. The first end mark
-// ends the data. Returns the index of the NUL that ends the last line.
-static uint16_t split_lines(char* data)
+// A line ends at CR LF, at a lone LF or at a lone CR: BBS packages on Unix
+// write LF, DOS ones CR LF, a few tools a bare CR, and every one of them must
+// give the same fields. Every line end becomes one NUL and is counted. A
+// leading byte-order mark is no part of line 1. The first end mark ends the
+// data. Returns the index of the NUL that ends the last line.
+static uint16_t split_lines(char* data, uint16_t length)
 {
     door.drop_line_count = 0;
-    uint16_t from = 0, to = 0;
+    uint16_t from = byte_order_mark_length(reinterpret_cast<const uint8_t*>(data), length), to = 0;
     while (data[from] != END_MARK) {
-        if (data[from] == '\r' && data[from + 1] == '\n') {
+        char c = data[from++];
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && data[from] == '\n') ++from;
             data[to++] = 0;
-            from += 2;
             ++door.drop_line_count;
-        } else if (data[from] == '\r' && data[from + 1] == END_MARK) {
-            ++from;
         } else {
-            data[to++] = data[from++];
+            data[to++] = c;
         }
     }
     data[to] = 0;
@@ -68,7 +68,7 @@ DoorOpenError read_text_drop_file(const char* path)
         return close_and_release(handle, buffer, DROP_FILE_READ_FAILED);
     buffer[got] = static_cast<char>(END_MARK);
 
-    LineCursor cursor{buffer, 0, split_lines(buffer)};
+    LineCursor cursor{buffer, 0, split_lines(buffer, got)};
     door.local_display = 1;
     door.drop_is_pcboard = 0;
     door.pcboard_layout_a = 0;

@@ -2,6 +2,7 @@
 
 #include "door/common/text.h"
 #include "door/console/status_lines.h"
+#include "door/dropfile/local_speed.h"
 #include "door/dropfile/pcboard_sys.h"
 #include "door/dropfile/text_drop_file.h"
 #include "door/output/local_screen.h"
@@ -59,7 +60,7 @@ DoorOpenError open_door(char* drop_file_path, const char* option_text)
     if (result != DOOR_OPEN_OK) return result;
 
     // A local caller needs no port, so a port option is not even looked at.
-    if (text_find(door.connect_speed, "L") >= 0) {
+    if (speed_is_local(door.connect_speed)) {
         door.local_mode = 1;
     } else {
         door.local_mode = 0;

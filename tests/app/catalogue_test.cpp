@@ -64,7 +64,14 @@ INSTANTIATE_TEST_SUITE_P(
         CatalogueCase{"one_pair", "A.TXT\r\nErster Text\r\n", 1, 0, "A.TXT", "Erster Text"},
         CatalogueCase{"one_pair_without_final_cr_lf", "A.TXT\r\nErster Text", 0, 0, "A.TXT", "Erster Te"},
         CatalogueCase{"sixty_pairs_stop_at_fifty_slots", pairs(60), 49, 49, "T50.TXT", "Titel 50"},
-        CatalogueCase{"lf_only_lines_lose_a_character", "ABC.TXT\nTitel\n", 1, 0, "ABC.TX", "Tite"},
+        // Every line end reads as CR LF, so a catalogue from any editor
+        // lists what the DOS one lists.
+        CatalogueCase{"lf_only_lines", "ABC.TXT\nTitel\nB.TXT\nZweiter\n", 2, 1, "B.TXT", "Zweiter"},
+        CatalogueCase{"cr_only_lines", "ABC.TXT\rTitel\rB.TXT\rZweiter\r", 2, 1, "B.TXT", "Zweiter"},
+        CatalogueCase{"mixed_line_ends", "ABC.TXT\nTitel\r\nB.TXT\rZweiter\n", 2, 0, "ABC.TXT", "Titel"},
+        CatalogueCase{"lf_only_without_final_line_end", "A.TXT\nErster Text", 0, 0, "A.TXT", "Erster Te"},
+        CatalogueCase{"byte_order_mark_is_skipped", "\xEF\xBB\xBF" "A.TXT\r\nErster\r\n", 1, 0, "A.TXT", "Erster"},
+        CatalogueCase{"over_long_lf_line", long_path + "\nT1\nX.TXT\nT2\n", 2, 1, "T1", "X.TXT"},
         // 79 characters fill the first read; the rest of the line becomes
         // the title and every later line shifts by one.
         CatalogueCase{"over_long_line", long_path + "\r\nT1\r\nX.TXT\r\nT2\r\n", 2, 1, "T1", "X.TXT"},

@@ -77,7 +77,14 @@ INSTANTIATE_TEST_SUITE_P(
                              {67, "TQUEUE FULL"}}),
                      layout({{3, " Carrier : 2400"}, {20, " Uart   : 8250/16450"}, {50, " DSR: 1 DTR: 1"},
                              {67, "FLOW"}}),
-                     attribute_layout(0x70, {{67, 77, 0xF0}}), attribute_layout(0x70, {{67, 70, 0xF0}})}),
+                     attribute_layout(0x70, {{67, 77, 0xF0}}), attribute_layout(0x70, {{67, 70, 0xF0}})},
+        // A word in the speed field is a caller on the line like any other.
+        PortPageCase{"RloginCallerStillHasAUart", pc::UartKind::uart_16550a,
+                     [](ScriptedLine&) { text_copy_into(door.connect_speed, "RLogi"); },
+                     layout({{7, " DTE Baud: 38"}, {20, " ErrCorr: No"}, {50, " CTS: 1 DCD: 1"}}),
+                     layout({{3, " Carrier : RLogi"}, {20, " Uart   : 16550A FIFO enabled"},
+                             {50, " DSR: 1 DTR: 1"}}),
+                     attribute_layout(0x70, {}), attribute_layout(0x70, {})}),
     [](const testing::TestParamInfo<PortPageCase>& case_info) { return case_info.param.name; });
 
 }  // namespace

@@ -122,7 +122,11 @@ TEST(DoorSys, DateLines)
     } cases[] = {
         {"03-15-94", "940315"},
         {"03/15/94", "940315"},
-        {"3-15-94", ""},     // too short for MM-DD-YY
+        {"03/15/1994", "940315"},   // the century as today's BBS packages write it
+        {"12-31-2024", "241231"},
+        {"01/02/2000", "000102"},
+        {"3-5-94", "940305"},
+        {"03-15", ""},   // no year: no date
         {"", ""},
     };
     for (const Case& c : cases) {
@@ -131,8 +135,10 @@ TEST(DoorSys, DateLines)
         door_session_reset();
         Lines lines = door_sys();
         lines[16] = c.line;
+        lines[24] = c.line;
         ASSERT_EQ(read_door_sys(pc, lines), DOOR_OPEN_OK);
         EXPECT_STREQ(door.last_date_on, c.date);
+        EXPECT_STREQ(door.expiration_date, c.date);
         EXPECT_STREQ(door.seconds_left_text, "2700");
     }
 }

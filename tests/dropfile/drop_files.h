@@ -1,4 +1,4 @@
-// Drop files for the reader tests: lines joined with CR LF, written into the
+// Drop files for the reader tests: lines with their line ends, written into the
 // virtual PC's drive C: and read the way door opening reads them.
 #ifndef TOLVARIN_TESTS_DROPFILE_DROP_FILES_H
 #define TOLVARIN_TESTS_DROPFILE_DROP_FILES_H
@@ -13,13 +13,16 @@
 
 using Lines = std::vector<std::string>;
 
-// Every line followed by CR LF.
-inline std::string crlf(const Lines& lines)
+// Every line followed by `line_end`.
+inline std::string ended(const Lines& lines, const std::string& line_end)
 {
     std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
+    for (const std::string& line : lines) text += line + line_end;
     return text;
 }
+
+// Every line followed by CR LF, as DOS BBSes write them.
+inline std::string crlf(const Lines& lines) { return ended(lines, "\r\n"); }
 
 enum class TextKind { dorinfo, door_sys, callinfo, generic };
 

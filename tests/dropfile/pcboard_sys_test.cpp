@@ -71,7 +71,7 @@ TEST_F(PcboardSys, LayoutA)
         const char* speed;
         const char* connect_speed;
         int com_port;
-    } cases[] = {{"Loca", "Local", 0}, {"2400", "2400", 1}};
+    } cases[] = {{"Loca", "Local", 0}, {"LOCA", "Local", 0}, {"2400", "2400", 1}, {"RLog", "RLog", 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.speed);
         door_session_reset();

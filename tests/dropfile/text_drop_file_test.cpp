@@ -5,38 +5,50 @@
 #include "door/common/dos_file.h"
 #include "pc/pc.h"
 #include "dropfile/drop_files.h"
+#include "support/case_name.h"
 
 namespace {
 
 struct SplitCase {
-    const char* what;
+    const char* name;
     std::string bytes;
     int line_ends;
     const char* sysop_name;
     const char* minutes_text;
 };
 
-TEST(TextDropFile, SplitsLinesAtCrLfOnly)
+void PrintTo(const SplitCase& c, std::ostream* out) { *out << c.name; }
+
+class LineSplitting : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(LineSplitting, EndsLinesAtCrLfLfAndCr)
 {
-    const SplitCase cases[] = {
-        {"CR LF after every line", "SYSOP\r\nCOM2:\r\n45\r\n", 3, "SYSOP", "45"},
-        {"no final CR LF", "SYSOP\r\nCOM2:\r\n45", 2, "SYSOP", "45"},
-        {"a lone CR at the very end is dropped", "SYSOP\r\nCOM2:\r\n45\r", 2, "SYSOP", "45"},
-        {"lone CR and LF stay in the line", "SY\rS\nOP\r\nCOM2:\r\n45\r\n", 3, "SY\rS\nOP", "45"},
-        {"LF-only lines make one line", "SYSOP\nCOM2:\n45\n", 0, "SYSOP\nCOM2:\n45\n", ""},
-        {"the end mark ends the data", "SYSOP\r\nCOM2:\r\n4\x1A" "5\r\n6\r\n", 2, "SYSOP", "4"},
-        {"nothing behind the end mark counts", "SYSOP\r\nCOM2:\r\n45\r\n\x1A\r\n\r\n", 3, "SYSOP", "45"},
-    };
-    for (const SplitCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        VirtualPc pc;
-        door_session_reset();
-        ASSERT_EQ(read_text(pc, TextKind::generic, c.bytes), DOOR_OPEN_OK);
-        EXPECT_EQ(door.drop_line_count, c.line_ends);
-        EXPECT_STREQ(door.sysop_name, c.sysop_name);
-        EXPECT_STREQ(door.minutes_left_text, c.minutes_text);
-    }
+    const SplitCase& c = GetParam();
+    VirtualPc pc;
+    ASSERT_EQ(read_text(pc, TextKind::generic, c.bytes), DOOR_OPEN_OK);
+    EXPECT_EQ(door.drop_line_count, c.line_ends);
+    EXPECT_STREQ(door.sysop_name, c.sysop_name);
+    EXPECT_STREQ(door.minutes_left_text, c.minutes_text);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LineSplitting,
+    ::testing::Values(
+        SplitCase{"cr_lf_after_every_line", "SYSOP\r\nCOM2:\r\n45\r\n", 3, "SYSOP", "45"},
+        SplitCase{"no_final_line_end", "SYSOP\r\nCOM2:\r\n45", 2, "SYSOP", "45"},
+        SplitCase{"a_lone_cr_at_the_very_end_ends_the_line", "SYSOP\r\nCOM2:\r\n45\r", 3, "SYSOP", "45"},
+        SplitCase{"lf_only_lines", "SYSOP\nCOM2:\n45\n", 3, "SYSOP", "45"},
+        SplitCase{"cr_only_lines", "SYSOP\rCOM2:\r45\r", 3, "SYSOP", "45"},
+        SplitCase{"mixed_line_ends", "SYSOP\nCOM2:\r\n45\r", 3, "SYSOP", "45"},
+        // LF CR is two line ends, the second one closing an empty line.
+        SplitCase{"lf_cr_is_two_line_ends", "SYSOP\n\rCOM2:\r\n45\r\n", 4, "SYSOP", "COM2:"},
+        SplitCase{"byte_order_mark_is_skipped", "\xEF\xBB\xBFSYSOP\r\nCOM2:\r\n45\r\n", 3, "SYSOP", "45"},
+        SplitCase{"a_byte_order_mark_inside_stays", "SYSOP\xEF\xBB\xBF\r\nCOM2:\r\n45\r\n", 3,
+                  "SYSOP\xEF\xBB\xBF", "45"},
+        SplitCase{"part_of_a_byte_order_mark_stays", "\xEF\xBBSYSOP\r\nCOM2:\r\n45\r\n", 3, "\xEF\xBBSYSOP", "45"},
+        SplitCase{"the_end_mark_ends_the_data", "SYSOP\r\nCOM2:\r\n4\x1A" "5\r\n6\r\n", 2, "SYSOP", "4"},
+        SplitCase{"nothing_behind_the_end_mark_counts", "SYSOP\r\nCOM2:\r\n45\r\n\x1A\r\n\r\n", 3, "SYSOP", "45"}),
+    CaseName());
 
 TEST(TextDropFile, FailuresReportTheirCodeAndGiveTheFileBack)
 {

@@ -5,7 +5,10 @@
 #include "door/session/door_session.h"
 #include "door/session/open_door.h"
 #include "pc/pc.h"
+#include "dropfile/pcboard_images.h"
+#include "support/case_name.h"
 #include "support/tolvar_run.h"
+#include "support/uart_session.h"
 #include "support/virtual_pc.h"
 
 namespace {
@@ -199,5 +202,42 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"no_driver", remote_dorinfo.c_str(), "PORT:F:1", false, PORT_DRIVER_MISSING},
                       FailureCase{"no_memory", local_dorinfo.c_str(), nullptr, true, OUT_OF_MEMORY}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// BBSes write words into the connect-speed field for callers who came in
+// over the net; only the word Local means nobody is on the line.
+struct SpeedWordCase {
+    const char* name;
+    const char* speed_field;   // the five bytes at offset 18 of PCBOARD.SYS
+    bool local;
+};
+
+void PrintTo(const SpeedWordCase& c, std::ostream* out) { *out << c.name; }
+
+class ConnectSpeedWord : public ::testing::TestWithParam<SpeedWordCase> {};
+
+TEST_P(ConnectSpeedWord, OnlyLocalMakesALocalSession)
+{
+    const SpeedWordCase& c = GetParam();
+    UartSession session;
+    session.pc.write_file("PCBOARD.SYS", layout_b().put(18, c.speed_field).bytes);
+    std::string path = "PCBOARD.SYS";
+    ASSERT_EQ(open_door(path.data(), nullptr), DOOR_OPEN_OK);
+    EXPECT_EQ(door.local_mode, c.local ? 1 : 0);
+    session.run_ms(100);
+    // The opening's line feed is the first thing a remote caller sees.
+    EXPECT_EQ(session.line->sent.find("\r\n") != std::string::npos, !c.local) << session.line->sent;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, ConnectSpeedWord,
+                         ::testing::Values(SpeedWordCase{"rlogin", "RLogi", false},
+                                           SpeedWordCase{"telnet", "Telne", false},
+                                           SpeedWordCase{"ssh", "SSH  ", false},
+                                           SpeedWordCase{"digits", "38400", false},
+                                           SpeedWordCase{"lone_l", "L    ", false},
+                                           SpeedWordCase{"local", "Local", true},
+                                           SpeedWordCase{"upper_case", "LOCAL", true},
+                                           SpeedWordCase{"lower_case", "local", true},
+                                           SpeedWordCase{"cut_to_four", "Loca ", true}),
+                         CaseName());
 
 }  // namespace
