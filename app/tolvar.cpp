@@ -15,8 +15,10 @@ namespace {
 
 enum : uint16_t { STANDARD_OUTPUT = 1 };
 
-// Long enough for any DOS path; open_door upper-cases it in place, so it must
-// be our own copy rather than the caller's argument.
+// Long enough for any DOS path and the usual node folder of a Linux BBS;
+// open_door upper-cases it in place, so it must be our own copy rather than
+// the caller's argument. A longer path is refused: cut, it would name
+// another file.
 enum { DROP_FILE_PATH_SIZE = 128 };
 char drop_file_path[DROP_FILE_PATH_SIZE];
 
@@ -57,43 +59,49 @@ void report_open_error(int16_t code)
 
 }  // namespace
 
+const char program_version[] = "Tolvarin Version 1.0";
+
 int tolvar_main(int argc, char** argv)
 {
     door.prompt_texts[2] = "Dr\x81" "cke <ENTER> zum Weitermachen";
     door.offhook_after_carrier_loss = 1;
     door.bell_muted = 0;
-    door.program_name = "Tolvarin Version 1.0";
+    door.program_name = program_version;
     set_inactivity_limits(2, 6);
     clear_local_screen();
 
     if (argc < 3) {
         print("\nFalscher Aufruf von TOLVAR.EXE !");
-        print("\nSyntax : TOLVAR.EXE <X:\\PFAD\\DORINFOx.DEF> <TOLVAR.KFG>");
-        return 1;
+        print("\nSyntax : TOLVAR.EXE <X:\\PFAD\\DORINFOx.DEF> <TOLVAR.KFG>\n");
+        return EXIT_WRONG_CALL;
     }
 
     // Read-only in compatibility mode, binary by nature: every line keeps its CR LF.
     uint16_t handle = 0;
     if (!dos_open(argv[2], OPEN_READ_ONLY, handle)) {
         print("\nFehler beim \x99" "ffnen des Konfig-Files !");
-        return 0;
+        return EXIT_CATALOGUE_NOT_OPENED;
     }
     load_catalogue(handle);
     dos_close(handle);
 
+    if (!text_fits(argv[1], DROP_FILE_PATH_SIZE)) {
+        print("\nDer Pfad des System-Files ist zu lang (h\x94" "chstens 127 Zeichen) !");
+        return EXIT_DROP_FILE_PATH_TOO_LONG;
+    }
     text_copy(drop_file_path, argv[1], DROP_FILE_PATH_SIZE - 1);
     int16_t result = open_door(drop_file_path, argc > 3 ? argv[3] : nullptr);
     if (result != DOOR_OPEN_OK) {
         // The exit routine is not registered yet, so nothing of a half-open
         // door is closed or written back.
         report_open_error(result);
-        return 0;
+        return EXIT_DOOR_NOT_OPENED + result;
     }
 
     door_opened = 1;
     register_exit_routine(program_exit_handler);
     run_reading_room();
-    return 0;
+    return EXIT_SESSION_RAN;
 }
 
 void program_exit_handler()

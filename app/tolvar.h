@@ -4,6 +4,20 @@
 
 #include <stdint.h>
 
+// The program's name and version, as the sysop's status row shows it.
+extern const char program_version[];
+
+// How a run ended, for the BBS that started it: 0 when the door opened and
+// the session ran, whatever ended it; every start-up failure its own status.
+enum : int {
+    EXIT_SESSION_RAN = 0,
+    EXIT_WRONG_CALL = 1,
+    EXIT_LINE_NOT_OPENED = 2,   // the host's: a caller's line it cannot open
+    EXIT_CATALOGUE_NOT_OPENED = 3,
+    EXIT_DROP_FILE_PATH_TOO_LONG = 4,
+    EXIT_DOOR_NOT_OPENED = 10,   // plus the report's error number: 11 to 19
+};
+
 // argv[0] is the program; returns the exit status.
 int tolvar_main(int argc, char** argv);
 void program_exit_handler();

@@ -1,9 +1,10 @@
-// The program's host form: boot the PC from the environment, run the door,
-// then its exit routines, and end with its status.
+// The program's host form: read its own options, boot the PC from the
+// environment, run the door, then its exit routines, and end with its status.
 #include <cstdio>
 #include <memory>
 
 #include "app/tolvar.h"
+#include "host/command_line.h"
 #include "host/config.h"
 #include "host/lines/com_lines.h"
 #include "host/program_host.h"
@@ -11,11 +12,27 @@
 
 int main(int argc, char** argv)
 {
+    host::CommandLine command_line = host::parse_command_line(argc, argv);
+    switch (command_line.action) {
+    case host::CommandLine::SHOW_HELP:
+        std::fputs(host::help_text().c_str(), stdout);
+        return 0;
+    case host::CommandLine::SHOW_VERSION:
+        std::printf("%s\n", program_version);
+        return 0;
+    case host::CommandLine::WRONG_CALL:
+        std::fprintf(stderr, "tolvar: %s\n%s", command_line.error.c_str(), host::usage_hint().c_str());
+        return EXIT_WRONG_CALL;
+    case host::CommandLine::RUN_DOOR:
+        break;
+    }
+    host::apply_settings(command_line);
+
     pc::Config config = host::config_from_environment();
     host::ComLines lines = host::open_com_lines(config);
     if (!lines.error.empty()) {
         std::fprintf(stderr, "tolvar: %s\n", lines.error.c_str());
-        return 2;
+        return EXIT_LINE_NOT_OPENED;
     }
     // With the caller on standard output the sysop's messages go to standard error.
     auto program_host = std::make_shared<host::ProgramHost>(lines.caller_on_stdio ? 2 : 1);
@@ -25,8 +42,9 @@ int main(int argc, char** argv)
     }
     host::install_signal_handlers();
     pc::boot(config);
-    int status = tolvar_main(argc, argv);
+    int status = tolvar_main(command_line.door_argc(), command_line.door_argv.data());
     pc::run_exit_routines();
     program_host->flush();
+    if (status != EXIT_SESSION_RAN) program_host->repeat_report_on_stderr();
     return status;
 }

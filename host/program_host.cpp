@@ -150,8 +150,16 @@ void ProgramHost::end_line()
 
 void ProgramHost::flush()
 {
+    if (!door_has_opened_) before_door_ += pending_;
     write_all(output_, pending_);
     pending_.clear();
+}
+
+void ProgramHost::repeat_report_on_stderr()
+{
+    end_line();
+    flush();
+    if (output_ == 1 && isatty(1) != 1) write_all(2, before_door_);
 }
 
 void ProgramHost::speaker(bool on, uint32_t)
@@ -173,6 +181,7 @@ void ProgramHost::door_hooks(bool installed)
     end_line();
     flush();
     if (installed) {
+        door_has_opened_ = true;
         screen_.open();
     } else {
         screen_.close();

@@ -36,6 +36,11 @@ public:
     // A line whose wait_descriptor should wake the idle PC.
     void watch_line(std::shared_ptr<pc::LineBackend> line);
     void flush();
+    // After a start-up failure: what the console showed before the door
+    // opened (the report) once more on standard error, unless standard
+    // output is a terminal or standard error already had it. A BBS that
+    // sends standard output nowhere still logs it.
+    void repeat_report_on_stderr();
 
 private:
     enum class Escape { none, escape, sequence };
@@ -50,6 +55,8 @@ private:
     std::string parameters_;      // of the escape sequence being read
     std::string pending_;
     bool line_started_ = false;   // something shows on the transcript's last line
+    std::string before_door_;     // the console's text until the door first opened
+    bool door_has_opened_ = false;
     bool watch_terminal_;
     std::vector<std::shared_ptr<pc::LineBackend>> lines_;
     KeyDecoder line_keys_;

@@ -41,14 +41,16 @@ void install_irq_defaults()
     for (uint8_t vector = 0x70; vector <= 0x77; ++vector) set_vector(vector, slave_irq_default);
 }
 
-std::map<char, std::string> drives_of(const Config& config)
+void configure_drives(const Config& config)
 {
     std::map<char, std::string> drives = config.drives;
+    std::map<char, std::string> current = config.current_directories;
     if (drives.find('C') == drives.end() && drives.find('c') == drives.end()) {
         std::error_code ignored;
-        drives['C'] = std::filesystem::current_path(ignored).string();
+        drives.emplace('C', "/");
+        current['C'] = std::filesystem::current_path(ignored).string();
     }
-    return drives;
+    dos_paths::configure(drives, current, config.current_drive);
 }
 
 }  // namespace
@@ -61,7 +63,7 @@ void boot(const Config& config)
     idle::reset();
     set_host(config.host);
     dos_files::reset();
-    dos_paths::configure(drives_of(config), config.current_drive);
+    configure_drives(config);
     runtime::reset(config);
     console_driver::reset();
     pic::install();

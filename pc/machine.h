@@ -58,10 +58,12 @@ struct Config {
     // the host's local time).
     int start_year = 2026, start_month = 12, start_day = 22;
     int start_hour = 10, start_minute = 0, start_second = 0;
-    // DOS drive letters and the host folders they stand for; the current
-    // directory is the root of `current_drive`. Default: C: is the host's
-    // current directory.
+    // DOS drive letters and the host folders they stand for, and the host
+    // folder that is a drive's DOS current directory (default: its root).
+    // Without a folder of its own, C: is the host's root and its current
+    // directory the host's, so host paths keep their meaning on the PC.
     std::map<char, std::string> drives;
+    std::map<char, std::string> current_directories;
     char current_drive = 'C';
     std::map<std::string, std::string> environment;
     size_t memory_limit = 256 * 1024;   // bytes the DOS heap may hand out
@@ -112,9 +114,10 @@ void set_memory_limit(size_t bytes);
 // Exit routines registered by the program, run in reverse order, once.
 void run_exit_routines();
 
-// Resolve a DOS path (drive letter, backslashes, any case) to a host path,
-// each component matched without regard to case. Empty when a component
-// other than the last does not exist.
+// Resolve a DOS path (drive letter, backslashes, any case; relative to the
+// drive's current directory unless it starts with a backslash) to a host
+// path, each component matched without regard to case. Empty when a
+// component other than the last does not exist.
 std::string host_path(const std::string& dos_path);
 
 }  // namespace pc

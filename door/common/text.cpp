@@ -7,6 +7,14 @@ uint16_t text_length(const char* text)
     return n;
 }
 
+bool text_fits(const char* text, uint16_t capacity)
+{
+    for (uint16_t n = 0; n < capacity; ++n) {
+        if (text[n] == 0) return true;
+    }
+    return false;
+}
+
 void text_copy(char* destination, const char* source, uint16_t maximum)
 {
     uint16_t i = 0;

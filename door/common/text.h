@@ -7,6 +7,9 @@
 #include <stddef.h>
 
 uint16_t text_length(const char* text);
+// Whether `text` and its NUL fit into `capacity` bytes; looks at no more
+// than that, so an outside text of any length is measured safely.
+bool text_fits(const char* text, uint16_t capacity);
 // Copies at most `maximum` characters and always NUL-terminates, so the
 // destination must hold maximum + 1 bytes.
 void text_copy(char* destination, const char* source, uint16_t maximum);

@@ -45,9 +45,10 @@ std::string parse_endpoint(const std::string& text, bool host_optional, LineConf
 std::string parse_option(const std::string& option, LineConfig& line)
 {
     unsigned long number;
-    if (option == "telnet") line.telnet = true;
-    else if (option == "raw") line.telnet = false;
-    else if (option == "speed=max") line.paced = false;
+    if (option == "telnet" || option == "raw") {
+        line.telnet = option == "telnet";
+        line.telnet_chosen = true;
+    } else if (option == "speed=max") line.paced = false;
     else if (option.rfind("speed=", 0) == 0 && parse_number(option.substr(6), 115200, number) && number >= 2) {
         line.paced = line.kind != LineConfig::SERIAL;   // a device paces itself
         line.speed = static_cast<uint32_t>(number);
@@ -69,6 +70,18 @@ void make_terminal_raw(int fd)
     cfmakeraw(&raw);
     tcsetattr(fd, TCSANOW, &raw);
     std::atexit([] { tcsetattr(0, TCSANOW, &terminal_before); });
+}
+
+// A BBS hands over its caller's TCP connection with the telnet session it
+// negotiated still going; anything else it hands over carries plain bytes.
+bool is_tcp_socket(int fd)
+{
+    int domain = 0, type = 0;
+    socklen_t size = sizeof domain;
+    if (getsockopt(fd, SOL_SOCKET, SO_DOMAIN, &domain, &size) != 0) return false;
+    size = sizeof type;
+    if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size) != 0) return false;
+    return (domain == AF_INET || domain == AF_INET6) && type == SOCK_STREAM;
 }
 
 void tune_socket(int fd)
@@ -185,6 +198,7 @@ std::string open_line_config(const LineConfig& line, pc::ComPortConfig& port)
     port.speed = line.speed;
     install_hangup_signal();
     int fd = -1;
+    bool telnet = line.telnet;
     std::string error;
     switch (line.kind) {
     case LineConfig::LISTEN:
@@ -196,6 +210,7 @@ std::string open_line_config(const LineConfig& line, pc::ComPortConfig& port)
     case LineConfig::FD:
         if (fcntl(line.fd, F_GETFD) < 0) error = "descriptor " + std::to_string(line.fd) + " is not open";
         fd = line.fd;
+        if (error.empty() && !line.telnet_chosen) telnet = is_tcp_socket(fd);
         break;
     case LineConfig::STDIO:
         make_terminal_raw(0);
@@ -209,7 +224,7 @@ std::string open_line_config(const LineConfig& line, pc::ComPortConfig& port)
     }
     if (!error.empty()) return error;
     tune_socket(fd);
-    port.line = std::make_shared<StreamLine>(fd, fd, line.telnet, true);
+    port.line = std::make_shared<StreamLine>(fd, fd, telnet, true);
     return "";
 }
 

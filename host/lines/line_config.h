@@ -1,11 +1,11 @@
 // The TOLVAR_COMn values: which host line stands behind a COM port and how.
 //   listen:[ADDRESS:]PORT   wait for one caller (loopback unless an address is given)
 //   connect:HOST:PORT       call out
-//   fd:N                    a socket the BBS hands over
+//   fd:N                    a descriptor the BBS hands over (its caller's socket)
 //   stdio                   standard input and output as raw bytes
 //   serial:DEVICE           a real serial port with its modem lines
-// Options after commas: telnet | raw (telnet is the default for listen and
-// connect), speed=N | speed=max (max, unpaced, is the default except for
+// Options after commas: telnet | raw (telnet is the default for listen,
+// connect and a handed-over TCP socket; raw for pipes and terminals), speed=N | speed=max (max, unpaced, is the default except for
 // serial devices, which run at their divisor's speed), uart=16550a | 16450 | 8250.
 #ifndef TOLVARIN_HOST_LINES_LINE_CONFIG_H
 #define TOLVARIN_HOST_LINES_LINE_CONFIG_H
@@ -24,6 +24,7 @@ struct LineConfig {
     int fd = -1;
     std::string device;
     bool telnet = false;
+    bool telnet_chosen = false;   // telnet or raw was given, not left to the default
     bool paced = false;
     uint32_t speed = 115200;
     pc::UartKind uart = pc::UartKind::uart_16550a;

@@ -6,20 +6,41 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <unistd.h>
+
+#include "support/case_name.h"
+#include "support/tolvar_run.h"
 
 namespace {
 
 struct ProgramRun {
-    std::string output;
+    std::string output, errors;
     int status = -1;
 };
 
-ProgramRun run_program(const std::filesystem::path& folder, const std::string& arguments)
+std::filesystem::path temporary_folder()
 {
-    std::string command = "cd '" + folder.string() + "' && TOLVAR_SCREEN=none '" TOLVAR_BINARY "' " + arguments +
-                          " </dev/null 2>/dev/null";
+    std::string pattern = (std::filesystem::temp_directory_path() / "tolvar-run-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) return {};
+    return pattern;
+}
+
+std::string read_all(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+// Standard output is a pipe, not a terminal, as when a BBS starts the door.
+ProgramRun run_program(const std::filesystem::path& folder, const std::string& environment,
+                       const std::string& arguments)
+{
+    std::string command = "cd '" + folder.string() + "' && TOLVAR_SCREEN=none " + environment + " '" TOLVAR_BINARY
+                          "' " + arguments + " </dev/null 2>errors.txt";
     ProgramRun run;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return run;
@@ -28,14 +49,19 @@ ProgramRun run_program(const std::filesystem::path& folder, const std::string& a
     while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) run.output.append(chunk, n);
     int status = pclose(pipe);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.errors = read_all(folder / "errors.txt");
     return run;
 }
 
 struct ProgramCase {
     const char* name;
+    const char* environment;
+    // "{elsewhere}" stands for the absolute path of a node folder outside the
+    // current directory, holding a remote caller's dorinfo1.def.
     const char* arguments;
     int status;
-    const char* output;   // UTF-8, as the sysop's terminal shows it
+    const char* output;   // UTF-8, as the sysop's terminal shows it; nullptr: nothing
+    const char* errors;   // on standard error; nullptr: nothing
 };
 
 void PrintTo(const ProgramCase& c, std::ostream* out) { *out << c.name; }
@@ -44,25 +70,61 @@ class Program : public ::testing::TestWithParam<ProgramCase> {};
 
 TEST_P(Program, PrintsItsMessagesAsUtf8AndEndsWithItsStatus)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tolvar-run-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    std::filesystem::path folder = pattern;
+    std::filesystem::path folder = temporary_folder(), elsewhere = temporary_folder();
+    ASSERT_FALSE(folder.empty());
+    ASSERT_FALSE(elsewhere.empty());
     std::ofstream(folder / "TOLVAR.KFG", std::ios::binary) << "A.TXT\r\nTitel\r\n";
+    std::ofstream(elsewhere / "dorinfo1.def", std::ios::binary) << remote_dorinfo;
 
     const ProgramCase& c = GetParam();
-    ProgramRun run = run_program(folder, c.arguments);
+    std::string arguments = c.arguments;
+    if (size_t at = arguments.find("{elsewhere}"); at != std::string::npos) {
+        arguments.replace(at, 11, elsewhere.string());
+    }
+    ProgramRun run = run_program(folder, c.environment, arguments);
     EXPECT_EQ(run.status, c.status);
-    EXPECT_NE(run.output.find(c.output), std::string::npos) << run.output;
+    if (c.output) EXPECT_NE(run.output.find(c.output), std::string::npos) << run.output;
+    else EXPECT_EQ(run.output, "");
+    if (c.errors) EXPECT_NE(run.errors.find(c.errors), std::string::npos) << run.errors;
+    else EXPECT_EQ(run.errors, "");
     std::filesystem::remove_all(folder);
+    std::filesystem::remove_all(elsewhere);
 }
+
+const char usage[] = "\nFalscher Aufruf von TOLVAR.EXE !\nSyntax : TOLVAR.EXE <X:\\PFAD\\DORINFOx.DEF> <TOLVAR.KFG>\n";
+const char no_drop_file[] = "Fehlernummer : 1\nFehlerklartext : Fehler beim Öffnen des System-Files -> ";
+const std::string too_long = "../" + std::string(140, 'x') + "/DORINFO1.DEF TOLVAR.KFG";
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, Program,
     ::testing::Values(
-        ProgramCase{"no_arguments", "", 1, "Syntax : TOLVAR.EXE <X:\\PFAD\\DORINFOx.DEF> <TOLVAR.KFG>"},
-        ProgramCase{"missing_catalogue", "DORINFO1.DEF FEHLT.KFG", 0, "Fehler beim Öffnen des Konfig-Files !"},
-        ProgramCase{"missing_drop_file", "DORINFO1.DEF TOLVAR.KFG", 0,
-                    "Fehlernummer : 1\nFehlerklartext : Fehler beim Öffnen des System-Files -> "}),
-    [](const auto& test) { return std::string(test.param.name); });
+        // A start-up failure: its status, and the report on standard error
+        // too, since standard output is no terminal.
+        ProgramCase{"no_arguments", "", "", 1, usage, usage},
+        ProgramCase{"missing_catalogue", "", "DORINFO1.DEF FEHLT.KFG", 3, "Fehler beim Öffnen des Konfig-Files !",
+                    "Fehler beim Öffnen des Konfig-Files !"},
+        ProgramCase{"missing_drop_file", "", "DORINFO1.DEF TOLVAR.KFG", 11, no_drop_file, no_drop_file},
+        ProgramCase{"drop_file_path_too_long", "", too_long.c_str(), 4, "System-Files ist zu lang",
+                    "System-Files ist zu lang"},
+        // An absolute host path to a node folder elsewhere, in lower case:
+        // the door opens (and ends at once, the line has no carrier).
+        ProgramCase{"absolute_path_elsewhere", "", "{elsewhere}/dorinfo1.def TOLVAR.KFG", 0, "CARRIER LOST!!",
+                    nullptr},
+        ProgramCase{"help", "", "--help", 0, "--com1=LINE", nullptr},
+        ProgramCase{"version", "", "--version", 0, "Tolvarin Version 1.0\n", nullptr},
+        ProgramCase{"unknown_option", "", "--bogus DORINFO1.DEF TOLVAR.KFG", 1, nullptr,
+                    "tolvar: unknown option --bogus\n"},
+        ProgramCase{"option_without_value", "", "--com2= DORINFO1.DEF TOLVAR.KFG", 1, nullptr,
+                    "tolvar: --com2= needs a value\n"},
+        ProgramCase{"screen_neither_tty_nor_none", "", "--screen=big DORINFO1.DEF TOLVAR.KFG", 1, nullptr,
+                    "--screen=big"},
+        // The option wins over the variable the BBS set.
+        ProgramCase{"option_over_variable", "TOLVAR_COM1=fd:987",
+                    "--com1=serial:/nonexistent/ttyS9 DORINFO1.DEF TOLVAR.KFG", 2, nullptr,
+                    "TOLVAR_COM1: cannot open serial device /nonexistent/ttyS9"},
+        // After "--" and after the drop file nothing is an option.
+        ProgramCase{"door_arguments_untouched", "", "--screen=none -- --help TOLVAR.KFG", 13,
+                    "Unbekannter BBS File-Typ", "Unbekannter BBS File-Typ"}),
+    CaseName());
 
 }  // namespace

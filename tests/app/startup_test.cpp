@@ -6,6 +6,7 @@
 #include "app/tolvar.h"
 #include "door/session/door_session.h"
 #include "dropfile/pcboard_images.h"
+#include "support/case_name.h"
 #include "support/scripted_line.h"
 #include "support/tolvar_run.h"
 #include "support/virtual_pc.h"
@@ -13,7 +14,7 @@
 namespace {
 
 const std::string usage =
-    "\nFalscher Aufruf von TOLVAR.EXE !\nSyntax : TOLVAR.EXE <X:\\PFAD\\DORINFOx.DEF> <TOLVAR.KFG>";
+    "\nFalscher Aufruf von TOLVAR.EXE !\nSyntax : TOLVAR.EXE <X:\\PFAD\\DORINFOx.DEF> <TOLVAR.KFG>\n";
 
 TEST(StartUp, TooFewArgumentsShowTheUsageAndEndWithStatusOne)
 {
@@ -30,7 +31,7 @@ TEST(StartUp, MissingCatalogueIsReportedAndTheDoorStaysShut)
 {
     VirtualPc pc;
     pc.write_file("DORINFO1.DEF", remote_dorinfo);
-    EXPECT_EQ(run_tolvar({"DORINFO1.DEF", "FEHLT.KFG", "PORT:3F8"}), 0);
+    EXPECT_EQ(run_tolvar({"DORINFO1.DEF", "FEHLT.KFG", "PORT:3F8"}), EXIT_CATALOGUE_NOT_OPENED);
     const std::string& console = pc.host().console;
     EXPECT_NE(console.find("\nFehler beim \x99" "ffnen des Konfig-Files !"), std::string::npos) << console;
     EXPECT_EQ(console.find("Fehlernummer"), std::string::npos);   // open_door never ran
@@ -49,7 +50,7 @@ void PrintTo(const FailedOpening& c, std::ostream* out) { *out << c.name; }
 
 class StartUpReport : public ::testing::TestWithParam<FailedOpening> {};
 
-TEST_P(StartUpReport, FailedOpeningGivesTheGermanReportAndStatusZero)
+TEST_P(StartUpReport, FailedOpeningGivesTheGermanReportAndAStatusOfItsOwn)
 {
     const FailedOpening& c = GetParam();
     VirtualPc pc;
@@ -59,7 +60,7 @@ TEST_P(StartUpReport, FailedOpeningGivesTheGermanReportAndStatusZero)
 
     std::vector<std::string> arguments{c.drop_file, "TOLVAR.KFG"};
     if (c.option != nullptr) arguments.push_back(c.option);
-    EXPECT_EQ(run_tolvar(arguments), 0);
+    EXPECT_EQ(run_tolvar(arguments), EXIT_DOOR_NOT_OPENED + c.code);
     pc::run_exit_routines();
 
     const std::string report = std::string("Es ist ein Fehler aufgetreten !\nFehlernummer : ") +
@@ -83,6 +84,43 @@ INSTANTIATE_TEST_SUITE_P(
         FailedOpening{"no_fossil", "DORINFO1.DEF", remote_dorinfo, "PORT:F:1", 8, "Fossil nicht installiert"},
         FailedOpening{"no_memory", "DORINFO1.DEF", remote_dorinfo, nullptr, 9, "Unable to allocate memory"}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// The kit holds the drop-file path in 128 bytes. One character more must not
+// be cut off: cut, "...DORINFO1.DEFX" would open DORINFO1.DEF.
+struct PathLength {
+    const char* name;
+    const char* tail;   // after the 127 characters of the real file's path
+    int status;
+    bool door_opens;
+};
+
+void PrintTo(const PathLength& c, std::ostream* out) { *out << c.name; }
+
+class StartUpPathLength : public ::testing::TestWithParam<PathLength> {};
+
+TEST_P(StartUpPathLength, APathLongerThanTheBufferIsRefusedNeverCut)
+{
+    const PathLength& c = GetParam();
+    VirtualPc pc;
+    const std::string path = std::string(114, 'n') + "/DORINFO1.DEF";
+    ASSERT_EQ(path.size(), 127u);
+    pc.write_file(path, local_dorinfo);
+    pc.write_file("TOLVAR.KFG", "A.TXT\r\nTitel\r\n");
+    for (uint16_t key : {0x1C0D, 0x1245, 0x1C0D}) pc::push_key(key);   // Enter, E, Enter
+
+    EXPECT_EQ(run_tolvar({path + c.tail, "TOLVAR.KFG"}), c.status);
+    const std::string& console = pc.host().console;
+    EXPECT_EQ(!pc.host().hook_events.empty(), c.door_opens) << console;
+    EXPECT_EQ(console.find("Fehlernummer"), std::string::npos) << console;
+    bool refused = console.find("\nDer Pfad des System-Files ist zu lang (h\x94" "chstens 127 Zeichen) !") !=
+                   std::string::npos;
+    EXPECT_EQ(refused, !c.door_opens) << console;
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, StartUpPathLength,
+                         ::testing::Values(PathLength{"fits", "", EXIT_SESSION_RAN, true},
+                                           PathLength{"one_too_long", "X", EXIT_DROP_FILE_PATH_TOO_LONG, false}),
+                         CaseName());
 
 TEST(StartUp, OpenedDoorSetsTheApplicationOptionsAndClosesOnceAtExit)
 {

@@ -8,6 +8,7 @@
 
 #include "host/lines/com_lines.h"
 #include "host/lines/line_config.h"
+#include "support/case_name.h"
 
 namespace {
 
@@ -85,6 +86,73 @@ TEST(LineConfig, ALineThatCannotBeOpenedSaysWhy)
     }
     close(busy);
 }
+
+// What the door says first on a descriptor handed over as fd:N: the telnet
+// offers (IAC WILL ECHO first) on a TCP socket, nothing on anything else,
+// unless telnet or raw is given.
+struct HandedOver {
+    const char* name;
+    const char* options;
+    bool tcp;
+    bool telnet;
+};
+
+void PrintTo(const HandedOver& c, std::ostream* out) { *out << c.name; }
+
+class HandedOverLine : public ::testing::TestWithParam<HandedOver> {};
+
+// A connected TCP pair on loopback: the door's end and the caller's.
+void tcp_pair(int& door_end, int& caller_end)
+{
+    int server = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(server, 1), 0);
+    socklen_t length = sizeof address;
+    getsockname(server, reinterpret_cast<sockaddr*>(&address), &length);
+    caller_end = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_EQ(connect(caller_end, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    door_end = accept(server, nullptr, nullptr);
+    close(server);
+}
+
+TEST_P(HandedOverLine, SpeaksTelnetByDefaultOnlyOnATcpSocket)
+{
+    const HandedOver& c = GetParam();
+    int door_end = -1, caller_end = -1;
+    if (c.tcp) {
+        tcp_pair(door_end, caller_end);
+    } else {
+        int ends[2];
+        ASSERT_EQ(pipe(ends), 0);   // the door writes into the pipe, the caller reads it
+        door_end = ends[1];
+        caller_end = ends[0];
+    }
+    ASSERT_GE(door_end, 0);
+    host::LineConfig line;
+    ASSERT_EQ(host::parse_line_config("fd:" + std::to_string(door_end) + c.options, line), "");
+    pc::ComPortConfig port;
+    ASSERT_EQ(host::open_line_config(line, port), "");
+    port.line.reset();   // closes the door's end once everything is written
+
+    std::string received;
+    char buffer[64];
+    for (ssize_t n; (n = read(caller_end, buffer, sizeof buffer)) > 0;) received.append(buffer, static_cast<size_t>(n));
+    EXPECT_EQ(received.rfind("\xFF\xFB\x01", 0) == 0, c.telnet) << received.size();
+    if (!c.telnet) {
+        EXPECT_EQ(received, "");
+    }
+    close(caller_end);
+}
+
+INSTANTIATE_TEST_SUITE_P(Descriptors, HandedOverLine,
+                         ::testing::Values(HandedOver{"tcp_socket", "", true, true},
+                                           HandedOver{"tcp_socket_raw", ",raw", true, false},
+                                           HandedOver{"pipe", "", false, false},
+                                           HandedOver{"pipe_telnet", ",telnet", false, true}),
+                         CaseName());
 
 }  // namespace
 

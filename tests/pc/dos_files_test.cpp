@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <functional>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "pc/pc.h"
+#include "support/case_name.h"
 #include "support/virtual_pc.h"
 
 namespace {
@@ -179,6 +183,63 @@ TEST(DosPaths, ResolveWithoutRegardToCase)
     EXPECT_EQ(dos(0x3F00, static_cast<uint16_t>(handle), 16, buffer).ax, 9);
     EXPECT_EQ(std::string(buffer), "drop file");
 }
+
+std::string upper(std::string text)
+{
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The two ways C: becomes the host's root: said so, with the test's folder
+// as its current directory, or left out, so the process's own current
+// directory is C:'s.
+struct HostRoot {
+    const char* name;
+    std::function<void(pc::Config&)> adjust;
+};
+
+void PrintTo(const HostRoot& c, std::ostream* out) { *out << c.name; }
+
+class DosPathsOnTheHostRoot : public ::testing::TestWithParam<HostRoot> {};
+
+TEST_P(DosPathsOnTheHostRoot, HostPathsNameWhatTheyNameOnTheHost)
+{
+    VirtualPc machine(GetParam().adjust);
+    machine.write_file("bbs/node1/door.sys", "drop file");
+    const std::string folder = machine.folder().string();
+    const std::string leaf = machine.folder().filename().string();
+    const std::string expected = machine.path("bbs/node1/door.sys").string();
+    // As a BBS passes them, then upper-cased as the door's opening leaves them.
+    for (const std::string& path : std::vector<std::string>{folder + "/bbs/node1/door.sys", "bbs/node1/door.sys", "./bbs/node1/door.sys",
+                                    "../" + leaf + "/bbs/node1/door.sys", "/../../" + folder + "/bbs/node1/door.sys",
+                                    "C:" + folder + "/bbs/node1/door.sys", "C:bbs\\node1\\door.sys"}) {
+        EXPECT_EQ(pc::host_path(path), expected) << path;
+        EXPECT_EQ(pc::host_path(upper(path)), expected) << path;
+    }
+    EXPECT_EQ(pc::host_path(folder + "/bbs/NEW.TXT"), machine.path("bbs").string() + "/NEW.TXT");
+    EXPECT_EQ(pc::host_path("/NONE-SUCH-FOLDER/NEW.TXT"), "");
+    EXPECT_EQ(pc::host_path("/"), "/");
+
+    int handle = open_file(upper(folder + "/bbs/node1/door.sys").c_str(), 0x40);
+    ASSERT_GT(handle, 0);
+    char buffer[16] = {};
+    EXPECT_EQ(dos(0x3F00, static_cast<uint16_t>(handle), 16, buffer).ax, 9);
+    EXPECT_EQ(std::string(buffer), "drop file");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roots, DosPathsOnTheHostRoot,
+    ::testing::Values(HostRoot{"root_with_its_current_directory",
+                               [](pc::Config& config) {
+                                   config.current_directories['C'] = config.drives['C'];
+                                   config.drives['C'] = "/";
+                               }},
+                      HostRoot{"no_drive_c_given",
+                               [](pc::Config& config) {
+                                   ASSERT_EQ(chdir(config.drives['C'].c_str()), 0);
+                                   config.drives.erase('C');
+                               }}),
+    CaseName());
 
 TEST(DosPaths, DriveLettersMapToTheirFolders)
 {

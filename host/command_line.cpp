@@ -1,0 +1,120 @@
+#include "host/command_line.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+namespace host {
+namespace {
+
+// "--name=VALUE": the value, when `argument` is that option with one.
+bool value_of(const std::string& argument, const std::string& name, std::string& value)
+{
+    std::string prefix = "--" + name + "=";
+    if (argument.rfind(prefix, 0) != 0) return false;
+    value = argument.substr(prefix.size());
+    return true;
+}
+
+// One option into `command_line`; false when it is none of ours.
+bool take_option(const std::string& argument, CommandLine& command_line)
+{
+    std::string value;
+    auto set = [&](const std::string& variable, const std::string& setting) {
+        if (setting.empty()) command_line.error = argument + " needs a value";
+        command_line.settings.emplace_back(variable, setting);
+        return true;
+    };
+    if (argument == "--help") command_line.action = CommandLine::SHOW_HELP;
+    else if (argument == "--version") command_line.action = CommandLine::SHOW_VERSION;
+    else if (argument == "--fossil") return set("TOLVAR_FOSSIL", "1");
+    else if (argument == "--digi") return set("TOLVAR_DIGI", "1");
+    else if (value_of(argument, "screen", value)) {
+        if (value != "tty" && value != "none") command_line.error = argument + ": the screen is tty or none";
+        return set("TOLVAR_SCREEN", value);
+    } else if (argument.size() >= 7 && argument.rfind("--com", 0) == 0 && argument[5] >= '1' &&
+               argument[5] <= '4' && argument[6] == '=') {
+        return set(std::string("TOLVAR_COM") + argument[5], argument.substr(7));
+    } else if (argument.size() >= 10 && argument.rfind("--drive-", 0) == 0 &&
+               std::isalpha(static_cast<unsigned char>(argument[8])) && argument[9] == '=') {
+        char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(argument[8])));
+        return set(std::string("TOLVAR_DRIVE_") + letter, argument.substr(10));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+CommandLine parse_command_line(int argc, char** argv)
+{
+    CommandLine command_line;
+    command_line.door_argv.push_back(argv[0]);
+    int at = 1;
+    for (; at < argc && std::strncmp(argv[at], "--", 2) == 0; ++at) {
+        std::string argument = argv[at];
+        if (argument == "--") {
+            ++at;
+            break;
+        }
+        if (!take_option(argument, command_line)) command_line.error = "unknown option " + argument;
+        if (!command_line.error.empty()) {
+            command_line.action = CommandLine::WRONG_CALL;
+            return command_line;
+        }
+    }
+    for (; at < argc; ++at) command_line.door_argv.push_back(argv[at]);
+    command_line.door_argv.push_back(nullptr);
+    return command_line;
+}
+
+void apply_settings(const CommandLine& command_line)
+{
+    for (const auto& [variable, value] : command_line.settings) setenv(variable.c_str(), value.c_str(), 1);
+}
+
+std::string usage_hint()
+{
+    return "usage: tolvar [OPTION...] DROPFILE CATALOGUE [PORT:address:irq | PORT:F:n | PORT:D:n]\n"
+           "       tolvar --help lists the options\n";
+}
+
+std::string help_text()
+{
+    return "usage: tolvar [OPTION...] DROPFILE CATALOGUE [PORT:address:irq | PORT:F:n | PORT:D:n]\n"
+           "\n"
+           "Tolvarin, a German reading room for one BBS caller. The BBS starts it with\n"
+           "the drop file it wrote for the caller (DORINFOx.DEF, DOOR.SYS, PCBOARD.SYS,\n"
+           "CALLINFO.BBS, GENERIC.SYS; the kind is known by its name) and the catalogue\n"
+           "of texts (TOLVAR.KFG). PCBOARD.SYS is written back when the caller leaves.\n"
+           "\n"
+           "Options (before the drop file; each wins over its environment variable):\n"
+           "  --com1=LINE ... --com4=LINE  the caller's line behind COMn    TOLVAR_COM1 ... TOLVAR_COM4\n"
+           "  --fossil                     a FOSSIL driver on INT 14h        TOLVAR_FOSSIL=1\n"
+           "  --digi                       a DigiBoard driver on INT 14h     TOLVAR_DIGI=1\n"
+           "  --drive-X=DIR                DOS drive X: is the folder DIR    TOLVAR_DRIVE_X\n"
+           "  --screen=tty|none            the sysop screen on the terminal, TOLVAR_SCREEN\n"
+           "                               or never (unset: when there is a terminal)\n"
+           "  --help, --version            this text; the program's version\n"
+           "\n"
+           "LINE: listen:[ADDRESS:]PORT (loopback unless an address is given),\n"
+           "  connect:HOST:PORT, fd:N (a descriptor the BBS hands over), stdio,\n"
+           "  serial:DEVICE; then options after commas: telnet or raw (telnet for\n"
+           "  listen, connect and fd:N on a TCP socket, raw otherwise), speed=N or\n"
+           "  speed=max (unpaced, the default but for serial:), uart=16550a|16450|8250.\n"
+           "COMSPEC, else SHELL: the command interpreter of the sysop's shell (F5).\n"
+           "\n"
+           "Files: the drop file, the catalogue and the texts it names are host paths,\n"
+           "absolute or relative to the current directory, matched in any case (the\n"
+           "DOS drive C: is the host's root unless TOLVAR_DRIVE_C says otherwise).\n"
+           "The welcome screen tol_welc.ans and the help text TOLVAR.HLP are read from\n"
+           "the current directory.\n"
+           "\n"
+           "Exit status: 0 the door ran the session (whatever ended it); 1 a wrong\n"
+           "call; 2 a line cannot be opened; 3 the catalogue cannot be opened; 4 the\n"
+           "drop-file path is longer than 127 characters; 10 + N the door did not open,\n"
+           "with error number N of the report on the console (11 to 19).\n";
+}
+
+}  // namespace host

@@ -1,0 +1,42 @@
+// The program's own options, given before the drop file. Each is a TOLVAR_*
+// setting by another name, for BBSes that template only the command line:
+//   --com1=LINE ... --com4=LINE   TOLVAR_COM1 ... TOLVAR_COM4
+//   --fossil, --digi              TOLVAR_FOSSIL=1, TOLVAR_DIGI=1
+//   --drive-X=DIR                 TOLVAR_DRIVE_X
+//   --screen=tty|none             TOLVAR_SCREEN
+// and --help, --version. "--" ends the options. Everything after them is the
+// door's own command line, handed on exactly as it stands.
+#ifndef TOLVARIN_HOST_COMMAND_LINE_H
+#define TOLVARIN_HOST_COMMAND_LINE_H
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace host {
+
+struct CommandLine {
+    enum Action { RUN_DOOR, SHOW_HELP, SHOW_VERSION, WRONG_CALL } action = RUN_DOOR;
+    std::string error;                                          // why the call is wrong
+    std::vector<std::pair<std::string, std::string>> settings;  // variable name, value
+    std::vector<char*> door_argv;   // the program name and the door's arguments, then nullptr
+
+    int door_argc() const { return static_cast<int>(door_argv.size()) - 1; }
+};
+
+CommandLine parse_command_line(int argc, char** argv);
+
+// The options' settings go into the environment over whatever the BBS set
+// there, so that the PC, the door's DOS environment and the sysop's shell
+// all see the one value that wins.
+void apply_settings(const CommandLine& command_line);
+
+// What --help prints: the call, the options and variables, where the door
+// finds its files, the exit statuses.
+std::string help_text();
+// The short hint after a wrong option.
+std::string usage_hint();
+
+}  // namespace host
+
+#endif
