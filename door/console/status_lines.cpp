@@ -128,7 +128,8 @@ void compose_row_24()
 void compose_row_25()
 {
     char* row = door.status_text_2;
-    bool shows_security = door.drop_is_callinfo || door.drop_is_door_sys || door.drop_is_dorinfo;
+    bool shows_security =
+        door.drop_is_callinfo || door.drop_is_door_sys || door.drop_is_dorinfo || door.drop_is_door32;
     row[0] = 0;
     append_shown(row, door.today_text, ROW_25_LEFT_END);
     if (shows_security) {

@@ -23,7 +23,7 @@ static void take_colour_line(LineCursor& cursor)
     take_line(cursor, door.graphics_text, 5);
 }
 
-bool read_callinfo_lines(LineCursor& cursor)
+DoorOpenError read_callinfo_lines(LineCursor& cursor)
 {
     take_caller_name(cursor);
     take_speed_code(cursor);
@@ -36,7 +36,7 @@ bool read_callinfo_lines(LineCursor& cursor)
     door.times_on = static_cast<uint16_t>(take_number(cursor, 5));
     take_line(cursor, door.logon_time, 5);
     skip_line(cursor);
-    if (!take_heap_copy(cursor, door.conference_list)) return false;
+    if (!take_heap_copy(cursor, door.conference_list)) return OUT_OF_MEMORY;
     take_line(cursor, door.max_daily_files_text, 5);
     take_line(cursor, door.callinfo_line_14, 5);
     take_line(cursor, door.daily_download_kb_text, 5);
@@ -66,14 +66,14 @@ bool read_callinfo_lines(LineCursor& cursor)
     skip_line(cursor);
     take_line(cursor, door.node_text, 3);
     take_line(cursor, door.callinfo_line_38, 5);
-    return true;
+    return DOOR_OPEN_OK;
 }
 
-bool read_generic_lines(LineCursor& cursor)
+DoorOpenError read_generic_lines(LineCursor& cursor)
 {
     take_line(cursor, door.sysop_name, 15);
     take_port_line(cursor);
     if (door.com_port == 0) text_copy(door.connect_speed, LOCAL_SPEED_TEXT, 5);
     take_minutes_left(cursor);
-    return true;
+    return DOOR_OPEN_OK;
 }

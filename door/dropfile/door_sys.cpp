@@ -20,7 +20,7 @@ static void take_graphics_line(LineCursor& cursor)
 
 // The 31- and 35-line forms stop early; any other count reads all 52 lines,
 // those the file does not have reading as empty.
-bool read_door_sys_lines(LineCursor& cursor)
+DoorOpenError read_door_sys_lines(LineCursor& cursor)
 {
     door.drop_is_door_sys = 1;
     take_port_line(cursor);
@@ -47,7 +47,7 @@ bool read_door_sys_lines(LineCursor& cursor)
     take_graphics_line(cursor);
     door.screen_length = static_cast<uint8_t>(take_number(cursor, 3));
     door.expert_mode = take_flag(cursor);
-    if (!take_heap_copy(cursor, door.conference_list)) return false;
+    if (!take_heap_copy(cursor, door.conference_list)) return OUT_OF_MEMORY;
     door.conference = take_number(cursor, 3);
     take_date(cursor, door.expiration_date);
     door.user_record_number = static_cast<uint16_t>(take_number(cursor, 5));
@@ -56,13 +56,13 @@ bool read_door_sys_lines(LineCursor& cursor)
     take_line(cursor, door.downloads_text, 5);
     take_line(cursor, door.daily_download_kb_text, 5);
     door.download_kb_limit = static_cast<uint16_t>(take_number(cursor, 5));
-    if (door.drop_line_count == 31) return true;
+    if (door.drop_line_count == 31) return DOOR_OPEN_OK;
 
     take_line(cursor, door.birth_date, 8);
     take_line(cursor, door.main_dir_path, 81);
     take_line(cursor, door.gen_dir_path, 81);
     take_line(cursor, door.sysop_name, 15);
-    if (door.drop_line_count == 35) return true;
+    if (door.drop_line_count == 35) return DOOR_OPEN_OK;
 
     take_line(cursor, door.caller_alias, 15);
     take_line(cursor, door.event_time, 5);
@@ -82,5 +82,5 @@ bool read_door_sys_lines(LineCursor& cursor)
     take_line(cursor, door.caller_comment, 30);
     take_line(cursor, door.doors_opened_text, 5);
     take_line(cursor, door.messages_left_text, 5);
-    return true;
+    return DOOR_OPEN_OK;
 }

@@ -15,7 +15,7 @@ static void take_graphics_mode(LineCursor& cursor)
 }
 
 // Twelve lines; the rest of the file is not looked at.
-bool read_dorinfo_lines(LineCursor& cursor)
+DoorOpenError read_dorinfo_lines(LineCursor& cursor)
 {
     take_line(cursor, door.bbs_name, 63);
     take_joined_lines(cursor, door.sysop_name, 25);   // first and last name
@@ -28,5 +28,5 @@ bool read_dorinfo_lines(LineCursor& cursor)
     take_graphics_mode(cursor);
     take_security_line(cursor);
     take_minutes_left(cursor);
-    return true;
+    return DOOR_OPEN_OK;
 }

@@ -31,11 +31,12 @@ static uint16_t split_lines(char* data, uint16_t length)
     return to;
 }
 
-static bool read_kind_lines(LineCursor& cursor)
+static DoorOpenError read_kind_lines(LineCursor& cursor)
 {
     if (door.drop_is_callinfo != 0) return read_callinfo_lines(cursor);
     if (door.drop_is_dorinfo != 0) return read_dorinfo_lines(cursor);
     if (door.drop_is_generic != 0) return read_generic_lines(cursor);
+    if (door.drop_is_door32 != 0) return read_door32_lines(cursor);
     return read_door_sys_lines(cursor);
 }
 
@@ -72,7 +73,8 @@ DoorOpenError read_text_drop_file(const char* path)
     door.local_display = 1;
     door.drop_is_pcboard = 0;
     door.pcboard_layout_a = 0;
-    if (!read_kind_lines(cursor)) return close_and_release(handle, buffer, OUT_OF_MEMORY);
+    DoorOpenError result = read_kind_lines(cursor);
+    if (result != DOOR_OPEN_OK) return close_and_release(handle, buffer, result);
 
     // The log-on time shown is the moment the door read the file, whatever
     // the file said.

@@ -1,5 +1,5 @@
-// The reader shared by DORINFOx.DEF, DOOR.SYS, CALLINFO.BBS and GENERIC.SYS:
-// load, split into lines, take fields, common finish.
+// The reader shared by DORINFOx.DEF, DOOR.SYS, CALLINFO.BBS, GENERIC.SYS and
+// DOOR32.SYS: load, split into lines, take fields, common finish.
 #ifndef TOLVARIN_DOOR_DROPFILE_TEXT_DROP_FILE_H
 #define TOLVARIN_DOOR_DROPFILE_TEXT_DROP_FILE_H
 

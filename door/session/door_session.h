@@ -57,6 +57,7 @@ struct DoorSession {
     uint16_t drop_is_dorinfo = 0;
     uint16_t drop_is_door_sys = 0;
     uint16_t drop_is_generic = 0;
+    uint16_t drop_is_door32 = 0;
     uint16_t pcboard_layout_a = 0;
     uint8_t drop_is_text = 0;
     uint16_t drop_file_handle = 0;

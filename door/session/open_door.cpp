@@ -32,6 +32,8 @@ DoorOpenError read_drop_file(const char* path)
         door.drop_is_door_sys = 1;
     } else if (text_find(path, "GENERIC.SYS") >= 0) {
         door.drop_is_generic = 1;
+    } else if (text_find(path, "DOOR32.SYS") >= 0) {
+        door.drop_is_door32 = 1;
     } else {
         return UNKNOWN_DROP_FILE_KIND;
     }

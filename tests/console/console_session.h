@@ -20,7 +20,7 @@ void text_copy_into(char (&field)[N], const char* text)
     text_copy(field, text, N - 1);
 }
 
-enum class Drop { dorinfo, generic, pcboard, pcboard_layout_a, door_sys, callinfo };
+enum class Drop { dorinfo, generic, pcboard, pcboard_layout_a, door_sys, callinfo, door32 };
 
 // Filled like a PCBOARD.SYS image: toggles " 0", sysop-next flag blank.
 inline std::vector<uint8_t> pcboard_image()
@@ -79,6 +79,12 @@ inline void fill_session(Drop kind, std::vector<uint8_t>& image)
     case Drop::callinfo:
         door.drop_is_callinfo = 1;
         text_copy_into(door.connect_speed, "2400");
+        break;
+    case Drop::door32:
+        door.drop_is_door32 = 1;
+        text_copy_into(door.node_text, "12");
+        text_copy_into(door.connect_speed, "38400");
+        door.caller_city[0] = 0;   // the file has no city line
         break;
     }
     set_local_attribute(7);

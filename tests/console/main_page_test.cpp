@@ -84,7 +84,11 @@ INSTANTIATE_TEST_SUITE_P(
                      [] { door.printer_on = 1; },
                      layout({{1, "2 "}, {3, "(14400) JOHN DOE - BERLIN"}, {69, "10:00"}, {75, "09:55"}}),
                      layout({{1, "12/22/26  Sec=110"}, {46, "ALT-H=Help"}, {60, kName}}),
-                     attribute_layout(0x70, {{1, 2, 0x0B}})}),
+                     attribute_layout(0x70, {{1, 2, 0x0B}})},
+        MainPageCase{"Door32ShowsNodeSpeedAndSecurity", Drop::door32, [] {},
+                     layout({{1, "12 "}, {4, "(38400) JOHN DOE"}, {69, "10:00"}, {75, "09:55"}}),
+                     layout({{1, "12/22/26  Sec=110"}, {46, "ALT-H=Help"}, {60, kName}}),
+                     attribute_layout(0x70, {{1, 3, 0x0B}})}),
     [](const testing::TestParamInfo<MainPageCase>& case_info) { return case_info.param.name; });
 
 TEST(StatusRows, TextsTooLongForTheLayoutAreCutToFit)

@@ -24,18 +24,19 @@ inline std::string ended(const Lines& lines, const std::string& line_end)
 // Every line followed by CR LF, as DOS BBSes write them.
 inline std::string crlf(const Lines& lines) { return ended(lines, "\r\n"); }
 
-enum class TextKind { dorinfo, door_sys, callinfo, generic };
+enum class TextKind { dorinfo, door_sys, callinfo, generic, door32 };
 
 // The kind flag is set as door opening sets it before it calls the reader.
 inline DoorOpenError read_text(const VirtualPc& pc, TextKind kind, const std::string& bytes)
 {
-    static const char* const names[] = {"DORINFO1.DEF", "DOOR.SYS", "CALLINFO.BBS", "GENERIC.SYS"};
+    static const char* const names[] = {"DORINFO1.DEF", "DOOR.SYS", "CALLINFO.BBS", "GENERIC.SYS", "DOOR32.SYS"};
     const char* name = names[static_cast<int>(kind)];
     pc.write_file(name, bytes);
     door.drop_is_dorinfo = kind == TextKind::dorinfo;
     door.drop_is_door_sys = kind == TextKind::door_sys;
     door.drop_is_callinfo = kind == TextKind::callinfo;
     door.drop_is_generic = kind == TextKind::generic;
+    door.drop_is_door32 = kind == TextKind::door32;
     return read_text_drop_file((std::string("C:\\") + name).c_str());
 }
 

@@ -56,6 +56,10 @@ const KindFile kind_files[] = {
     {"generic", TextKind::generic, {"SAM SYSOP", "COM1:", "45"},
      "bbs='' sysop='SAM SYSOP' name='' first='' speed='' port=1 node='     ' security='' minutes=45 display=1 "
      "ansi=0 colour=0 last_on='' line_ends=3"},
+    {"door32", TextKind::door32,
+     {"2", "5", "38400", "THE BOARD 1.0", "7", "ERIKA MUSTER", "EMU", "110", "45", "1", "3"},
+     "bbs='THE BOARD 1.0' sysop='' name='ERIKA MUSTER' first='ERIKA' speed='38400' port=1 node='3' "
+     "security='110' minutes=45 display=1 ansi=1 colour=1 last_on='' line_ends=11"},
 };
 
 struct LineEndStyle {

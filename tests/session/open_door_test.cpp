@@ -33,7 +33,8 @@ TEST_P(DropFileKind, IsChosenFromTheUpperCasedPath)
 
     EXPECT_EQ(path, c.upper_cased);
     uint16_t DoorSession::*text_kinds[] = {&DoorSession::drop_is_callinfo, &DoorSession::drop_is_dorinfo,
-                                           &DoorSession::drop_is_door_sys, &DoorSession::drop_is_generic};
+                                           &DoorSession::drop_is_door_sys, &DoorSession::drop_is_generic,
+                                           &DoorSession::drop_is_door32};
     for (auto kind : text_kinds) EXPECT_EQ(door.*kind, kind == c.flag ? 1 : 0);
     EXPECT_STREQ(door.node_text, c.node_text);
     if (c.flag == nullptr && std::string(c.upper_cased).find("PCBOARD") == std::string::npos) {
@@ -53,6 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"C:\\BBS\\callinfo.bbs", "C:\\BBS\\CALLINFO.BBS", &DoorSession::drop_is_callinfo, "     "},
         KindCase{"door.sys", "DOOR.SYS", &DoorSession::drop_is_door_sys, "     "},
         KindCase{"GENERIC.SYS", "GENERIC.SYS", &DoorSession::drop_is_generic, "     "},
+        KindCase{"node1\\door32.sys", "NODE1\\DOOR32.SYS", &DoorSession::drop_is_door32, "     "},
         KindCase{"C:\\BBS\\USERS.DAT", "C:\\BBS\\USERS.DAT", nullptr, "     "}));
 
 struct PortCase {
@@ -238,6 +240,42 @@ INSTANTIATE_TEST_SUITE_P(Fields, ConnectSpeedWord,
                                            SpeedWordCase{"upper_case", "LOCAL", true},
                                            SpeedWordCase{"lower_case", "local", true},
                                            SpeedWordCase{"cut_to_four", "Loca ", true}),
+                         CaseName());
+
+// A DOOR32.SYS caller on a serial or telnet line is the line behind COM1,
+// at its usual address and interrupt; comm type 0 is the sysop alone.
+struct Door32PortCase {
+    const char* name;
+    const char* comm_type;
+    uint16_t local_mode;
+    uint16_t uart_base;
+    uint8_t irq_vector;
+};
+
+void PrintTo(const Door32PortCase& c, std::ostream* out) { *out << c.name; }
+
+class Door32Port : public ::testing::TestWithParam<Door32PortCase> {};
+
+TEST_P(Door32Port, FollowsTheCommType)
+{
+    const Door32PortCase& c = GetParam();
+    UartSession session;
+    session.pc.write_file("door32.sys", std::string(c.comm_type) +
+                                            "\n5\n38400\nTHE BOARD\n7\nERIKA MUSTER\nEMU\n110\n45\n1\n3\n");
+    std::string path = "door32.sys";
+    ASSERT_EQ(open_door(path.data(), nullptr), DOOR_OPEN_OK);
+    EXPECT_EQ(door.local_mode, c.local_mode);
+    EXPECT_EQ(door.uart_base, c.uart_base);
+    EXPECT_EQ(door.irq_vector, c.irq_vector);
+    EXPECT_EQ(door.line_active, c.local_mode ? 0 : 1);
+    session.run_ms(100);
+    EXPECT_EQ(session.line->sent.find("\r\n") != std::string::npos, c.local_mode == 0) << session.line->sent;
+}
+
+INSTANTIATE_TEST_SUITE_P(CommTypes, Door32Port,
+                         ::testing::Values(Door32PortCase{"local", "0", 1, 0, 0},
+                                           Door32PortCase{"serial", "1", 0, 0x3F8, 0x0C},
+                                           Door32PortCase{"telnet", "2", 0, 0x3F8, 0x0C}),
                          CaseName());
 
 }  // namespace
