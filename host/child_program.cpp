@@ -1,49 +1,20 @@
 #include "host/child_program.h"
 
 #include <cerrno>
-#include <csignal>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
 namespace host {
 namespace {
 
-// Keeps the door deaf to the terminal's Ctrl-C and Ctrl-\ while the child
-// has the terminal, as a command interpreter does for the programs it runs.
-class KeyboardSignalsIgnored {
-public:
-    KeyboardSignalsIgnored()
-    {
-        struct sigaction ignore{};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        sigaction(SIGINT, &ignore, &interrupt_);
-        sigaction(SIGQUIT, &ignore, &quit_);
-    }
-    ~KeyboardSignalsIgnored()
-    {
-        sigaction(SIGINT, &interrupt_, nullptr);
-        sigaction(SIGQUIT, &quit_, nullptr);
-    }
-    KeyboardSignalsIgnored(const KeyboardSignalsIgnored&) = delete;
-    KeyboardSignalsIgnored& operator=(const KeyboardSignalsIgnored&) = delete;
-
-private:
-    struct sigaction interrupt_{};
-    struct sigaction quit_{};
-};
-
-}  // namespace
-
-int run_program_and_wait(const std::string& path)
+// The child starts with every signal at its default and none blocked,
+// whatever the door ignores or handles for itself.
+pid_t spawn(const std::string& path)
 {
-    if (path.empty()) return -1;
-    KeyboardSignalsIgnored keyboard_signals;
-
-    // The child starts with every signal at its default and none blocked,
-    // whatever the door ignores or handles for itself.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t defaults;
@@ -61,14 +32,73 @@ int run_program_and_wait(const std::string& path)
     pid_t child = 0;
     int started = posix_spawn(&child, path.c_str(), nullptr, &attributes, argv, environ);
     posix_spawnattr_destroy(&attributes);
-    if (started != 0) return -1;
+    return started == 0 ? child : -1;
+}
 
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) return -1;
+// A descriptor that polls readable when the process ends (Linux 5.3 on).
+int end_descriptor_of(pid_t child)
+{
+#ifdef SYS_pidfd_open
+    return static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+#else
+    (void)child;
+    return -1;
+#endif
+}
+
+}  // namespace
+
+ChildProgram::ChildProgram(const std::string& path)
+{
+    if (path.empty()) return;
+    // The door stays deaf to the terminal's Ctrl-C and Ctrl-\ while the child
+    // has the terminal, as a command interpreter does for the programs it runs.
+    struct sigaction ignore{};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, &interrupt_);
+    sigaction(SIGQUIT, &ignore, &quit_);
+    pid_ = spawn(path);
+    if (pid_ > 0) end_descriptor_ = end_descriptor_of(pid_);
+    else reaped(-1);
+}
+
+ChildProgram::~ChildProgram()
+{
+    if (pid_ > 0) wait();
+}
+
+void ChildProgram::reaped(int wait_status)
+{
+    if (wait_status < 0) status_ = -1;
+    else if (WIFSIGNALED(wait_status)) status_ = 128 + WTERMSIG(wait_status);
+    else status_ = WEXITSTATUS(wait_status);
+    pid_ = -1;
+    if (end_descriptor_ >= 0) close(end_descriptor_);
+    end_descriptor_ = -1;
+    sigaction(SIGINT, &interrupt_, nullptr);
+    sigaction(SIGQUIT, &quit_, nullptr);
+}
+
+bool ChildProgram::ended(int& status)
+{
+    if (pid_ > 0) {
+        int wait_status = 0;
+        pid_t got = waitpid(pid_, &wait_status, WNOHANG);
+        if (got == 0 || (got < 0 && errno == EINTR)) return false;
+        reaped(got == pid_ ? wait_status : -1);
     }
-    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-    return WEXITSTATUS(status);
+    status = status_;
+    return true;
+}
+
+int ChildProgram::wait()
+{
+    int wait_status = 0;
+    pid_t got = -1;
+    while (pid_ > 0 && (got = waitpid(pid_, &wait_status, 0)) < 0 && errno == EINTR) {}
+    if (pid_ > 0) reaped(got == pid_ ? wait_status : -1);
+    return status_;
 }
 
 }  // namespace host

@@ -6,7 +6,6 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include "host/child_program.h"
 #include "host/cp437.h"
 #include "host/terminal_keys.h"
 
@@ -100,7 +99,7 @@ void ProgramHost::console_byte(uint8_t byte)
     // The screen shows what the console wrote; a busy door that writes
     // without idling still gets its screen drawn and its keys read here.
     if (screen_.is_open()) {
-        screen_.keep_up();
+        if (!child_) screen_.keep_up();
         return;
     }
     switch (escape_) {
@@ -213,7 +212,10 @@ void ProgramHost::read_terminal_keys()
 void ProgramHost::wait_until(uint64_t deadline_us)
 {
     flush();
-    if (screen_.is_open()) {
+    // A program started from the shell has the terminal: its keys are not
+    // the door's, and its end wakes the wait.
+    bool terminal_is_ours = !child_;
+    if (screen_.is_open() && terminal_is_ours) {
         // Keys (or a new size) that came while the door was busy.
         bool keys = screen_.read_keys();
         screen_.update();
@@ -223,8 +225,13 @@ void ProgramHost::wait_until(uint64_t deadline_us)
     if (deadline_us <= now) return;
     std::vector<pollfd> watched;
     if (signal_pipe[0] >= 0) watched.push_back({signal_pipe[0], POLLIN, 0});
-    if (screen_.is_open()) watch_screen_keys(watched);
-    else if (watch_terminal_) watched.push_back({0, POLLIN, 0});
+    if (!terminal_is_ours) {
+        if (child_->end_descriptor() >= 0) watched.push_back({child_->end_descriptor(), POLLIN, 0});
+    } else if (screen_.is_open()) {
+        watch_screen_keys(watched);
+    } else if (watch_terminal_) {
+        watched.push_back({0, POLLIN, 0});
+    }
     for (const auto& line : lines_) {
         int descriptor = line->wait_descriptor();
         if (descriptor >= 0) watched.push_back({descriptor, POLLIN, 0});
@@ -236,6 +243,8 @@ void ProgramHost::wait_until(uint64_t deadline_us)
         if (!(entry.revents & (POLLIN | POLLHUP))) continue;
         if (entry.fd == signal_pipe[0]) {
             drain(entry.fd);
+        } else if (!terminal_is_ours) {
+            continue;   // the program's end: program_ended reaps it
         } else if (screen_.is_open() && entry.fd == screen_.input_descriptor()) {
             screen_.read_keys();
             if (entry.revents & POLLHUP) screen_.input_ended();   // the terminal is gone
@@ -245,13 +254,27 @@ void ProgramHost::wait_until(uint64_t deadline_us)
     }
 }
 
-int ProgramHost::run_program(const std::string& program)
+bool ProgramHost::start_program(const std::string& program)
 {
     flush();
     screen_.suspend();
-    int status = run_program_and_wait(program);
+    child_ = std::make_unique<ChildProgram>(program);
+    if (child_->running()) return true;
+    child_.reset();
     screen_.resume();
-    return status;
+    return false;
+}
+
+bool ProgramHost::program_ended(int& status)
+{
+    if (!child_) {
+        status = 0;
+        return true;
+    }
+    if (!child_->ended(status)) return false;
+    child_.reset();
+    screen_.resume();
+    return true;
 }
 
 }  // namespace host

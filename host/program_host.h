@@ -7,7 +7,8 @@
 // is open and there is a terminal, screen mode takes over instead: the sysop
 // screen draws the PC's screen and reads the keys. While the PC idles it
 // sleeps in ppoll() on what can wake it: the terminal's keys (when standard
-// input is a terminal), the lines' descriptors and a self-pipe for signals.
+// input is a terminal), the lines' descriptors, a self-pipe for signals and,
+// while the sysop shell runs a program, that program's end.
 #ifndef TOLVARIN_HOST_PROGRAM_HOST_H
 #define TOLVARIN_HOST_PROGRAM_HOST_H
 
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "host/child_program.h"
 #include "host/sysop_screen.h"
 #include "pc/machine.h"
 
@@ -30,7 +32,8 @@ public:
     void lines_scrolled() override;
     void wait_until(uint64_t deadline_us) override;
     void speaker(bool on, uint32_t hertz) override;
-    int run_program(const std::string& program) override;
+    bool start_program(const std::string& program) override;
+    bool program_ended(int& status) override;
     void door_hooks(bool installed) override;
 
     // A line whose wait_descriptor should wake the idle PC.
@@ -61,6 +64,7 @@ private:
     std::vector<std::shared_ptr<pc::LineBackend>> lines_;
     KeyDecoder line_keys_;
     SysopScreen screen_;
+    std::unique_ptr<ChildProgram> child_;   // a program from the shell, while it runs
     bool sounding_ = false;
 };
 

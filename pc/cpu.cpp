@@ -32,6 +32,13 @@ void deliver_pending_interrupts()
     }
 }
 
+void run_clock_and_devices()
+{
+    clock::on_entry();
+    clock::run_due_actions();
+    bus::run_entry_work();
+}
+
 }  // namespace
 
 void reset()
@@ -45,14 +52,18 @@ void iret(Registers& registers) { (void)registers; }
 
 void enter()
 {
-    clock::on_entry();
-    clock::run_due_actions();
-    bus::run_entry_work();
+    run_clock_and_devices();
     // A plain load first: the exchange is a locked bus cycle, dear at every entry.
     if (ctrl_break_posted.load(std::memory_order_relaxed) && ctrl_break_posted.exchange(false)) {
         Registers registers;
         state.vectors[ctrl_break_vector](registers);
     }
+    deliver_pending_interrupts();
+}
+
+void run_hardware()
+{
+    run_clock_and_devices();
     deliver_pending_interrupts();
 }
 

@@ -17,6 +17,10 @@ namespace pc::cpu {
 
 void reset();
 void enter();
+// An entry's clock, device work and hardware interrupts without a posted
+// Ctrl-Break: while a program started from DOS runs, the break is its own
+// business and reaches the door when the program has ended.
+void run_hardware();
 void iret(Registers& registers);
 bool interrupt_flag();
 void set_interrupt_flag(bool enabled);

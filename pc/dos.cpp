@@ -9,6 +9,7 @@
 #include "pc/dos_files.h"
 #include "pc/host_link.h"
 #include "pc/idle.h"
+#include "pc/io_bus.h"
 #include "pc/machine.h"
 
 namespace pc::dos {
@@ -55,13 +56,19 @@ void run_program(Registers& r)
 {
     std::string program = path_of(r);
     if (program.empty() || program[0] != '/') program = host_path(program);
-    int status = program.empty() ? -1 : host().run_program(program);
-    clock::host_had_the_cpu();
-    if (status < 0) {
+    if (program.empty() || !host().start_program(program)) {
         r.carry = true;
         r.ax = dos_files::file_not_found;
         return;
     }
+    // The timer and the UARTs go on interrupting under a child program, so
+    // the caller's queued output keeps draining and typing keeps arriving.
+    int status = 0;
+    while (!host().program_ended(status)) {
+        idle::wait_for_event(bus::no_event);
+        cpu::run_hardware();
+    }
+    clock::host_had_the_cpu();
     last_exit_code = status & 0xFF;
     r.carry = false;
 }

@@ -36,9 +36,14 @@ public:
     // The kit installed (true) or gave back (false) its timer hook on INT 08h:
     // the door is open, so the host may draw the sysop's screen.
     virtual void door_hooks(bool installed) { (void)installed; }
-    // DOS function 4Bh: run `program` (a host path) with the terminal handed
-    // over, and wait. Returns its exit status, or -1 when it cannot start.
-    virtual int run_program(const std::string& program) { (void)program; return -1; }
+    // DOS function 4Bh: start `program` (a host path) with the terminal
+    // handed over; false when it cannot start. While it runs the PC keeps its
+    // clock, devices and interrupt handlers going (a line drains and
+    // receives), idling through wait_until and asking program_ended after
+    // every wait, until that gives the exit status and the terminal is the
+    // host's again.
+    virtual bool start_program(const std::string& program) { (void)program; return false; }
+    virtual bool program_ended(int& status) { status = 0; return true; }
 };
 
 enum class UartKind { uart_16550a, uart_16450, uart_8250 };

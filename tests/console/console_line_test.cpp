@@ -46,10 +46,10 @@ TEST(Chat, CallerAndSysopSeeEachOtherAndOnlyTheSysopsEscEndsIt)
 // overrun the holding register.
 class UartShellHost : public RecordingHost {
 public:
-    int run_program(const std::string& program) override
+    bool start_program(const std::string& program) override
     {
         out_byte(0x3FA, 0);
-        return RecordingHost::run_program(program);
+        return RecordingHost::start_program(program);
     }
 };
 
@@ -87,6 +87,48 @@ TEST(ShellOnALine, PutsTheUartBackAndTimeSupervisionRunsAgain)
     delay_ms(62000);   // one timer minute is 1121 ticks
     EXPECT_EQ(door.minute_tick, 1);
     EXPECT_EQ(door.session_ended, 0);
+}
+
+// A PC's timer and UART interrupts go on while the shell's program runs:
+// what was queued before it drains to the caller, and what the caller types
+// meanwhile waits in the receive queue.
+TEST(ShellOnALine, TheLineRunsOnWhileTheShellsProgramDoes)
+{
+    auto line = std::make_shared<ScriptedLine>();
+    VirtualPc pc([&](pc::Config& config) {
+        config.com[0].line = line;
+        config.com[0].speed = 2400;   // the standby line takes a fifth of a second
+        config.environment["COMSPEC"] = "C:\\COMMAND.COM";
+    });
+    pc.host().program_runs_us = 5000000;
+    std::vector<uint8_t> image;
+    fill_session(Drop::dorinfo, image);
+    door.com_port = 1;
+    open_line(door.com_port);
+    ASSERT_EQ(door.line_active, 1);
+    // More than the UART's FIFO holds, less than the receive queue.
+    const std::string typed = "Hallo Sysop, bist du noch da? Ich warte hier auf dich.";
+    std::string sent_meanwhile;
+    uint16_t queued_meanwhile = 0;
+    uint64_t shell_starts = pc::now_us();
+    pc::at_time(shell_starts + 1000000, [&] { line->type(typed); });
+    pc::at_time(shell_starts + 4900000, [&] {
+        sent_meanwhile = line->sent;
+        queued_meanwhile = door.rx_count;
+    });
+
+    EXPECT_EQ(sysop_key_dispatch(0x3F00), 1);   // F5
+
+    ASSERT_EQ(pc.host().programs_run.size(), 1u);
+    EXPECT_EQ(sent_meanwhile, "\r\nSysop has exited to DOS, please standby ...\r\n");
+    EXPECT_EQ(queued_meanwhile, typed.size());
+    std::string received;
+    for (int wait = 0; wait < 100 && received.size() < typed.size(); ++wait) {
+        uint16_t key = poll_caller_key();
+        if (key != 0) received += static_cast<char>(key);
+        else delay_ms(10);
+    }
+    EXPECT_EQ(received, typed);
 }
 
 }  // namespace

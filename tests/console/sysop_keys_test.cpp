@@ -189,12 +189,12 @@ TEST(SysopExit, F8DuringALongFileDisplayEndsTheDoorWithExitText3)
 // colour behind, as a shell's own output through the console driver would.
 class ShellHost : public RecordingHost {
 public:
-    int run_program(const std::string& program) override
+    bool start_program(const std::string& program) override
     {
         suspended_while_running = timer_state.timer_suspended;
         speaker_on_while_running = pc::speaker_on();
         set_local_attribute(0x4F);
-        return RecordingHost::run_program(program);
+        return RecordingHost::start_program(program);
     }
     uint16_t suspended_while_running = 0;
     bool speaker_on_while_running = false;

@@ -1,5 +1,7 @@
 // Programs run with the terminal handed over: started from their path as it
-// is, waited for, their status returned, and -1 for one that cannot start.
+// is, watched or waited for, their status returned, and -1 for one that
+// cannot start.
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,7 +51,7 @@ TEST_F(ChildProgram, ReturnsTheStatusOrMinusOneWhenItCannotStart)
         {"a folder", folder_.string(), -1},
         {"empty path", "", -1},
     };
-    for (const auto& c : cases) EXPECT_EQ(host::run_program_and_wait(c.path), c.expected) << c.what;
+    for (const auto& c : cases) EXPECT_EQ(host::ChildProgram(c.path).wait(), c.expected) << c.what;
 }
 
 TEST_F(ChildProgram, ThePathIsNeverReadByAShell)
@@ -60,16 +62,39 @@ TEST_F(ChildProgram, ThePathIsNeverReadByAShell)
         (folder_ / "$(touch ").string() + hacked + ")",
         "touch " + hacked,
     };
-    for (const std::string& path : paths) EXPECT_EQ(host::run_program_and_wait(path), -1) << path;
+    for (const std::string& path : paths) EXPECT_EQ(host::ChildProgram(path).wait(), -1) << path;
     EXPECT_FALSE(std::filesystem::exists(hacked));
 
     // Nor does it get arguments: "$#" is what the program was given.
     std::string counted = (folder_ / "counted").string();
-    EXPECT_EQ(host::run_program_and_wait(script("count", "echo $# > '" + counted + "'")), 0);
+    EXPECT_EQ(host::ChildProgram(script("count", "echo $# > '" + counted + "'")).wait(), 0);
     std::ifstream result(counted);
     int arguments = -1;
     result >> arguments;
     EXPECT_EQ(arguments, 0);
+}
+
+// The door runs on while the program does: it asks, and may sleep until the
+// program's end wakes it.
+TEST_F(ChildProgram, TellsWhetherItHasEndedWithoutWaiting)
+{
+    std::string go = (folder_ / "go").string();
+    host::ChildProgram child(script("waits", "while [ ! -e '" + go + "' ]; do sleep 0.01; done; exit 5"));
+    ASSERT_TRUE(child.running());
+    int status = -2;
+    EXPECT_FALSE(child.ended(status));
+    EXPECT_EQ(status, -2);
+    std::ofstream(go).put('x');
+    if (child.end_descriptor() >= 0) {
+        pollfd end{child.end_descriptor(), POLLIN, 0};
+        ASSERT_EQ(poll(&end, 1, 20000), 1);
+        EXPECT_TRUE(child.ended(status));
+    } else {
+        while (!child.ended(status)) usleep(10000);
+    }
+    EXPECT_EQ(status, 5);
+    EXPECT_FALSE(child.running());
+    EXPECT_EQ(child.end_descriptor(), -1);
 }
 
 int interrupts = 0;
@@ -83,7 +108,7 @@ TEST_F(ChildProgram, TheTerminalsInterruptKeyBelongsToTheProgramWhileItRuns)
     sigaction(SIGINT, &counting, nullptr);
 
     // What Ctrl-C at the terminal does: SIGINT to the door and the program.
-    EXPECT_EQ(host::run_program_and_wait(script("interrupted", "kill -INT $PPID; kill -INT $$; exit 7")), 128 + SIGINT);
+    EXPECT_EQ(host::ChildProgram(script("interrupted", "kill -INT $PPID; kill -INT $$; exit 7")).wait(), 128 + SIGINT);
     EXPECT_EQ(interrupts, 0);
     raise(SIGINT);   // the door's own handling is back afterwards
     EXPECT_EQ(interrupts, 1);

@@ -16,17 +16,26 @@ public:
     void console_byte(uint8_t byte) override { console += static_cast<char>(byte); }
     void speaker(bool on, uint32_t hertz) override { speaker_events.push_back(on ? hertz : 0); }
     void door_hooks(bool installed) override { hook_events.push_back(installed); }
-    int run_program(const std::string& program) override
+    bool start_program(const std::string& program) override
     {
         programs_run.push_back(program);
-        return program_status;
+        program_ends_us = pc::now_us() + program_runs_us;
+        return program_status >= 0;
+    }
+    // The program runs for program_runs_us of the PC's time.
+    bool program_ended(int& status) override
+    {
+        status = program_status;
+        return pc::now_us() >= program_ends_us;
     }
 
     std::string console;                  // raw bytes, code page 437 with escapes
     std::vector<uint32_t> speaker_events; // frequency when switched on, 0 when off
     std::vector<bool> hook_events;
     std::vector<std::string> programs_run;
-    int program_status = 0;
+    int program_status = 0;               // -1: the program cannot start
+    uint64_t program_runs_us = 0;
+    uint64_t program_ends_us = 0;
 };
 
 class VirtualPc {
