@@ -12,12 +12,24 @@ static const uint8_t caller_nul = 0x00;
 static const uint8_t nul_continuation = 0x0E;
 static const uint16_t enter_key = 13;
 
-uint16_t poll_key()
+// The time check, the status redraw and the local keyboard, where the
+// sysop's keys act.
+static uint16_t heartbeat_and_local_key()
 {
     check_time_left();
     if (door.minute_tick != 0) redraw_status();
     door.key_source = 0;
-    uint16_t local = read_local_keyboard();
+    return read_local_keyboard();
+}
+
+void poll_sysop_side()
+{
+    (void)heartbeat_and_local_key();
+}
+
+uint16_t poll_key()
+{
+    uint16_t local = heartbeat_and_local_key();
     if (local == 1 || local == 2) {
         door.key_source = 1;
         return door.last_local_key;

@@ -6,6 +6,9 @@
 #include <stdint.h>
 
 uint16_t poll_key();
+// The same heartbeat for a wait that must leave the caller's type-ahead
+// queued: a local key is thrown away, a caller's byte stays for later.
+void poll_sysop_side();
 uint16_t poll_local_key();
 uint16_t read_local_keyboard();
 uint16_t poll_caller_key();

@@ -15,6 +15,10 @@ uint8_t modem_status()
     return driver_call(0x03).al();
 }
 
+// A lost carrier ends the drain, except during a modem command, which
+// talks to the modem, not the caller.
+bool caller_gone() { return door.carrier_watch_on_send && door.caller_line_lost; }
+
 }  // namespace
 
 void raise_dtr()
@@ -74,6 +78,11 @@ LineStatus line_status()
     return door.dcd_state ? MUST_WAIT : NO_CARRIER;
 }
 
+// Only closing waits here, for the exit line or a modem command, and by then
+// the session has ended: the time check or the inactivity count may end it
+// again at every poll. So the wait ends when the bytes have left, when the
+// caller is gone, or when nothing has moved for its bound; never because the
+// session has ended.
 uint16_t drain_transmitter()
 {
     if (!line_is_uart()) return 0;
@@ -83,12 +92,11 @@ uint16_t drain_transmitter()
     Step step = CHECK_LOST;
     for (;;) {
         if (step == CHECK_LOST) {
-            if (door.carrier_watch_on_send && door.caller_line_lost) break;
+            if (caller_gone()) break;
             step = POLL;
         }
         if (step == POLL) {
             (void)poll_key();
-            if (door.session_ended) break;
             step = LOOK;
         }
         if (step == LOOK) {
@@ -111,7 +119,7 @@ uint16_t drain_transmitter()
             for (uint16_t i = 0; i < door.drain_steps; ++i) {
                 delay_ms(55);
                 (void)poll_key();
-                if (door.session_ended) goto done;
+                if (caller_gone()) goto done;
                 if (tx_queued() == 0) {
                     step = CHECK_EMPTY;
                     break;

@@ -208,10 +208,8 @@ void open_uart(int16_t com_port)
 // same cover.
 void close_uart()
 {
-    door.drain_steps = door.tx_count ? door.tx_count : 1;
-    door.carrier_watch_on_send = 1;
     timer_state.timer_suspended = 0;
-    drain_transmitter();
+    (void)drain_queued_output();
     disable_interrupts();
     uart_out(UART_IER, 0);
     (void)uart_in(UART_DATA);
@@ -244,7 +242,13 @@ void send_string_uart(const char* text)
             ++next;
             continue;
         }
-        // The queue is full: wait out an XOFF pause first...
+        // The queue is full. CTS may stay low for good, so the heartbeat
+        // runs here and in the waits below, as in every other wait: the
+        // sysop's keys and the time check still act, and end the wait. The
+        // caller's type-ahead is left queued for the prompt that follows.
+        poll_sysop_side();
+        if (door.session_ended) return;
+        // Wait out an XOFF pause first...
         uint16_t passes = door.tx_count ? door.tx_count : 200;
         uint16_t pass = 0;
         for (; pass < passes; ++pass) {
@@ -272,6 +276,8 @@ void send_string_uart(const char* text)
                 return;
             }
             if (!(uart_in(UART_IER) & IER_TRANSMIT_BIT)) arm_transmitter();
+            poll_sysop_side();
+            if (door.session_ended) return;
         }
         door.tqueue_overflows = 0;
     }
@@ -392,6 +398,34 @@ uint16_t receive_byte()
 uint16_t tx_queued()
 {
     return door.tx_count;
+}
+
+uint16_t drain_queued_output()
+{
+    if (!line_in_use() || !line_is_uart()) return 0;
+    door.drain_steps = door.tx_count ? door.tx_count : 1;
+    door.carrier_watch_on_send = 1;
+    return drain_transmitter();
+}
+
+void discard_queued_output()
+{
+    InterruptsOff off;
+    purge_tx_queue();
+    door.xoff_paused = 0;
+}
+
+void drop_held_output_after_grace()
+{
+    if (!line_in_use() || !line_is_uart() || door.tx_count == 0) return;
+    // 5 s in 55-ms steps.
+    enum { GRACE_STEPS = 91 };
+    auto held = [] { return door.xoff_paused || line_status() == MUST_WAIT; };
+    for (uint16_t step = 0; step < GRACE_STEPS && held(); ++step) {
+        delay_ms(55);
+        (void)poll_key();
+    }
+    if (held()) discard_queued_output();
 }
 
 void purge_tx_queue()

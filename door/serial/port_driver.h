@@ -15,6 +15,14 @@ void send_string(const char* text);
 uint16_t bytes_waiting();
 uint16_t receive_byte();
 uint16_t tx_queued();
+// Closing's wait for what is queued to leave the UART (the caller's line
+// must still be there); 1 when nothing moved for too long.
+uint16_t drain_queued_output();
+// Closing throws away output the caller will not take, a pause included.
+void discard_queued_output();
+// Closing, for a caller who is gone or silent: output held back by an XOFF
+// pause or by CTS low gets a few seconds to move again, then is thrown away.
+void drop_held_output_after_grace();
 void purge_tx_queue();
 void uart_interrupt_handler(Registers& registers);
 

@@ -8,24 +8,26 @@
 #include "door/session/door_session.h"
 #include "pc/pc.h"
 
-enum { CARRIER_LOST = 1 };
+enum { CARRIER_LOST = 1, KEYBOARD_TIMEOUT = 2, TIME_USED_UP = 4 };
 
-// A stuck transmitter would only hold the exit line back behind output
-// nobody will receive.
-static void discard_queued_output()
+// A caller who stopped typing or ran out of time will not end a pause or
+// start reading again: output held back would keep the node for the drain's
+// whole bound. (A lost carrier ends the drain by itself.)
+static bool caller_silent()
 {
-    disable_interrupts();
-    door.tx_count = 0;
-    door.tx_tail = 0;
-    door.tx_head = 0;
-    door.xoff_paused = 0;
-    enable_interrupts();
+    return door.exit_reason == KEYBOARD_TIMEOUT || door.exit_reason == TIME_USED_UP;
 }
 
 void close_door()
 {
     if (door.drop_is_text == 0) write_back_drop_file();
+    // A stuck transmitter would only hold the exit line back behind output
+    // nobody will receive.
     if (door.tx_blocked == 1) discard_queued_output();
+    if (door.caller_line_lost == 0 && caller_silent()) drop_held_output_after_grace();
+    // What a display left queued goes out first, so the exit line finds room
+    // and never meets a full queue's waits, which end with the session.
+    if (door.caller_line_lost == 0 && drain_queued_output() == 1) discard_queued_output();
     if (door.caller_line_lost == 0) {
         put_newline();
         if (door.caller_colour != 0) set_colour(door.exit_colour);
@@ -44,10 +46,8 @@ void close_door()
     if (door.exit_text_to_caller == 1) put_ansi_text(exit_line);
     else local_console_text(exit_line);
 
-    // The drain wait of line closing gives up once the session has ended; the
-    // exit line must still get out, except on a DigiBoard line.
-    uint16_t ended = door.session_ended;
-    if (door.use_digi != 1) door.session_ended = 0;
+    // Its drain waits for the queued output, the exit line included, whatever
+    // ended the session; a DigiBoard line skips that wait once the session
+    // has ended.
     close_line();
-    door.session_ended = ended;
 }

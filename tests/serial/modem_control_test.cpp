@@ -5,6 +5,7 @@
 #include "door/serial/modem_control.h"
 #include "door/time/timer_tick.h"
 #include "pc/io_bus.h"
+#include "support/case_name.h"
 #include "support/uart_session.h"
 
 namespace {
@@ -107,6 +108,40 @@ TEST(ModemControl, OffHookPulsesDtrThenSendsTheHayesCommand)
     close_line();
     EXPECT_EQ(door.carrier_watch_on_send, 1);
 }
+
+struct UartKindCase {
+    const char* name;
+    pc::UartKind kind;
+};
+
+void PrintTo(const UartKindCase& c, std::ostream* out) { *out << c.name; }
+
+class OffHookAfterTheSession : public testing::TestWithParam<UartKindCase> {};
+
+// Closing takes the modem off-hook with the session already ended: each byte
+// of the command must have left the one-byte holding register of an 8250 or
+// 16450 before the next is written.
+TEST_P(OffHookAfterTheSession, EveryByteOfTheCommandReachesTheModem)
+{
+    UartSession session(1, [](pc::ComPortConfig& port) {
+        port.uart = GetParam().kind;
+        port.paced = true;
+        port.speed = 2400;
+    });
+    session.open();
+    door.session_ended = 1;
+    door.exit_reason = 1;
+    hang_up_off_hook();
+    session.run_ms(20);
+    EXPECT_EQ(session.line->sent, "ATH1\r");
+    close_line();
+}
+
+INSTANTIATE_TEST_SUITE_P(Uarts, OffHookAfterTheSession,
+                         testing::Values(UartKindCase{"uart_8250", pc::UartKind::uart_8250},
+                                         UartKindCase{"uart_16450", pc::UartKind::uart_16450},
+                                         UartKindCase{"uart_16550a", pc::UartKind::uart_16550a}),
+                         CaseName());
 
 TEST(ModemControl, OffHookOnAnInactiveLineDoesNothing)
 {

@@ -325,6 +325,29 @@ TEST(UartLine, AFullQueueDropsSendByteButSendStringWaitsForRoom)
     close_line();
 }
 
+TEST(UartLine, WithCtsLowForGoodTheSysopsKeysStillActWhileTextWaitsForRoom)
+{
+    // The modem never takes another byte; F8 sends the caller back to the
+    // board, and the wait for room in the queue must see it.
+    UartSession session;
+    session.open();
+    session.line->cts = false;
+    session.run_ms(5);
+    pc::at_time(pc::now_us() + 1000000, [&] { session.line->type("n"); });
+    pc::at_time(pc::now_us() + 2000000, [] { pc::push_key(0x4200); });
+    // Only for a wait that never looks at the keyboard: let it end.
+    pc::at_time(pc::now_us() + 60000000, [&] { session.line->cts = true; });
+    send_string(pattern(3000).c_str());
+    EXPECT_EQ(door.session_ended, 1);
+    EXPECT_EQ(door.exit_reason, 3);
+    EXPECT_LT(pc::now_us(), 60000000u);   // before the modem took bytes again
+    EXPECT_EQ(session.line->sent, "");
+    EXPECT_EQ(session.received(), "n");   // the caller's type-ahead is kept for the next prompt
+    purge_tx_queue();
+    session.line->cts = true;
+    close_line();
+}
+
 TEST(UartLine, SendStringWaitingOutAPauseStopsForCarrierLossSessionEndOrCtrlK)
 {
     // One byte queued at the next-to-last slot fills the ring for the next,

@@ -148,3 +148,161 @@ TEST(WholeProgram, LeavingWithEShowsTheExitLineAndEndsWithStatusZero)
 }
 
 }  // namespace
+
+namespace {
+
+std::string display_text(size_t count)
+{
+    std::string bytes;
+    for (size_t i = 0; i < count; ++i) bytes += static_cast<char>('A' + i % 26);
+    return bytes;
+}
+
+enum EndedBy { CALLER_LEFT, KEYBOARD_TIMEOUT, SYSOP, TIME_USED_UP };
+
+// The session ends as each cause ends it: the flags its setter leaves, and
+// for the time limit a clock that keeps ending it at every poll.
+void end_session(EndedBy cause)
+{
+    if (cause == CALLER_LEFT) return;
+    door.session_ended = 1;
+    if (cause == KEYBOARD_TIMEOUT) {
+        door.exit_reason = 2;
+        door.keyboard_timed_out = 1;
+    } else if (cause == SYSOP) {
+        door.exit_reason = 3;
+    } else {
+        door.exit_reason = 4;
+        door.minutes_left = -10;
+    }
+}
+
+struct QueuedAtClosing {
+    const char* name;
+    EndedBy cause;
+    uint32_t speed;   // 0: unpaced
+};
+
+void PrintTo(const QueuedAtClosing& c, std::ostream* out) { *out << c.name; }
+
+class CloseDoorQueuedOutput : public testing::TestWithParam<QueuedAtClosing> {};
+
+// Closing waits until the caller has every byte a display left queued, and
+// the exit line after it, whatever ended the session.
+TEST_P(CloseDoorQueuedOutput, TheCallerGetsEverythingAndTheExitLine)
+{
+    const QueuedAtClosing& c = GetParam();
+    UartSession session(1, [&](pc::ComPortConfig& port) {
+        port.paced = c.speed != 0;
+        if (c.speed) port.speed = c.speed;
+    });
+    door.drop_is_text = 1;
+    door.caller_colour = 1;
+    session.open();
+    session.line->sent.clear();
+    const std::string display = display_text(1500);
+    send_string(display.c_str());
+    end_session(c.cause);
+    const std::string exit_line = door.exit_texts[door.exit_reason];
+    close_door();
+    session.run_ms(20);   // the last byte leaves the shift register
+    EXPECT_EQ(session.line->sent, display + "\r\n\x1B[1;35m" + exit_line);
+    EXPECT_EQ(door.vectors_hooked, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reasons, CloseDoorQueuedOutput,
+    testing::Values(QueuedAtClosing{"caller_left_2400", CALLER_LEFT, 2400},
+                    QueuedAtClosing{"inactivity_2400", KEYBOARD_TIMEOUT, 2400},
+                    QueuedAtClosing{"sysop_2400", SYSOP, 2400},
+                    QueuedAtClosing{"time_2400", TIME_USED_UP, 2400},
+                    QueuedAtClosing{"time_9600", TIME_USED_UP, 9600},
+                    QueuedAtClosing{"inactivity_9600", KEYBOARD_TIMEOUT, 9600},
+                    QueuedAtClosing{"time_unpaced", TIME_USED_UP, 0},
+                    QueuedAtClosing{"inactivity_unpaced", KEYBOARD_TIMEOUT, 0}),
+    CaseName());
+
+TEST(CloseDoorMidDisplay, TimeRunningOutStillBringsTheExitLine)
+{
+    // A text longer than the queue: the display stops where the time ran
+    // out, and the exit line follows what had been queued.
+    UartSession session(1, [](pc::ComPortConfig& port) { port.speed = 2400; port.paced = true; });
+    door.drop_is_text = 1;
+    session.open();
+    session.line->sent.clear();
+    const std::string display = display_text(6000);
+    pc::at_time(pc::now_us() + 2000000, [] { door.minutes_left = -10; });
+    send_string(display.c_str());
+    EXPECT_EQ(door.session_ended, 1);
+    EXPECT_EQ(door.exit_reason, 4);
+    close_door();
+    session.run_ms(20);
+    const std::string exit_line = std::string("\r\n") + door.exit_texts[4];
+    const std::string& sent = session.line->sent;
+    ASSERT_GT(sent.size(), exit_line.size());
+    std::string shown = sent.substr(0, sent.size() - exit_line.size());
+    EXPECT_EQ(sent.substr(shown.size()), exit_line);
+    EXPECT_EQ(display.compare(0, shown.size(), shown), 0) << shown;
+    EXPECT_LT(shown.size(), display.size());
+}
+
+enum Hold { XOFF, CTS_LOW };
+
+struct HeldAtClosing {
+    const char* name;
+    EndedBy cause;
+    Hold hold;
+    bool resumes;          // the caller ends the hold after 2 s
+    bool gets_exit_line;   // a modem that keeps CTS low takes nothing more
+    uint64_t within_us;    // closing's length on the virtual clock
+};
+
+void PrintTo(const HeldAtClosing& c, std::ostream* out) { *out << c.name; }
+
+class CloseDoorHeldOutput : public testing::TestWithParam<HeldAtClosing> {};
+
+// A silent caller who holds output back (Ctrl-S, or a modem with CTS low)
+// keeps the node only for a short grace; output the caller lets go within it
+// goes out whole.
+TEST_P(CloseDoorHeldOutput, WaitsBrieflyThenDropsIt)
+{
+    const HeldAtClosing& c = GetParam();
+    UartSession session(1, [](pc::ComPortConfig& port) { port.speed = 2400; port.paced = true; });
+    door.drop_is_text = 1;
+    session.open();
+    if (c.hold == XOFF) session.line->type("\x13");
+    else session.line->cts = false;
+    session.run_ms(20);
+    ASSERT_TRUE(c.hold == CTS_LOW || door.xoff_paused == 1);
+    session.line->sent.clear();
+    const std::string display = display_text(1500);
+    send_string(display.c_str());
+    end_session(c.cause);
+    const std::string exit_line = std::string("\r\n") + door.exit_texts[door.exit_reason];
+    if (c.resumes) {
+        pc::at_time(pc::now_us() + 2000000, [&] {
+            if (c.hold == XOFF) session.line->type("x");
+            else session.line->cts = true;
+        });
+    }
+    uint64_t start = pc::now_us();
+    close_door();
+    session.run_ms(20);
+    EXPECT_EQ(session.line->sent, (c.resumes ? display : std::string()) + (c.gets_exit_line ? exit_line : ""));
+    // The drain's own bound would be minutes here.
+    EXPECT_LT(pc::now_us() - start, c.within_us);
+    EXPECT_EQ(door.vectors_hooked, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Callers, CloseDoorHeldOutput,
+    // The grace is 5 s; the exit line then takes 0.2 s at 2400 bit/s, the
+    // display 6.3 s, and the drain of an exit line CTS holds back 12.4 s.
+    testing::Values(HeldAtClosing{"paused_silent_caller_dropped", KEYBOARD_TIMEOUT, XOFF, false, true, 6000000},
+                    HeldAtClosing{"paused_time_used_up_dropped", TIME_USED_UP, XOFF, false, true, 6000000},
+                    HeldAtClosing{"paused_resumed_within_the_grace", KEYBOARD_TIMEOUT, XOFF, true, true, 9000000},
+                    HeldAtClosing{"cts_low_time_used_up_dropped", TIME_USED_UP, CTS_LOW, false, false, 19000000},
+                    HeldAtClosing{"cts_rising_within_the_grace", TIME_USED_UP, CTS_LOW, true, true, 9000000}),
+    CaseName());
+
+}  // namespace
