@@ -15,6 +15,7 @@ enum : int {
     EXIT_LINE_NOT_OPENED = 2,   // the host's: a caller's line it cannot open
     EXIT_CATALOGUE_NOT_OPENED = 3,
     EXIT_DROP_FILE_PATH_TOO_LONG = 4,
+    EXIT_ENDED_BY_SIGNAL = 5,   // the host's and DOS's: a signal or Ctrl-Break before the door opened
     EXIT_DOOR_NOT_OPENED = 10,   // plus the report's error number: 11 to 19
 };
 

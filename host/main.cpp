@@ -8,10 +8,12 @@
 #include "host/config.h"
 #include "host/lines/com_lines.h"
 #include "host/program_host.h"
+#include "host/signals.h"
 #include "pc/machine.h"
 
 int main(int argc, char** argv)
 {
+    host::install_signal_handlers();
     host::CommandLine command_line = host::parse_command_line(argc, argv);
     switch (command_line.action) {
     case host::CommandLine::SHOW_HELP:
@@ -30,6 +32,10 @@ int main(int argc, char** argv)
 
     pc::Config config = host::config_from_environment();
     host::ComLines lines = host::open_com_lines(config);
+    if (host::ending_signal() != 0) {
+        host::report_end_before_door();
+        return host::ended_by_signal_status;
+    }
     if (!lines.error.empty()) {
         std::fprintf(stderr, "tolvar: %s\n", lines.error.c_str());
         return EXIT_LINE_NOT_OPENED;
@@ -40,8 +46,8 @@ int main(int argc, char** argv)
     for (const pc::ComPortConfig& port : config.com) {
         if (port.line) program_host->watch_line(port.line);
     }
-    host::install_signal_handlers();
     pc::boot(config);
+    host::signals_reach_the_pc();
     int status = tolvar_main(command_line.door_argc(), command_line.door_argv.data());
     pc::run_exit_routines();
     program_host->flush();

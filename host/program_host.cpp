@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "host/cp437.h"
+#include "host/signals.h"
 #include "host/terminal_keys.h"
 
 namespace host {
@@ -14,20 +15,6 @@ namespace {
 
 constexpr size_t flush_threshold = 4096;
 constexpr size_t max_parameter_bytes = 16;
-
-int signal_pipe[2] = {-1, -1};
-
-void on_signal(int)
-{
-    int saved = errno;
-    pc::post_ctrl_break();
-    if (signal_pipe[1] >= 0) {
-        char byte = 1;
-        ssize_t ignored = ::write(signal_pipe[1], &byte, 1);
-        (void)ignored;
-    }
-    errno = saved;
-}
 
 // A clear screen or a cursor home shows the caller a fresh screen, so the
 // transcript starts a fresh line for it.
@@ -45,12 +32,6 @@ bool starts_a_new_screen(const std::string& parameters, uint8_t command)
     return is_first(row) && is_first(column);
 }
 
-void drain(int descriptor)
-{
-    char buffer[64];
-    while (::read(descriptor, buffer, sizeof buffer) > 0) {}
-}
-
 void write_all(int descriptor, const std::string& text)
 {
     size_t done = 0;
@@ -63,21 +44,6 @@ void write_all(int descriptor, const std::string& text)
 }
 
 }  // namespace
-
-void install_signal_handlers()
-{
-    if (signal_pipe[0] < 0 && pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        signal_pipe[0] = signal_pipe[1] = -1;
-    }
-    struct sigaction action{};
-    action.sa_handler = on_signal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    // A caller who hangs up must not end the door before it has written its
-    // files back: a write to the dead line fails instead.
-    signal(SIGPIPE, SIG_IGN);
-}
 
 ProgramHost::ProgramHost(int output_descriptor)
     : output_(output_descriptor), watch_terminal_(output_descriptor == 1 && isatty(0) == 1)
@@ -181,6 +147,7 @@ void ProgramHost::door_hooks(bool installed)
     flush();
     if (installed) {
         door_has_opened_ = true;
+        note_door_opened();
         screen_.open();
     } else {
         screen_.close();
@@ -224,7 +191,7 @@ void ProgramHost::wait_until(uint64_t deadline_us)
     uint64_t now = pc::now_us();
     if (deadline_us <= now) return;
     std::vector<pollfd> watched;
-    if (signal_pipe[0] >= 0) watched.push_back({signal_pipe[0], POLLIN, 0});
+    if (signal_wake_descriptor() >= 0) watched.push_back({signal_wake_descriptor(), POLLIN, 0});
     if (!terminal_is_ours) {
         if (child_->end_descriptor() >= 0) watched.push_back({child_->end_descriptor(), POLLIN, 0});
     } else if (screen_.is_open()) {
@@ -241,8 +208,8 @@ void ProgramHost::wait_until(uint64_t deadline_us)
     if (ppoll(watched.data(), watched.size(), &timeout, nullptr) <= 0) return;
     for (const pollfd& entry : watched) {
         if (!(entry.revents & (POLLIN | POLLHUP))) continue;
-        if (entry.fd == signal_pipe[0]) {
-            drain(entry.fd);
+        if (entry.fd == signal_wake_descriptor()) {
+            drain_signal_wake();
         } else if (!terminal_is_ours) {
             continue;   // the program's end: program_ended reaps it
         } else if (screen_.is_open() && entry.fd == screen_.input_descriptor()) {

@@ -68,10 +68,6 @@ private:
     bool sounding_ = false;
 };
 
-// SIGINT and SIGTERM become Ctrl-Break (INT 23h) at the PC's next entry and
-// wake an idle wait; SIGPIPE is ignored.
-void install_signal_handlers();
-
 }  // namespace host
 
 #endif

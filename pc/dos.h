@@ -33,7 +33,7 @@ namespace pc::dos {
 
 constexpr uint8_t vector = 0x21;
 constexpr uint8_t ctrl_break_vector = 0x23;
-constexpr int ctrl_break_exit_status = 3;
+constexpr int ctrl_break_exit_status = 5;   // the program's "ended by a signal or Ctrl-Break before the door opened"
 
 void install();
 void handler(Registers& registers);

@@ -8,12 +8,14 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include "host/lines/serial_device_line.h"
 #include "host/lines/stream_line.h"
+#include "host/signals.h"
 
 namespace host {
 
@@ -126,10 +128,27 @@ std::string open_listening(const LineConfig& line, int& caller)
     freeaddrinfo(addresses);
     if (server < 0) return error;
     std::fprintf(stderr, "tolvar: waiting for a caller on port %u\n", static_cast<unsigned>(line.port));
-    do caller = accept4(server, nullptr, nullptr, SOCK_CLOEXEC);
-    while (caller < 0 && errno == EINTR);
-    int accept_errno = errno;
+    // A signal ends the wait; the caller is taken once there is one.
+    pollfd watched[] = {{server, POLLIN, 0}, {signal_wake_descriptor(), POLLIN, 0}};
+    caller = -1;
+    int accept_errno = 0;
+    while (caller < 0 && ending_signal() == 0) {
+        if (poll(watched, 2, -1) < 0 && errno != EINTR) {
+            accept_errno = errno;
+            break;
+        }
+        if (!(watched[0].revents & POLLIN)) continue;
+        caller = accept4(server, nullptr, nullptr, SOCK_CLOEXEC);
+        if (caller < 0 && errno != EINTR && errno != EAGAIN && errno != ECONNABORTED) {
+            accept_errno = errno;
+            break;
+        }
+    }
     close(server);   // one caller per door
+    if (ending_signal() != 0) {
+        if (caller >= 0) close(caller);
+        return "a signal ended the wait for a caller";
+    }
     if (caller < 0) return std::string("accepting a caller failed: ") + std::strerror(accept_errno);
     return "";
 }
@@ -196,7 +215,6 @@ std::string open_line_config(const LineConfig& line, pc::ComPortConfig& port)
     port.uart = line.uart;
     port.paced = line.paced;
     port.speed = line.speed;
-    install_hangup_signal();
     int fd = -1;
     bool telnet = line.telnet;
     std::string error;

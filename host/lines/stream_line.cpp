@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
@@ -11,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+
+#include "host/signals.h"
 
 namespace host {
 
@@ -26,8 +27,6 @@ constexpr unsigned looks_per_read = 1024;
 // when it goes idle it flushes at once.
 constexpr uint64_t longest_hold_us = 2000;
 constexpr int exit_flush_ms = 2000;
-
-volatile sig_atomic_t hangup_flag = 0;
 
 uint64_t monotonic_us()
 {
@@ -56,21 +55,6 @@ void flush_live_lines()
 }
 
 }  // namespace
-
-void install_hangup_signal()
-{
-    struct sigaction action {};
-    action.sa_handler = [](int) { hangup_flag = 1; };
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGHUP, &action, nullptr);
-    // A caller gone from a pipe must not kill the door before it can close.
-    signal(SIGPIPE, SIG_IGN);
-}
-
-bool hangup_signalled()
-{
-    return hangup_flag != 0;
-}
 
 StreamLine::StreamLine(int input_fd, int output_fd, bool telnet, bool close_on_hangup)
     : input_fd_(input_fd), output_fd_(output_fd), close_on_hangup_(close_on_hangup),

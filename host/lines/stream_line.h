@@ -69,10 +69,6 @@ private:
     uint64_t last_flush_us_ = 0;
 };
 
-// Set by SIGHUP: every line drops its carrier.
-void install_hangup_signal();
-bool hangup_signalled();
-
 }  // namespace host
 
 #endif

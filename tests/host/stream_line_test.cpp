@@ -12,6 +12,7 @@
 
 #include "host/lines/serial_device_line.h"
 #include "host/lines/stream_line.h"
+#include "host/signals.h"
 
 namespace {
 
@@ -224,7 +225,7 @@ TEST(StreamLine, SighupDropsTheCarrier)
     EXPECT_EXIT(
         {
             Pair pair;
-            host::install_hangup_signal();
+            host::install_signal_handlers();
             bool before = pair.line->carrier_detect();
             raise(SIGHUP);
             std::exit(before && !pair.line->carrier_detect() ? 0 : 1);

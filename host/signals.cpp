@@ -1,0 +1,91 @@
+#include "host/signals.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "pc/dos.h"
+#include "pc/machine.h"
+
+namespace host {
+namespace {
+
+static_assert(pc::dos::ctrl_break_exit_status == ended_by_signal_status, "DOS ends on Ctrl-Break as a signal does");
+
+int wake_pipe[2] = {-1, -1};
+volatile sig_atomic_t first_signal = 0;
+volatile sig_atomic_t hangup = 0;
+volatile sig_atomic_t pc_running = 0;
+volatile sig_atomic_t door_opened = 0;
+
+void on_signal(int number)
+{
+    int saved = errno;
+    if (first_signal == 0) first_signal = number;
+    if (number == SIGHUP) hangup = 1;
+    if (pc_running) pc::post_ctrl_break();
+    if (wake_pipe[1] >= 0) {
+        char byte = 1;
+        ssize_t ignored = ::write(wake_pipe[1], &byte, 1);
+        (void)ignored;
+    }
+    errno = saved;
+}
+
+const char* name_of(int number)
+{
+    switch (number) {
+    case SIGHUP: return "SIGHUP";
+    case SIGINT: return "SIGINT";
+    default: return "SIGTERM";
+    }
+}
+
+}  // namespace
+
+void report_end_before_door()
+{
+    if (first_signal == 0 || door_opened) return;
+    std::string line = std::string("tolvar: ") + name_of(first_signal) +
+                       " ended the program before the door opened; nothing was written\n";
+    ssize_t ignored = ::write(2, line.data(), line.size());
+    (void)ignored;
+}
+
+void install_signal_handlers()
+{
+    if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) wake_pipe[0] = wake_pipe[1] = -1;
+    struct sigaction action{};
+    action.sa_handler = on_signal;
+    sigemptyset(&action.sa_mask);
+    for (int number : {SIGINT, SIGTERM, SIGHUP}) sigaction(number, &action, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+}
+
+void signals_reach_the_pc()
+{
+    static bool registered = false;
+    if (!registered) std::atexit(report_end_before_door);
+    registered = true;
+    pc_running = 1;
+    if (first_signal != 0) pc::post_ctrl_break();
+}
+
+void note_door_opened() { door_opened = 1; }
+
+int ending_signal() { return first_signal; }
+
+bool hangup_signalled() { return hangup != 0; }
+
+int signal_wake_descriptor() { return wake_pipe[0]; }
+
+void drain_signal_wake()
+{
+    char buffer[64];
+    while (wake_pipe[0] >= 0 && ::read(wake_pipe[0], buffer, sizeof buffer) > 0) {}
+}
+
+}  // namespace host

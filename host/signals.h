@@ -1,0 +1,46 @@
+// The signals the program answers, all in this one place: SIGINT, SIGTERM
+// and SIGHUP. Their handlers are in place before any line is opened, so no
+// phase of the program is left to their default actions:
+//   - before the PC boots (a listening line waiting for its caller) a signal
+//     ends the wait, and the program ends with ended_by_signal_status and a
+//     message, having written nothing;
+//   - once the PC runs, each is a Ctrl-Break at the PC's next step: before
+//     the door opens DOS ends the program with the same status, while it is
+//     open the door ends the session in order (exit line, drop file written
+//     back, terminal given back), in every kind of session;
+//   - SIGHUP also drops the carrier of every stream line at once.
+// SIGPIPE is ignored: a write to a caller who is gone fails instead.
+// The terminal restore (terminal_restore.h) takes only signals still at
+// their default, so these stay ours and the orderly close gives the terminal
+// back; it keeps the crash signals.
+#ifndef TOLVARIN_HOST_SIGNALS_H
+#define TOLVARIN_HOST_SIGNALS_H
+
+#include "app/tolvar.h"
+
+namespace host {
+
+// The status of a program ended by a signal (or Ctrl-Break) before the door
+// opened; the same as DOS gives a program it ends on Ctrl-Break.
+constexpr int ended_by_signal_status = EXIT_ENDED_BY_SIGNAL;
+
+void install_signal_handlers();
+// From now on a signal is a Ctrl-Break for the PC.
+void signals_reach_the_pc();
+// The door opened: an end by a signal is now the door's own, orderly one.
+void note_door_opened();
+
+// When a signal came before the door opened: says so on standard error.
+// Also run at exit, as DOS's Ctrl-Break ends the program from within the PC.
+void report_end_before_door();
+
+// The first of the three signals that came, or 0.
+int ending_signal();
+bool hangup_signalled();
+// Readable once a signal came; drain_signal_wake() empties it again.
+int signal_wake_descriptor();
+void drain_signal_wake();
+
+}  // namespace host
+
+#endif

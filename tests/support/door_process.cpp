@@ -1,0 +1,198 @@
+#include "support/door_process.h"
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+std::map<std::string, std::string> reading_room_files(const std::string& text)
+{
+    return {{"DORINFO1.DEF", "TEST BBS\r\nSYS\r\nOP\r\nCOM1\r\n38400 BAUD,N,8,1\r\n0\r\nERIKA\r\nMUSTER\r\nBERLIN\r\n"
+                             "1\r\n10\r\n30\r\n"},
+            {"TOLVAR.KFG", "TEXT1.TXT\r\nDer erste Text\r\n"},
+            {"TEXT1.TXT", text},
+            {"TOLVAR.HLP", "Hilfe.\r\n"},
+            {"tol_welc.ans", "Willkommen!\r\n"}};
+}
+
+DoorProcess::DoorProcess(const DoorLaunch& launch)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "tolvar-door-XXXXXX").string();
+    folder_ = mkdtemp(pattern.data());
+    for (const auto& [name, bytes] : launch.files) std::ofstream(folder_ / name, std::ios::binary) << bytes;
+    std::vector<std::string> environment = {"TOLVAR_DRIVE_C=" + folder_.string(), "PATH=/usr/bin:/bin"};
+    environment.insert(environment.end(), launch.environment.begin(), launch.environment.end());
+    int to_door[2], from_door[2];
+    EXPECT_EQ(pipe(to_door), 0);
+    EXPECT_EQ(pipe(from_door), 0);
+    pid_ = fork();
+    if (pid_ == 0) {
+        int log = open((folder_ / "sysop.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int defaults[4] = {to_door[0], from_door[1], log, -1};
+        int wired[4];
+        for (int n = 0; n < 4; ++n) {
+            int chosen = launch.descriptors[n] == kSysopFile ? log : launch.descriptors[n];
+            // Above every target, so that no dup2 below overwrites a source.
+            wired[n] = fcntl(chosen >= 0 ? chosen : defaults[n], F_DUPFD, 10);
+        }
+        for (int n = 0; n < 4; ++n) {
+            if (wired[n] >= 0) dup2(wired[n], n);
+            else close(n);
+        }
+        for (int fd = 4; fd < 1024; ++fd) close(fd);   // the test's ends stay the test's
+        if (launch.controlling_terminal) {
+            setsid();
+            ioctl(0, TIOCSCTTY, 0);
+        }
+        if (chdir(folder_.c_str()) != 0) _exit(126);
+        std::vector<char*> env;
+        for (std::string& entry : environment) env.push_back(entry.data());
+        env.push_back(nullptr);
+        std::vector<std::string> arguments = launch.arguments;
+        arguments.insert(arguments.begin(), TOLVAR_BINARY);
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        execve(TOLVAR_BINARY, argv.data(), env.data());
+        _exit(127);
+    }
+    close(to_door[0]);
+    close(from_door[1]);
+    stdin_ = to_door[1];
+    stdout_ = from_door[0];
+}
+
+DoorProcess::~DoorProcess()
+{
+    if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    close(stdin_);
+    close(stdout_);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+}
+
+int DoorProcess::wait_for_exit(std::chrono::seconds limit)
+{
+    auto until = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (std::chrono::steady_clock::now() < until) {
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return -1;
+}
+
+std::string DoorProcess::read(const std::string& name) const
+{
+    std::ifstream in(folder_ / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void DoorProcess::signal(int number) const
+{
+    if (pid_ > 0) kill(pid_, number);
+}
+
+bool Caller::wait_for(const std::string& cue, std::chrono::seconds limit)
+{
+    auto until = std::chrono::steady_clock::now() + limit;
+    while (text_.find(cue, looked_) == std::string::npos) {
+        if (std::chrono::steady_clock::now() >= until || !read_some(100)) return false;
+    }
+    looked_ = text_.find(cue, looked_) + cue.size();
+    return true;
+}
+
+void Caller::type(const std::string& keys)
+{
+    EXPECT_EQ(::write(out_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+}
+
+void Caller::read_to_end()
+{
+    auto until = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < until && read_some(100)) {}
+}
+
+bool Caller::read_some(int milliseconds)
+{
+    pollfd ready{in_, POLLIN, 0};
+    if (poll(&ready, 1, milliseconds) <= 0) return true;
+    char buffer[4096];
+    ssize_t n = ::read(in_, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    for (ssize_t i = 0; i < n; ++i) take(static_cast<uint8_t>(buffer[i]));
+    return true;
+}
+
+void Caller::take(uint8_t byte)
+{
+    // IAC, then a command byte, then an option byte for WILL/WONT/DO/DONT.
+    if (iac_left_ > 0) {
+        commands_ += static_cast<char>(byte);
+        if (iac_left_ == 2 && byte == 0xFF) {
+            text_ += '\xFF';
+            iac_left_ = 0;
+            return;
+        }
+        iac_left_ = (iac_left_ == 2 && byte >= 0xFB) ? 1 : 0;
+        return;
+    }
+    if (byte == 0xFF && telnet_) {
+        commands_ += '\xFF';
+        iac_left_ = 2;
+        return;
+    }
+    text_ += static_cast<char>(byte);
+}
+
+bool reach_menu(Caller& caller)
+{
+    if (!caller.wait_for(welcome_enter_cue)) return false;
+    caller.type("\r");
+    return caller.wait_for(menu_cue);
+}
+
+uint16_t free_port()
+{
+    int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    close(probe);
+    return ntohs(address.sin_port);
+}
+
+int connect_to(uint16_t port)
+{
+    for (int tries = 0; tries < 200; ++tries) {
+        int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
+        close(fd);
+        std::this_thread::sleep_for(25ms);
+    }
+    return -1;
+}

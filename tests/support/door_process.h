@@ -1,0 +1,89 @@
+// The built program run as a BBS runs it: in a folder of its own with the
+// files it needs, its standard descriptors wired as the test says, and the
+// caller's end of the line read and typed by the test.
+#ifndef TOLVARIN_TESTS_SUPPORT_DOOR_PROCESS_H
+#define TOLVARIN_TESTS_SUPPORT_DOOR_PROCESS_H
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// A remote caller's DORINFO1.DEF on COM1, a catalogue of one text, help and
+// welcome: the files every line test starts from.
+std::map<std::string, std::string> reading_room_files(const std::string& text);
+
+struct DoorLaunch {
+    std::map<std::string, std::string> files;   // name -> bytes, in the door's folder
+    std::vector<std::string> environment;      // NAME=VALUE, added to TOLVAR_DRIVE_C and PATH
+    std::vector<std::string> arguments = {"DORINFO1.DEF", "TOLVAR.KFG"};
+    // The door's descriptors 0, 1, 2 and 3; -1: 0 is a pipe the test types
+    // into, 1 a pipe it reads, 2 the file sysop.txt, 3 closed. kSysopFile
+    // puts the file sysop.txt there.
+    int descriptors[4] = {-1, -1, -1, -1};
+    // Descriptor 0 becomes the controlling terminal of a new session.
+    bool controlling_terminal = false;
+};
+constexpr int kSysopFile = -2;
+
+class DoorProcess {
+public:
+    explicit DoorProcess(const DoorLaunch& launch);
+    ~DoorProcess();
+    DoorProcess(const DoorProcess&) = delete;
+    DoorProcess& operator=(const DoorProcess&) = delete;
+
+    // The exit status, or -1 when the program has not ended within `limit`
+    // or was ended by a signal.
+    int wait_for_exit(std::chrono::seconds limit);
+    std::string sysop_output() const { return read("sysop.txt"); }
+    std::string read(const std::string& name) const;
+    const std::filesystem::path& folder() const { return folder_; }
+    void signal(int number) const;
+    int stdin_fd() const { return stdin_; }
+    int stdout_fd() const { return stdout_; }
+
+private:
+    std::filesystem::path folder_;
+    pid_t pid_ = -1;
+    int stdin_ = -1, stdout_ = -1;
+};
+
+// The caller's end: reads what the door sends (telnet commands left out
+// when `telnet`) and types.
+class Caller {
+public:
+    Caller(int read_fd, int write_fd, bool telnet = false) : in_(read_fd), out_(write_fd), telnet_(telnet) {}
+
+    // Reads until `cue` has arrived; false when the door stops sending first.
+    bool wait_for(const std::string& cue, std::chrono::seconds limit = std::chrono::seconds(20));
+    void type(const std::string& keys);
+    // Everything until the door closes the connection.
+    void read_to_end();
+    const std::string& text() const { return text_; }
+    const std::string& telnet_commands() const { return commands_; }
+
+private:
+    bool read_some(int milliseconds);
+    void take(uint8_t byte);
+
+    int in_, out_;
+    bool telnet_;
+    std::string text_, commands_;
+    size_t looked_ = 0;
+    int iac_left_ = 0;
+};
+
+// Every session opens the same way: the welcome screen's Enter prompt,
+// answered, brings the menu.
+inline const char menu_cue[] = "[E]nde : ";
+inline const char welcome_enter_cue[] = "Weitermachen";
+bool reach_menu(Caller& caller);
+
+uint16_t free_port();
+// Connects to a loopback port, retrying while the door is not listening yet.
+int connect_to(uint16_t port);
+
+#endif
