@@ -3,6 +3,7 @@
 // the sysop types them, and the terminal as the sysop gets it back.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -179,9 +180,10 @@ int call(int port)
     return -1;
 }
 
-TEST_F(TerminalSession, ACallersBrokenLineLeavesTheSysopsTerminalAsItWas)
+// The samples with a remote caller's DORINFO1.DEF on COM1.
+std::filesystem::path remote_door_folder(const std::filesystem::path& folder)
 {
-    std::filesystem::path door = folder_ / "door";
+    std::filesystem::path door = folder / "door";
     std::filesystem::create_directory(door);
     for (const char* name : {"TOLVAR.KFG", "tol_welc.ans", "TOLVAR.HLP"}) {
         std::filesystem::copy_file(std::string(TOLVAR_SOURCE_DIR) + "/samples/" + name, door / name);
@@ -189,6 +191,27 @@ TEST_F(TerminalSession, ACallersBrokenLineLeavesTheSysopsTerminalAsItWas)
     std::filesystem::copy(std::string(TOLVAR_SOURCE_DIR) + "/samples/texte", door / "texte");
     std::ofstream(door / "DORINFO1.DEF", std::ios::binary)
         << "TEST BBS\r\nSYS\r\nOP\r\nCOM1\r\n38400 BAUD,N,8,1\r\n 0\r\nERIKA\r\nMUSTER\r\nBREMEN\r\n1\r\n100\r\n60\r\n";
+    return door;
+}
+
+// Reads the caller's socket until `cue` has come (true) or nothing more
+// comes for a while (false); `seen` keeps what came.
+bool caller_reads_until(int caller, const std::string& cue, std::string& seen)
+{
+    while (seen.find(cue) == std::string::npos) {
+        pollfd ready{caller, POLLIN, 0};
+        if (poll(&ready, 1, 20000) != 1) return false;
+        char buffer[4096];
+        ssize_t got = read(caller, buffer, sizeof buffer);
+        if (got <= 0) return false;
+        seen.append(buffer, static_cast<size_t>(got));
+    }
+    return true;
+}
+
+TEST_F(TerminalSession, ACallersBrokenLineLeavesTheSysopsTerminalAsItWas)
+{
+    std::filesystem::path door = remote_door_folder(folder_);
     int port = free_port();
     start("TOLVAR_COM1=listen:127.0.0.1:" + std::to_string(port) + ",raw", 80, 25, door.string());
     int caller = call(port);
@@ -232,6 +255,39 @@ TEST_F(TerminalSession, ShellGetsTheTerminalInItsNormalModesAndTheScreenComesBac
     pane().type("e");
     pane().keys("Enter");
     expect_terminal_given_back("0");
+}
+
+// The caller's line goes on while the sysop's shell runs: the standby line
+// reaches the caller in full and what the caller types meanwhile is read.
+TEST_F(TerminalSession, TheCallersLineRunsOnWhileTheShellDoes)
+{
+    std::string go = (folder_ / "go").string();
+    std::ofstream(folder_ / "shell.sh") << "#!/bin/sh\necho IN-THE-SHELL\nwhile [ ! -e '" << go
+                                        << "' ]; do sleep 0.05; done\n";
+    std::filesystem::permissions(folder_ / "shell.sh", std::filesystem::perms::owner_all);
+    std::filesystem::path door = remote_door_folder(folder_);
+    int port = free_port();
+    start("TOLVAR_COM1=listen:127.0.0.1:" + std::to_string(port) + ",raw,speed=9600 COMSPEC=" +
+              shell_quoted((folder_ / "shell.sh").string()),
+          80, 25, door.string());
+    int caller = call(port);
+    ASSERT_GE(caller, 0);
+    std::string seen;
+    ASSERT_TRUE(caller_reads_until(caller, "Dr\x81" "cke <ENTER> zum Weitermachen", seen)) << seen;
+    ASSERT_EQ(write(caller, "\r", 1), 1);
+    ASSERT_TRUE(caller_reads_until(caller, "[E]nde : ", seen)) << seen;
+
+    pane().keys("F5");
+    ASSERT_TRUE(pane().wait_for_text("IN-THE-SHELL")) << pane().screen();
+    EXPECT_TRUE(caller_reads_until(caller, "Sysop has exited to DOS, please standby ...\r\n", seen)) << seen;
+    ASSERT_EQ(write(caller, "1\r", 2), 2);   // text 1, typed while the sysop is away
+    std::ofstream(go).put('x');
+    EXPECT_TRUE(caller_reads_until(caller, "Sysop has returned. Thanks for waiting.", seen)) << seen;
+    EXPECT_TRUE(caller_reads_until(caller, "Die Lesestube stellt sich vor", seen)) << seen;
+
+    pane().keys("F8");
+    expect_terminal_given_back("0");
+    close(caller);
 }
 
 TEST_F(TerminalSession, F8EndsTheDoorDuringALongDisplayThatNeverIdles)
