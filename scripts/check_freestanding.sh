@@ -1,25 +1,41 @@
 #!/usr/bin/env bash
-# Compiles every kit source once more for the 16-bit target with only the
-# compiler's own headers in sight, so that nothing of the host's C or C++
-# library creeps into app/, door/ or pc/pc.h.
+# Builds the kit once more as the DOS program, compile and link, with only
+# the compiler's own headers in sight: anything of the host's C or C++
+# library in app/, door/ or pc/pc.h fails to compile, an undefined symbol or
+# a section the start-up would not run (a static destructor table, say)
+# fails the link, and so does anything past a 64 KiB segment.
 set -euo pipefail
 cxx=${1:-g++}
 top=$(cd "$(dirname "$0")/.." && pwd)
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-flags=(-m16 -ffreestanding -nostdinc -nostdinc++ -isystem "$("$cxx" -print-file-name=include)"
-       -fno-exceptions -fno-rtti -std=c++20 -Wall -Wextra -Werror -I "$top")
+mapfile -t flags < "$top/dos/compile_flags.txt"
+flags+=(-isystem "$("$cxx" -print-file-name=include)" -I "$top")
+export cxx out top
+export flags_text="${flags[*]}"
+compile() {
+    local source=$1 object
+    object="$out/$(echo "${source#"$top"/}" | tr '/' '_').o"
+    # shellcheck disable=SC2086
+    "$cxx" $flags_text -c "$source" -o "$object" || { echo "not freestanding: ${source#"$top"/}"; return 1; }
+}
+export -f compile
+sources=$( (find "$top/app" "$top/door" "$top/dos" -name '*.cpp'; find "$top/dos" -name '*.S' -not -name startup.S) | sort)
+count=$(echo "$sources" | wc -l)
 failed=0
-count=0
-while IFS= read -r source; do
-    count=$((count + 1))
-    if ! "$cxx" "${flags[@]}" -c "$source" -o "$out/unit.o"; then
-        echo "not freestanding: ${source#"$top"/}"
-        failed=$((failed + 1))
-    fi
-done < <(find "$top/app" "$top/door" -name '*.cpp' | sort)
-# pc/pc.h itself, on its own.
-printf '#include "pc/pc.h"\n' > "$out/pc_header.cpp"
-"$cxx" "${flags[@]}" -c "$out/pc_header.cpp" -o "$out/unit.o" || { echo "not freestanding: pc/pc.h"; failed=$((failed + 1)); }
-echo "16-bit freestanding build: $count sources, $failed failed"
+echo "$sources" | xargs -P "$(nproc)" -I{} bash -c 'compile "$1"' _ {} || failed=1
+# shellcheck disable=SC2086
+"$cxx" $flags_text -c "$top/dos/startup.S" -o "$out/start_com.o" || failed=1
+# shellcheck disable=SC2086
+"$cxx" $flags_text -DTOLVAR_EXE -c "$top/dos/startup.S" -o "$out/start_exe.o" || failed=1
+if [ "$failed" -eq 0 ]; then
+    objects=$(find "$out" -name '*.o' -not -name 'start_*.o' | sort)
+    for model in com exe; do
+        # shellcheck disable=SC2086
+        ld -m elf_i386 --gc-sections --orphan-handling=error --no-warn-rwx-segments --no-check-sections \
+           -T "$top/dos/$model.ld" -o "$out/tolvar_$model.elf" "$out/start_$model.o" $objects \
+           || { echo "does not link: TOLVAR.${model^^}"; failed=1; }
+    done
+fi
+echo "16-bit DOS build: $count sources compiled, TOLVAR.COM and TOLVAR.EXE linked: $([ "$failed" -eq 0 ] && echo yes || echo no)"
 [ "$failed" -eq 0 ]

@@ -1,0 +1,228 @@
+// pc/pc.h on a real PC in real mode: ports, the interrupt flag, the vector
+// table and software interrupts.
+#include "pc/pc.h"
+
+#include "dos/real_mode.h"
+
+uint8_t in_byte(uint16_t port)
+{
+    uint8_t value;
+    asm volatile("inb %w1, %0" : "=a"(value) : "Nd"(port));
+    return value;
+}
+
+void out_byte(uint16_t port, uint8_t value)
+{
+    asm volatile("outb %0, %w1" : : "a"(value), "Nd"(port));
+}
+
+void disable_interrupts() { asm volatile("cli" ::: "memory"); }
+void enable_interrupts() { asm volatile("sti" ::: "memory"); }
+
+bool interrupts_enabled()
+{
+    uint16_t flags;
+    asm volatile("pushfw\n\tpopw %0" : "=r"(flags));
+    return (flags & FLAG_INTERRUPT) != 0;
+}
+
+// ---- the vector table ----------------------------------------------------
+
+// A handler of the program's sits in the vector table as one of a few
+// entries in far_calls.S; the slot says which handler it stands for.
+extern "C" {
+void vector_entry_0();
+void vector_entry_1();
+void vector_entry_2();
+void vector_entry_3();
+void vector_entry_4();
+void vector_entry_5();
+void vector_entry_6();
+void vector_entry_7();
+}
+
+namespace {
+
+constexpr int SLOT_COUNT = 8;
+void (*const entries[SLOT_COUNT])() = {vector_entry_0, vector_entry_1, vector_entry_2, vector_entry_3,
+                                       vector_entry_4, vector_entry_5, vector_entry_6, vector_entry_7};
+
+struct VectorSlot {
+    InterruptHandler handler;
+    uint8_t vector;
+    bool hardware;
+};
+VectorSlot slots[SLOT_COUNT];
+
+uint16_t entry_offset(int slot)
+{
+    return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(entries[slot]));
+}
+
+// Another program's handler is handed to the kit as its far address in a
+// handler's clothes: the program's own code lies below 64 KiB, so a non-zero
+// high word tells the two apart.
+InterruptHandler as_handler(uint32_t far)
+{
+    return reinterpret_cast<InterruptHandler>(static_cast<uintptr_t>(far));
+}
+
+uint32_t as_far(InterruptHandler handler)
+{
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handler));
+}
+
+bool is_far(InterruptHandler handler) { return (as_far(handler) >> 16) != 0; }
+
+uint32_t read_vector(uint8_t number)
+{
+    return far_address(far_read_word(0, static_cast<uint16_t>(number * 4 + 2)),
+                       far_read_word(0, static_cast<uint16_t>(number * 4)));
+}
+
+// Straight into the table with interrupts off, as DOS's own function 25h
+// does: going through INT 21h would pass the kit's own DOS hook, which sees
+// the caller's DS only while it is the program's.
+void write_vector(uint8_t number, uint32_t far)
+{
+    bool were_enabled = interrupts_enabled();
+    disable_interrupts();
+    far_write_word(0, static_cast<uint16_t>(number * 4), static_cast<uint16_t>(far));
+    far_write_word(0, static_cast<uint16_t>(number * 4 + 2), static_cast<uint16_t>(far >> 16));
+    if (were_enabled) enable_interrupts();
+}
+
+int slot_of_entry(uint32_t far)
+{
+    if ((far >> 16) != code_segment()) return -1;
+    for (int i = 0; i < SLOT_COUNT; ++i) {
+        if (slots[i].handler != nullptr && entry_offset(i) == static_cast<uint16_t>(far)) return i;
+    }
+    return -1;
+}
+
+int slot_for(uint8_t number)
+{
+    for (int i = 0; i < SLOT_COUNT; ++i) {
+        if (slots[i].handler != nullptr && slots[i].vector == number) return i;
+    }
+    for (int i = 0; i < SLOT_COUNT; ++i) {
+        if (slots[i].handler == nullptr) return i;
+    }
+    return -1;
+}
+
+bool is_irq_vector(uint8_t number)
+{
+    return (number >= 0x08 && number <= 0x0F) || (number >= 0x70 && number <= 0x77);
+}
+
+void release_slot(uint8_t number)
+{
+    for (VectorSlot& slot : slots) {
+        if (slot.handler != nullptr && slot.vector == number) slot.handler = nullptr;
+    }
+}
+
+void frame_from_registers(const Registers& registers, CpuFrame& frame)
+{
+    frame.ax = registers.ax;
+    frame.bx = registers.bx;
+    frame.cx = registers.cx;
+    frame.dx = registers.dx;
+    frame.si = registers.si;
+    frame.di = registers.di;
+    frame.ds = program_data_segment();
+    frame.es = frame.ds;
+    if (registers.pointer != nullptr) frame.dx = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(registers.pointer));
+}
+
+void registers_from_frame(const CpuFrame& frame, Registers& registers)
+{
+    registers.ax = frame.ax;
+    registers.bx = frame.bx;
+    registers.cx = frame.cx;
+    registers.dx = frame.dx;
+    registers.si = frame.si;
+    registers.di = frame.di;
+    registers.carry = (frame.flags & FLAG_CARRY) != 0;
+    registers.zero = (frame.flags & FLAG_ZERO) != 0;
+}
+
+void call_far(uint32_t target, Registers& registers)
+{
+    CpuFrame frame{};
+    frame_from_registers(registers, frame);
+    dos_far_call(&frame, target);
+    registers_from_frame(frame, registers);
+}
+
+}  // namespace
+
+// Called by every vector entry with the interrupted code's registers. A
+// hardware interrupt's handler gets a scratch set and changes nothing the
+// interrupted code sees; a software interrupt's answer goes back to its caller.
+extern "C" void dos_interrupt_entry(uint32_t slot_number, CpuFrame* frame)
+{
+    const VectorSlot& slot = slots[slot_number];
+    if (slot.handler == nullptr) return;
+    Registers registers;
+    if (slot.hardware) {
+        slot.handler(registers);
+        return;
+    }
+    registers_from_frame(*frame, registers);
+    if (frame->ds == program_data_segment()) registers.pointer = reinterpret_cast<void*>(static_cast<uintptr_t>(frame->dx));
+    slot.handler(registers);
+    frame->ax = registers.ax;
+    frame->bx = registers.bx;
+    frame->cx = registers.cx;
+    frame->dx = registers.dx;
+    frame->si = registers.si;
+    frame->di = registers.di;
+    frame->flags = static_cast<uint16_t>((frame->flags & ~(FLAG_CARRY | FLAG_ZERO)) | (registers.carry ? FLAG_CARRY : 0) |
+                                         (registers.zero ? FLAG_ZERO : 0));
+}
+
+InterruptHandler get_vector(uint8_t number)
+{
+    uint32_t far = read_vector(number);
+    int slot = slot_of_entry(far);
+    if (slot >= 0) return slots[slot].handler;
+    return as_handler(far);
+}
+
+void set_vector(uint8_t number, InterruptHandler handler)
+{
+    if (handler == nullptr || is_far(handler)) {
+        write_vector(number, as_far(handler));
+        release_slot(number);
+        return;
+    }
+    int slot = slot_for(number);
+    if (slot < 0) return;   // more hooks than entries: the vector stays as it was
+    // The slot is complete before the vector table names it.
+    slots[slot].vector = number;
+    slots[slot].hardware = is_irq_vector(number);
+    slots[slot].handler = handler;
+    write_vector(number, far_address(code_segment(), entry_offset(slot)));
+}
+
+void chain_to(InterruptHandler previous, Registers& registers)
+{
+    if (is_far(previous)) {
+        call_far(as_far(previous), registers);
+    } else if (previous != nullptr) {
+        previous(registers);
+    }
+}
+
+void interrupt(uint8_t number, Registers& registers)
+{
+    call_far(read_vector(number), registers);
+}
+
+void far_interrupt(uint8_t number, CpuFrame& frame)
+{
+    dos_far_call(&frame, read_vector(number));
+}

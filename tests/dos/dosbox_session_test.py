@@ -1,0 +1,312 @@
+#!/usr/bin/env python3
+"""TOLVAR.COM and TOLVAR.EXE in a headless DOSBox against the Linux program.
+
+One scripted caller listens on a loopback port and plays the same session
+(welcome, menu, a long text with More and NS, help, page 2, E) against the
+Linux program on a TCP line and against both DOS programs on DOSBox's
+nullmodem COM1, where a small BBS program of the test's own (bbs.asm)
+prepares the line and records the vectors, 8259 masks and UART registers
+before and after each door. What must hold:
+- the caller receives the same bytes from all three;
+- PCBOARD.SYS is written back the same by all three;
+- PORT:F:1 and PORT:D:0 end with error 8 when no driver is loaded;
+- every hooked vector, both masks and COM1's IER, LCR and MCR are as before.
+
+Usage: dosbox_session_test.py TOLVAR_BINARY DOS_BUILD_FOLDER
+"""
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SESSION_LIMIT = 60          # seconds for one door, anywhere
+DOSBOX_LIMIT = 240          # seconds for the whole DOSBox run
+
+# (what the door shows last, what the caller then types)
+SCRIPT = [
+    (b"Weitermachen", b"\r"),            # the welcome screen's Enter prompt
+    (b"[E]nde : ", b"1\r"),              # the long text
+    (b"nonstop? ", b"\r"),               # More: go on
+    (b"nonstop? ", b"NS\r"),             # More: the rest non-stop
+    (b"Weitermachen", b"\r"),
+    (b"[E]nde : ", b"H\r"),              # help
+    (b"Weitermachen", b"\r"),
+    (b"[E]nde : ", b"W\r"),              # page 2
+    (b"[E]nde : ", b"E\r"),              # leave
+]
+GOODBYE = b"Returning to system, Please wait..."
+
+
+def pcboard_sys():
+    """A remote caller on COM1 at 38400 in the 128-byte layout with the
+    expert and time fields the door writes back."""
+    image = bytearray(b" " * 128)
+
+    def put(offset, data):
+        image[offset:offset + len(data)] = data
+
+    def word(offset, value):
+        put(offset, (value & 0xFFFF).to_bytes(2, "little"))
+
+    put(0, b"-1 0-1 0N"); put(9, b"-1"); put(11, b"Y"); put(12, b"U"); put(13, b"38400"); put(18, b"2400")
+    word(23, 7); put(25, b"ERIKA"); put(40, b"GEHEIM"); word(52, 600); word(54, -12); put(56, b"10:00")
+    word(61, 60); word(63, 1024); image[65] = 2; put(66, b"ABCDE"); put(71, b"FGHIJ"); word(76, 5); word(78, 3)
+    put(80, b"GER"); put(84, b"ERIKA MUSTER"); word(109, 42); image[111] = 3; put(112, b"23:59"); put(117, b"-1 0")
+    put(121, b"MEMO"); put(125, b"1")
+    return bytes(image)
+
+
+def lay_out_folder(folder):
+    os.makedirs(folder)
+    texts = [("LANG.TXT", "Ein langer Text")] + [("KURZ.TXT", "Kurzer Text %d" % n) for n in range(2, 19)]
+    with open(os.path.join(folder, "TOLVAR.KFG"), "wb") as f:
+        for path, title in texts:
+            f.write(b"%s\r\n%s\r\n" % (path.encode(), title.encode()))
+    with open(os.path.join(folder, "LANG.TXT"), "wb") as f:
+        for n in range(1, 81):
+            f.write(b"Zeile %2d eines langen Textes, der mehr als zwei Bildschirme f\x81llt.\r\n" % n)
+    with open(os.path.join(folder, "KURZ.TXT"), "wb") as f:
+        f.write(b"Ein kurzer Text.\r\n")
+    with open(os.path.join(folder, "TOLVAR.HLP"), "wb") as f:
+        f.write(b"\x1b[1;33mHilfe\x1b[0m: eine Zahl liest, W bl\x84ttert, E beendet.\r\n")
+    with open(os.path.join(folder, "tol_welc.ans"), "wb") as f:
+        f.write(b"\x1b[2J\x1b[1;32mWillkommen in der Lesestube!\x1b[0m\r\n")
+    with open(os.path.join(folder, "PCBOARD.SYS"), "wb") as f:
+        f.write(pcboard_sys())
+
+
+class Caller:
+    """Listens for the door's line and plays SCRIPT once per session, for as
+    many sessions as are asked for, over one connection or several."""
+
+    def __init__(self, sessions):
+        self.listener = socket.socket()
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(1)
+        self.port = self.listener.getsockname()[1]
+        self.sessions = sessions
+        self.received = []              # the bytes of each session
+        self.failure = None
+        self.thread = threading.Thread(target=self._run, daemon=True)
+        self.thread.start()
+
+    def _run(self):
+        try:
+            self._play()
+        except Exception as error:      # reported by the test, not lost in the thread
+            self.failure = "caller: %r" % error
+
+    def _play(self):
+        self.listener.settimeout(DOSBOX_LIMIT)
+        connection, _ = self.listener.accept()
+        connection.settimeout(0.2)
+        pending = b""
+        for _ in range(self.sessions):
+            data = pending
+            looked = 0
+            deadline = time.time() + SESSION_LIMIT
+            steps = list(SCRIPT) + [(GOODBYE, None)]
+            while steps:
+                cue, keys = steps[0]
+                at = data.find(cue, looked)
+                if at >= 0:
+                    looked = at + len(cue)
+                    steps.pop(0)
+                    if keys is not None:
+                        connection.sendall(keys)
+                    continue
+                if time.time() > deadline:
+                    self.received.append(data)
+                    self.failure = "caller: waited in vain for %r after %d bytes" % (cue, len(data))
+                    return
+                try:
+                    chunk = connection.recv(4096)
+                except socket.timeout:
+                    continue
+                if not chunk:
+                    connection.close()
+                    connection, _ = self.listener.accept()
+                    connection.settimeout(0.2)
+                    continue
+                data += chunk
+            # The session's last bytes follow the goodbye: the rest of its line.
+            end = data.find(b"\n", looked)
+            while end < 0 and time.time() < deadline:
+                try:
+                    chunk = connection.recv(4096)
+                except socket.timeout:
+                    chunk = b""
+                data += chunk
+                end = data.find(b"\n", looked)
+            self.received.append(data[:end + 1])
+            pending = data[end + 1:]
+        self.trailing = pending
+        linger = time.time() + getattr(self, "linger", 0)
+        while time.time() < linger:
+            try:
+                chunk = connection.recv(4096)
+            except socket.timeout:
+                continue
+            if not chunk:
+                break
+            self.trailing += chunk
+        connection.close()
+
+    def wait(self, limit):
+        self.thread.join(limit)
+        if self.thread.is_alive():
+            self.failure = self.failure or "caller: still waiting at the end"
+
+
+def run_linux(tolvar, folder):
+    caller = Caller(1)
+    environment = {"PATH": "/usr/bin:/bin", "TOLVAR_SCREEN": "none",
+                   "TOLVAR_COM1": "connect:127.0.0.1:%d,raw" % caller.port}
+    with open(os.path.join(folder, "sysop.txt"), "wb") as log:
+        door = subprocess.Popen([tolvar, "PCBOARD.SYS", "TOLVAR.KFG"], cwd=folder, env=environment,
+                                stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+        caller.wait(SESSION_LIMIT)
+        try:
+            door.wait(SESSION_LIMIT)
+        except subprocess.TimeoutExpired:
+            door.kill()
+            door.wait()
+    return caller
+
+
+def run_dosbox(folder):
+    caller = Caller(2)
+    config = os.path.join(folder, "..", "dosbox.conf")
+    autoexec = [
+        "mount c %s" % folder,
+        "c:",
+        "md FIRST",
+        "copy PCBOARD.SYS FIRST\\PCBOARD.SYS",
+        "BBS B",
+        "TOLVAR.COM PCBOARD.SYS TOLVAR.KFG > COM.OUT",
+        "BBS A",
+        "ren STATEB.BIN COMB.BIN",
+        "ren STATEA.BIN COMA.BIN",
+        "ren PCBOARD.SYS COM.SYS",
+        "copy FIRST\\PCBOARD.SYS PCBOARD.SYS",
+        "BBS B",
+        "TOLVAR.EXE PCBOARD.SYS TOLVAR.KFG > EXE.OUT",
+        "BBS A",
+        "ren STATEB.BIN EXEB.BIN",
+        "ren STATEA.BIN EXEA.BIN",
+        "TOLVAR.COM FIRST\\PCBOARD.SYS TOLVAR.KFG PORT:F:1 > COMF.OUT",
+        "TOLVAR.COM FIRST\\PCBOARD.SYS TOLVAR.KFG PORT:D:0 > COMD.OUT",
+        "TOLVAR.EXE FIRST\\PCBOARD.SYS TOLVAR.KFG PORT:F:1 > EXEF.OUT",
+        "TOLVAR.EXE FIRST\\PCBOARD.SYS TOLVAR.KFG PORT:D:0 > EXED.OUT",
+        "exit",
+    ]
+    with open(config, "w") as f:
+        f.write("[sdl]\nfullscreen=false\n[dosbox]\nmemsize=4\n[cpu]\ncycles=max\n"
+                "[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n"
+                "[serial]\nserial1=nullmodem server:127.0.0.1 port:%d usedtr:1\n"
+                "serial2=disabled\nserial3=disabled\nserial4=disabled\n"
+                "[autoexec]\n%s\n" % (caller.port, "\n".join(autoexec)))
+    environment = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
+    with open(os.path.join(folder, "..", "dosbox.log"), "wb") as log:
+        dosbox = subprocess.Popen(["dosbox", "-conf", config, "-noconsole"], env=environment,
+                                  stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+        try:
+            dosbox.wait(DOSBOX_LIMIT)
+        except subprocess.TimeoutExpired:
+            dosbox.kill()
+            dosbox.wait()
+            caller.failure = caller.failure or "dosbox: did not finish"
+    caller.wait(5)
+    return caller
+
+
+def read(folder, name):
+    path = os.path.join(folder, name)
+    if not os.path.exists(path):
+        return None
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def main():
+    tolvar, dos_build = sys.argv[1:3]
+    failures = []
+    checks = 0
+
+    def check(ok, what):
+        nonlocal checks
+        checks += 1
+        print(("ok      " if ok else "FAILED  ") + what)
+        if not ok:
+            failures.append(what)
+
+    work = tempfile.mkdtemp(prefix="tolvar-dosbox-")
+    try:
+        linux = os.path.join(work, "linux")
+        dos = os.path.join(work, "dos")
+        lay_out_folder(linux)
+        lay_out_folder(dos)
+        for name in ("TOLVAR.COM", "TOLVAR.EXE"):
+            shutil.copy(os.path.join(dos_build, name), dos)
+        subprocess.run(["nasm", "-f", "bin", "-o", os.path.join(dos, "BBS.COM"), os.path.join(HERE, "bbs.asm")],
+                       check=True)
+
+        on_linux = run_linux(tolvar, linux)
+        check(on_linux.failure is None, "the Linux program plays the session (%s)" % on_linux.failure)
+        started = time.time()
+        in_dosbox = run_dosbox(dos)
+        print("DOSBox ran %.0f s" % (time.time() - started))
+        check(in_dosbox.failure is None, "both DOS programs play the session (%s)" % in_dosbox.failure)
+
+        expected = on_linux.received[0] if on_linux.received else b""
+        for n, program in enumerate(("TOLVAR.COM", "TOLVAR.EXE")):
+            got = in_dosbox.received[n] if n < len(in_dosbox.received) else b""
+            same = got == expected and len(expected) > 2000
+            if not same:
+                differs = next((i for i in range(min(len(got), len(expected))) if got[i] != expected[i]),
+                               min(len(got), len(expected)))
+                print("  %s: %d bytes, Linux %d; first difference at %d:\n  %r\n  %r" % (
+                    program, len(got), len(expected), differs, got[differs - 40:differs + 80],
+                    expected[differs - 40:differs + 80]))
+            check(same, "%s sends the caller the Linux program's %d bytes" % (program, len(expected)))
+
+        # The minutes left (offset 109) go back as the clock has them: one
+        # less when a session crossed the turn of a minute.
+        def without_minutes_left(image):
+            return image and image[:109] + image[111:]
+
+        def minutes_left(image):
+            return image and int.from_bytes(image[109:111], "little", signed=True)
+
+        written_back = read(linux, "PCBOARD.SYS")
+        check(minutes_left(written_back) in (41, 42), "the Linux program writes PCBOARD.SYS back")
+        for program, name in (("TOLVAR.COM", "COM.SYS"), ("TOLVAR.EXE", "PCBOARD.SYS")):
+            image = read(dos, name)
+            check(without_minutes_left(image) == without_minutes_left(written_back) and minutes_left(image) in (41, 42),
+                  "%s writes PCBOARD.SYS back as on Linux" % program)
+
+        for name in ("COMF", "COMD", "EXEF", "EXED"):
+            output = read(dos, name + ".OUT") or b""
+            check(b"Fehlernummer : 8" in output, "%s ends with error 8 (%r)" % (name, output[-60:]))
+
+        for program in ("COM", "EXE"):
+            before, after = read(dos, program + "B.BIN"), read(dos, program + "A.BIN")
+            check(before is not None and len(before) == 33 and before == after,
+                  "%s leaves vectors, 8259 masks and COM1's IER, LCR, MCR as it found them (%s / %s)" % (
+                      program, before and before.hex(), after and after.hex()))
+    finally:
+        if failures and os.environ.get("TOLVAR_KEEP_DOSBOX_FOLDER"):
+            print("folder kept: " + work)
+        else:
+            shutil.rmtree(work, ignore_errors=True)
+    print("%d passed, %d failed" % (checks - len(failures), len(failures)))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
