@@ -56,7 +56,10 @@ def pcboard_sys():
     put(0, b"-1 0-1 0N"); put(9, b"-1"); put(11, b"Y"); put(12, b"U"); put(13, b"38400"); put(18, b"2400")
     word(23, 7); put(25, b"ERIKA"); put(40, b"GEHEIM"); word(52, 600); word(54, -12); put(56, b"10:00")
     word(61, 60); word(63, 1024); image[65] = 2; put(66, b"ABCDE"); put(71, b"FGHIJ"); word(76, 5); word(78, 3)
-    put(80, b"GER"); put(84, b"ERIKA MUSTER"); word(109, 42); image[111] = 3; put(112, b"23:59"); put(117, b"-1 0")
+    # The event lies two hours ahead whatever the time of day, so it never
+    # cuts the 42 minutes left.
+    event = time.strftime("%H:%M", time.localtime(time.time() + 2 * 3600)).encode()
+    put(80, b"GER"); put(84, b"ERIKA MUSTER"); word(109, 42); image[111] = 3; put(112, event); put(117, b"-1 0")
     put(121, b"MEMO"); put(125, b"1")
     return bytes(image)
 
