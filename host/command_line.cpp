@@ -85,9 +85,10 @@ std::string help_text()
     return "usage: tolvar [OPTION...] DROPFILE CATALOGUE [PORT:address:irq | PORT:F:n | PORT:D:n]\n"
            "\n"
            "Tolvarin, a German reading room for one BBS caller. The BBS starts it with\n"
-           "the drop file it wrote for the caller (DORINFOx.DEF, DOOR.SYS, PCBOARD.SYS,\n"
-           "CALLINFO.BBS, GENERIC.SYS; the kind is known by its name) and the catalogue\n"
-           "of texts (TOLVAR.KFG). PCBOARD.SYS is written back when the caller leaves.\n"
+           "the drop file it wrote for the caller (DOOR.SYS, DOOR32.SYS, DORINFOx.DEF,\n"
+           "PCBOARD.SYS, CALLINFO.BBS, GENERIC.SYS; the kind is known by its name) and\n"
+           "the catalogue of texts (TOLVAR.KFG). PCBOARD.SYS is written back when the\n"
+           "caller leaves.\n"
            "\n"
            "Options (before the drop file; each wins over its environment variable):\n"
            "  --com1=LINE ... --com4=LINE  the caller's line behind COMn    TOLVAR_COM1 ... TOLVAR_COM4\n"
@@ -113,8 +114,9 @@ std::string help_text()
            "\n"
            "Exit status: 0 the door ran the session (whatever ended it); 1 a wrong\n"
            "call; 2 a line cannot be opened; 3 the catalogue cannot be opened; 4 the\n"
-           "drop-file path is longer than 127 characters; 10 + N the door did not open,\n"
-           "with error number N of the report on the console (11 to 19).\n";
+           "drop-file path is longer than 127 characters; 5 a signal came before the\n"
+           "door opened; 10 + N the door did not open, with error number N of the\n"
+           "report on the console (11 to 19).\n";
 }
 
 }  // namespace host

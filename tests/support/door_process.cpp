@@ -84,19 +84,7 @@ DoorProcess::~DoorProcess()
     std::filesystem::remove_all(folder_, ignored);
 }
 
-int DoorProcess::wait_for_exit(std::chrono::seconds limit)
-{
-    auto until = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (std::chrono::steady_clock::now() < until) {
-        if (waitpid(pid_, &status, WNOHANG) == pid_) {
-            pid_ = -1;
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        std::this_thread::sleep_for(20ms);
-    }
-    return -1;
-}
+int DoorProcess::wait_for_exit(std::chrono::seconds limit) { return ::wait_for_exit(pid_, limit); }
 
 std::string DoorProcess::read(const std::string& name) const
 {
@@ -162,11 +150,25 @@ void Caller::take(uint8_t byte)
     text_ += static_cast<char>(byte);
 }
 
-bool reach_menu(Caller& caller)
+bool reach_menu(Caller& caller, const std::string& enter)
 {
     if (!caller.wait_for(welcome_enter_cue)) return false;
-    caller.type("\r");
+    caller.type(enter);
     return caller.wait_for(menu_cue);
+}
+
+int wait_for_exit(pid_t& pid, std::chrono::seconds limit)
+{
+    auto until = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (pid > 0 && std::chrono::steady_clock::now() < until) {
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            pid = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return -1;
 }
 
 uint16_t free_port()

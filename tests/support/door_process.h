@@ -77,10 +77,14 @@ private:
 };
 
 // Every session opens the same way: the welcome screen's Enter prompt,
-// answered, brings the menu.
+// answered with the caller's `enter`, brings the menu.
 inline const char menu_cue[] = "[E]nde : ";
 inline const char welcome_enter_cue[] = "Weitermachen";
-bool reach_menu(Caller& caller);
+bool reach_menu(Caller& caller, const std::string& enter = "\r");
+
+// The exit status of `pid`, or -1 when it has not ended within `limit` or
+// was ended by a signal; `pid` becomes -1 once it has been waited for.
+int wait_for_exit(pid_t& pid, std::chrono::seconds limit);
 
 uint16_t free_port();
 // Connects to a loopback port, retrying while the door is not listening yet.
