@@ -242,7 +242,11 @@ private:
             dup2(log, 1);
             dup2(log, 2);
         }
-        if (door_end >= 0) dup2(door_end, handed_fd);
+        if (caller_fd_ >= 0 && launch_.line != Line::one_pty) close(caller_fd_);   // the caller's end stays with the caller
+        if (door_end >= 0) {
+            if (door_end != handed_fd) dup2(door_end, handed_fd);
+            fcntl(handed_fd, F_SETFD, 0);   // inherited across exec, as the BBS leaves it
+        }
         if (chdir((launch_.runs == Runs::by_shell ? base_ : door_).c_str()) != 0) _exit(126);
         std::vector<std::string> words;
         if (launch_.runs == Runs::by_shell) {
