@@ -40,8 +40,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tolvar: %s\n", lines.error.c_str());
         return EXIT_LINE_NOT_OPENED;
     }
-    // With the caller on standard output the sysop's messages go to standard error.
-    auto program_host = std::make_shared<host::ProgramHost>(lines.caller_on_stdio ? 2 : 1);
+    auto program_host = std::make_shared<host::ProgramHost>(host::sysop_side());
     config.host = program_host;
     for (const pc::ComPortConfig& port : config.com) {
         if (port.line) program_host->watch_line(port.line);

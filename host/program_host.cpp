@@ -45,11 +45,15 @@ void write_all(int descriptor, const std::string& text)
 
 }  // namespace
 
-ProgramHost::ProgramHost(int output_descriptor)
-    : output_(output_descriptor), watch_terminal_(output_descriptor == 1 && isatty(0) == 1)
+ProgramHost::ProgramHost(const SysopSide& side) : output_(side.transcript), watch_terminal_(side.keys_on_stdin)
 {
-    // The sysop's output moved off standard output: the caller is there.
-    screen_.set_stdio_is_caller_line(output_descriptor != 1);
+    screen_.set_sysop_side(side.screen_on_stdio, side.screen_on_controlling_terminal);
+}
+
+ProgramHost::ProgramHost(int output_descriptor)
+    : ProgramHost(SysopSide{output_descriptor, output_descriptor == 1 && isatty(0) == 1,
+                            output_descriptor == 1 && isatty(0) == 1 && isatty(1) == 1, true})
+{
 }
 
 ProgramHost::~ProgramHost()
@@ -116,7 +120,7 @@ void ProgramHost::end_line()
 void ProgramHost::flush()
 {
     if (!door_has_opened_) before_door_ += pending_;
-    write_all(output_, pending_);
+    if (output_ >= 0) write_all(output_, pending_);   // none: every sysop descriptor reaches a caller
     pending_.clear();
 }
 
@@ -124,7 +128,7 @@ void ProgramHost::repeat_report_on_stderr()
 {
     end_line();
     flush();
-    if (output_ == 1 && isatty(1) != 1) write_all(2, before_door_);
+    if (output_ == 1 && isatty(1) != 1 && !reaches_a_caller(2)) write_all(2, before_door_);
 }
 
 void ProgramHost::speaker(bool on, uint32_t)

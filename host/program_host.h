@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "host/child_program.h"
+#include "host/sysop_descriptors.h"
 #include "host/sysop_screen.h"
 #include "pc/machine.h"
 
@@ -25,6 +26,10 @@ namespace host {
 
 class ProgramHost : public pc::Host {
 public:
+    // The sysop's side as sysop_descriptors.h finds it.
+    explicit ProgramHost(const SysopSide& side);
+    // Line mode on `output_descriptor` (tests: a pipe), keys and screen on
+    // standard input and output when that is standard output.
     explicit ProgramHost(int output_descriptor = 1);
     ~ProgramHost() override;
 

@@ -87,11 +87,12 @@ bool SysopScreen::open()
 {
     if (is_open()) return true;
     bool stdio_is_terminal = isatty(0) == 1 && isatty(1) == 1;
-    if (!screen_mode_wanted(std::getenv("TOLVAR_SCREEN"), stdio_is_terminal, stdio_is_caller_line_)) return false;
-    if (stdio_is_terminal && !stdio_is_caller_line_) return open_on(stdout, stdin, nullptr);
+    if (!screen_mode_wanted(std::getenv("TOLVAR_SCREEN"), stdio_is_terminal, !on_stdio_)) return false;
+    if (stdio_is_terminal && on_stdio_) return open_on(stdout, stdin, nullptr);
 
     // Asked for a screen while standard input and output are taken: the
-    // controlling terminal, if the program has one.
+    // controlling terminal, if the program has one and it is not a caller's.
+    if (!on_controlling_terminal_) return false;
     int descriptor = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
     if (descriptor < 0) return false;
     int second = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);

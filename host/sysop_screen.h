@@ -37,9 +37,14 @@ public:
     SysopScreen(const SysopScreen&) = delete;
     SysopScreen& operator=(const SysopScreen&) = delete;
 
-    // Standard input and output carry the caller's line, so the sysop's
-    // screen must not be drawn there.
-    void set_stdio_is_caller_line(bool caller_line) { stdio_is_caller_line_ = caller_line; }
+    // Where the screen may be drawn (sysop_descriptors.h): standard input and
+    // output, and failing that the controlling terminal; neither when it
+    // reaches a caller.
+    void set_sysop_side(bool on_stdio, bool on_controlling_terminal)
+    {
+        on_stdio_ = on_stdio;
+        on_controlling_terminal_ = on_controlling_terminal;
+    }
 
     // Takes the terminal when TOLVAR_SCREEN and the descriptors allow it;
     // false leaves the program in line mode.
@@ -84,7 +89,8 @@ private:
     bool owns_streams_ = false;
     int input_descriptor_ = -1;
     bool input_ended_ = false;
-    bool stdio_is_caller_line_ = false;
+    bool on_stdio_ = true;
+    bool on_controlling_terminal_ = true;
     termios saved_modes_{};
     bool have_saved_modes_ = false;
     std::string saved_locale_;

@@ -16,6 +16,7 @@
 #include "host/lines/serial_device_line.h"
 #include "host/lines/stream_line.h"
 #include "host/signals.h"
+#include "host/sysop_descriptors.h"
 
 namespace host {
 
@@ -64,14 +65,16 @@ std::string parse_option(const std::string& option, LineConfig& line)
 // A caller typing on this very terminal gets every byte as it is typed, as
 // over a modem; the terminal is put back at program end.
 termios terminal_before;
+int raw_terminal = -1;
 
 void make_terminal_raw(int fd)
 {
-    if (!isatty(fd) || tcgetattr(fd, &terminal_before) != 0) return;
+    if (raw_terminal >= 0 || !isatty(fd) || tcgetattr(fd, &terminal_before) != 0) return;
     termios raw = terminal_before;
     cfmakeraw(&raw);
     tcsetattr(fd, TCSANOW, &raw);
-    std::atexit([] { tcsetattr(0, TCSANOW, &terminal_before); });
+    raw_terminal = fd;
+    std::atexit([] { tcsetattr(raw_terminal, TCSANOW, &terminal_before); });
 }
 
 // A BBS hands over its caller's TCP connection with the telnet session it
@@ -229,8 +232,11 @@ std::string open_line_config(const LineConfig& line, pc::ComPortConfig& port)
         if (fcntl(line.fd, F_GETFD) < 0) error = "descriptor " + std::to_string(line.fd) + " is not open";
         fd = line.fd;
         if (error.empty() && !line.telnet_chosen) telnet = is_tcp_socket(fd);
+        if (error.empty()) make_terminal_raw(fd);   // a caller's terminal, as standard input is below
         break;
     case LineConfig::STDIO:
+        note_caller_descriptor(0);
+        note_caller_descriptor(1);
         make_terminal_raw(0);
         port.line = std::make_shared<StreamLine>(0, 1, line.telnet, false);
         return "";
@@ -241,6 +247,7 @@ std::string open_line_config(const LineConfig& line, pc::ComPortConfig& port)
     }
     }
     if (!error.empty()) return error;
+    note_caller_descriptor(fd);
     tune_socket(fd);
     port.line = std::make_shared<StreamLine>(fd, fd, telnet, true);
     return "";
