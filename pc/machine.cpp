@@ -103,7 +103,12 @@ bool speaker_on() { return pit::speaker_on(); }
 unsigned speaker_starts() { return pit::speaker_starts(); }
 
 void set_memory_limit(size_t bytes) { runtime::set_memory_limit(bytes); }
-void run_exit_routines() { runtime::run_exit_routines(); }
+void run_exit_routines()
+{
+    runtime::run_exit_routines();
+    // The program ends after its exit routines; its UARTs send on.
+    uarts_finish_sending();
+}
 
 std::string host_path(const std::string& dos_path)
 {

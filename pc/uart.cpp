@@ -77,4 +77,12 @@ void install_uarts(const Config& config)
     });
 }
 
+void uarts_finish_sending()
+{
+    for (UartChip* uart : lined_chips) {
+        uart->finish_sending();
+        uart->line()->flush();
+    }
+}
+
 }  // namespace pc

@@ -9,6 +9,8 @@
 namespace pc {
 
 void install_uarts(const Config& config);
+// At program end: every UART sends what it has taken to its line.
+void uarts_finish_sending();
 
 }  // namespace pc
 

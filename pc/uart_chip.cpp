@@ -291,6 +291,17 @@ bool UartChip::transmit_to_line(uint64_t now_us)
     return moved;
 }
 
+void UartChip::finish_sending()
+{
+    if (!line_ || (state_.mcr & MCR_LOOP)) return;
+    start_shifting(0);
+    while (state_.shifting && line_->transmit(&state_.tsr_byte, 1) == 1) {
+        state_.shifting = false;
+        start_shifting(0);
+    }
+    update();
+}
+
 bool UartChip::sample_modem_inputs()
 {
     uint8_t inputs = 0;

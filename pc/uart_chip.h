@@ -44,6 +44,12 @@ public:
     // FIFO time-out); UINT64_MAX when only the line can bring news.
     uint64_t next_event_us() const;
 
+    // The program has ended: what the holding register, the FIFO and the
+    // shift register hold goes out to the line now, as a real UART goes on
+    // sending after its program has exited. Stops where the line takes no
+    // more.
+    void finish_sending();
+
     bool irq_line() const { return irq_level_; }
     // Called whenever the level of the interrupt output changes.
     std::function<void(bool level)> on_irq_change;

@@ -104,6 +104,28 @@ TEST(UartLine, FifoDetectionDecidesTheTransmitBurst)
     }
 }
 
+TEST(UartLine, WhenTheProgramEndsTheUartSendsEveryByteItHasTaken)
+{
+    // Closing waits until the holding register is empty; the shift register
+    // (and a byte written straight to the chip) still holds the end of the
+    // exit line when the program ends.
+    for (pc::UartKind kind : {pc::UartKind::uart_16550a, pc::UartKind::uart_16450, pc::UartKind::uart_8250}) {
+        UartSession session(1, [&](pc::ComPortConfig& port) {
+            port.uart = kind;
+            port.paced = true;
+            port.speed = 9600;
+        });
+        session.open();
+        send_string("bye\r\n");
+        while (!(in_byte(0x3FD) & 0x20) || door.tx_count != 0) {
+        }
+        close_line();
+        out_byte(0x3F8, '!');
+        pc::run_exit_routines();
+        EXPECT_EQ(session.line->sent, "bye\r\n!") << static_cast<int>(kind);
+    }
+}
+
 TEST(UartLine, Irq10FromThePortOptionRunsOnTheSlaveController)
 {
     UartSession session(1, [](pc::ComPortConfig& port) { port.irq = 10; });

@@ -11,6 +11,8 @@
 
 #include "support/door_process.h"
 
+#include "support/case_name.h"
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -61,6 +63,38 @@ TEST(ProgramOverLine, TelnetCallerReadsATextAndLeaves)
     EXPECT_EQ(door.wait_for_exit(20s), 0);
     close(fd);
 }
+
+struct LineSpeed {
+    const char* name;
+    const char* option;
+};
+
+class ProgramOverPacedLine : public testing::TestWithParam<LineSpeed> {};
+
+// The exit line's last byte is the one the UART still shifts out when the
+// program ends; the caller must get it at every line speed.
+TEST_P(ProgramOverPacedLine, TheCallerGetsTheWholeExitLine)
+{
+    uint16_t port = free_port();
+    Door door("listen:127.0.0.1:" + std::to_string(port) + "," + GetParam().option, "Ein kurzer Text.\r\n");
+    int fd = connect_to(port);
+    ASSERT_GE(fd, 0);
+    Caller caller(fd, fd, true);
+    ASSERT_TRUE(reach_menu(caller)) << caller.text();
+    caller.type("E\r");
+    caller.read_to_end();
+    const std::string exit_line = "Returning to system, Please wait...      \r\n";
+    const std::string& text = caller.text();
+    ASSERT_GE(text.size(), exit_line.size());
+    EXPECT_EQ(text.substr(text.size() - exit_line.size()), exit_line);
+    EXPECT_EQ(door.wait_for_exit(20s), 0);
+    close(fd);
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, ProgramOverPacedLine,
+                         testing::Values(LineSpeed{"unpaced", "speed=max"}, LineSpeed{"at_9600_on_an_8250", "speed=9600,uart=8250"},
+                                         LineSpeed{"at_2400", "speed=2400"}),
+                         CaseName());
 
 TEST(ProgramOverLine, SocketHandedOverByTheBbs)
 {
