@@ -21,9 +21,9 @@ bool is_blank(char c) { return c == ' ' || c == '\t'; }
 // The tail DOS keeps at PSP:80h: a length, the text, a CR.
 int split_command_tail()
 {
-    uint8_t length = far_read_byte(psp_segment, 0x80);
+    uint8_t length = peek_byte(psp_segment, 0x80);
     if (length > 126) length = 126;
-    for (uint8_t i = 0; i < length; ++i) command_tail[i] = static_cast<char>(far_read_byte(psp_segment, 0x81 + i));
+    for (uint8_t i = 0; i < length; ++i) command_tail[i] = static_cast<char>(peek_byte(psp_segment, 0x81 + i));
     command_tail[length] = 0;
     int count = 0;
     arguments[count++] = program_name;

@@ -44,7 +44,7 @@ inline uint16_t program_data_segment()
     return segment;
 }
 
-inline uint8_t far_read_byte(uint16_t segment, uint16_t offset)
+inline uint8_t peek_byte(uint16_t segment, uint16_t offset)
 {
     uint8_t value;
     asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%2), %0"
@@ -52,7 +52,7 @@ inline uint8_t far_read_byte(uint16_t segment, uint16_t offset)
     return value;
 }
 
-inline uint16_t far_read_word(uint16_t segment, uint16_t offset)
+inline uint16_t peek_word(uint16_t segment, uint16_t offset)
 {
     uint16_t value;
     asm volatile("movw %w1, %%fs\n\tmovw %%fs:(%2), %0"
@@ -60,7 +60,7 @@ inline uint16_t far_read_word(uint16_t segment, uint16_t offset)
     return value;
 }
 
-inline void far_write_word(uint16_t segment, uint16_t offset, uint16_t value)
+inline void poke_word(uint16_t segment, uint16_t offset, uint16_t value)
 {
     asm volatile("movw %w0, %%fs\n\tmovw %w1, %%fs:(%2)"
                  : : "r"(segment), "r"(value), "r"(static_cast<uint32_t>(offset)) : "memory");

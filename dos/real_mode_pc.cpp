@@ -76,20 +76,27 @@ bool is_far(InterruptHandler handler) { return (as_far(handler) >> 16) != 0; }
 
 uint32_t read_vector(uint8_t number)
 {
-    return far_address(far_read_word(0, static_cast<uint16_t>(number * 4 + 2)),
-                       far_read_word(0, static_cast<uint16_t>(number * 4)));
+    return far_address(peek_word(0, static_cast<uint16_t>(number * 4 + 2)),
+                       peek_word(0, static_cast<uint16_t>(number * 4)));
 }
 
-// Straight into the table with interrupts off, as DOS's own function 25h
-// does: going through INT 21h would pass the kit's own DOS hook, which sees
-// the caller's DS only while it is the program's.
+// Through DOS function 25h, which passes the program's own DOS hook while
+// it is installed: the hook hands DS:DX on as it got them. An empty vector
+// has no segment to hand over and goes straight into the table.
 void write_vector(uint8_t number, uint32_t far)
 {
-    bool were_enabled = interrupts_enabled();
-    disable_interrupts();
-    far_write_word(0, static_cast<uint16_t>(number * 4), static_cast<uint16_t>(far));
-    far_write_word(0, static_cast<uint16_t>(number * 4 + 2), static_cast<uint16_t>(far >> 16));
-    if (were_enabled) enable_interrupts();
+    if (far == 0) {
+        bool were_enabled = interrupts_enabled();
+        disable_interrupts();
+        poke_word(0, static_cast<uint16_t>(number * 4), 0);
+        poke_word(0, static_cast<uint16_t>(number * 4 + 2), 0);
+        if (were_enabled) enable_interrupts();
+        return;
+    }
+    Registers registers;
+    registers.ax = static_cast<uint16_t>(0x2500 | number);
+    registers.set_ds_dx(FarPointer{far});
+    interrupt(0x21, registers);
 }
 
 int slot_of_entry(uint32_t far)
@@ -124,6 +131,11 @@ void release_slot(uint8_t number)
     }
 }
 
+uint16_t segment_of(FarPointer at) { return static_cast<uint16_t>(at.address >> 16); }
+uint16_t offset_of(FarPointer at) { return static_cast<uint16_t>(at.address); }
+
+// A far field that is set gives its segment, one left null the program's
+// own; the offsets are DX and BX.
 void frame_from_registers(const Registers& registers, CpuFrame& frame)
 {
     frame.ax = registers.ax;
@@ -132,9 +144,8 @@ void frame_from_registers(const Registers& registers, CpuFrame& frame)
     frame.dx = registers.dx;
     frame.si = registers.si;
     frame.di = registers.di;
-    frame.ds = program_data_segment();
-    frame.es = frame.ds;
-    if (registers.pointer != nullptr) frame.dx = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(registers.pointer));
+    frame.ds = registers.ds_dx.is_null() ? program_data_segment() : segment_of(registers.ds_dx);
+    frame.es = registers.es_bx.is_null() ? program_data_segment() : segment_of(registers.es_bx);
 }
 
 void registers_from_frame(const CpuFrame& frame, Registers& registers)
@@ -147,6 +158,7 @@ void registers_from_frame(const CpuFrame& frame, Registers& registers)
     registers.di = frame.di;
     registers.carry = (frame.flags & FLAG_CARRY) != 0;
     registers.zero = (frame.flags & FLAG_ZERO) != 0;
+    registers.es_bx = FarPointer{far_address(frame.es, frame.bx)};
 }
 
 void call_far(uint32_t target, Registers& registers)
@@ -172,16 +184,30 @@ extern "C" void dos_interrupt_entry(uint32_t slot_number, CpuFrame* frame)
         return;
     }
     registers_from_frame(*frame, registers);
-    if (frame->ds == program_data_segment()) registers.pointer = reinterpret_cast<void*>(static_cast<uintptr_t>(frame->dx));
+    registers.ds_dx = FarPointer{far_address(frame->ds, frame->dx)};
     slot.handler(registers);
-    frame->ax = registers.ax;
-    frame->bx = registers.bx;
-    frame->cx = registers.cx;
-    frame->dx = registers.dx;
-    frame->si = registers.si;
-    frame->di = registers.di;
+    CpuFrame answer{};
+    frame_from_registers(registers, answer);
+    frame->ax = answer.ax;
+    frame->bx = answer.bx;
+    frame->cx = answer.cx;
+    frame->dx = answer.dx;
+    frame->si = answer.si;
+    frame->di = answer.di;
+    frame->ds = answer.ds;
+    frame->es = answer.es;
     frame->flags = static_cast<uint16_t>((frame->flags & ~(FLAG_CARRY | FLAG_ZERO)) | (registers.carry ? FLAG_CARRY : 0) |
                                          (registers.zero ? FLAG_ZERO : 0));
+}
+
+FarPointer far_pointer(const void* object)
+{
+    return FarPointer{far_address(program_data_segment(), static_cast<uint16_t>(reinterpret_cast<uintptr_t>(object)))};
+}
+
+uint8_t far_read_byte(FarPointer at, uint16_t index)
+{
+    return peek_byte(segment_of(at), static_cast<uint16_t>(offset_of(at) + index));
 }
 
 InterruptHandler get_vector(uint8_t number)

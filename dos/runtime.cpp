@@ -14,7 +14,7 @@ uint16_t psp_segment;
 
 namespace {
 
-uint16_t bios_ticks() { return far_read_word(0x40, 0x6C); }
+uint16_t bios_ticks() { return peek_word(0x40, 0x6C); }
 
 }  // namespace
 
@@ -136,26 +136,26 @@ char environment_value[128];
 // copied out so that the kit gets a near text.
 const char* get_environment(const char* name)
 {
-    uint16_t segment = far_read_word(psp_segment, 0x2C);
+    uint16_t segment = peek_word(psp_segment, 0x2C);
     if (segment == 0) return nullptr;
     uint16_t offset = 0;
-    while (far_read_byte(segment, offset) != 0) {
+    while (peek_byte(segment, offset) != 0) {
         uint16_t at = offset;
         int i = 0;
-        while (name[i] != 0 && far_read_byte(segment, at) == static_cast<uint8_t>(name[i])) {
+        while (name[i] != 0 && peek_byte(segment, at) == static_cast<uint8_t>(name[i])) {
             ++at;
             ++i;
         }
-        if (name[i] == 0 && far_read_byte(segment, at) == '=') {
+        if (name[i] == 0 && peek_byte(segment, at) == '=') {
             ++at;
             unsigned n = 0;
-            while (n + 1 < sizeof environment_value && far_read_byte(segment, at) != 0) {
-                environment_value[n++] = static_cast<char>(far_read_byte(segment, at++));
+            while (n + 1 < sizeof environment_value && peek_byte(segment, at) != 0) {
+                environment_value[n++] = static_cast<char>(peek_byte(segment, at++));
             }
             environment_value[n] = 0;
             return environment_value;
         }
-        while (far_read_byte(segment, offset) != 0) ++offset;
+        while (peek_byte(segment, offset) != 0) ++offset;
         ++offset;
     }
     return nullptr;

@@ -106,6 +106,16 @@ bool interrupts_enabled()
     return pc::cpu::state.interrupt_flag;
 }
 
+FarPointer far_pointer(const void* object)
+{
+    return FarPointer{reinterpret_cast<uintptr_t>(object)};
+}
+
+uint8_t far_read_byte(FarPointer at, uint16_t index)
+{
+    return static_cast<const uint8_t*>(pc::cpu::host_address(at))[index];
+}
+
 InterruptHandler get_vector(uint8_t number)
 {
     pc::cpu::enter();

@@ -22,6 +22,9 @@ void enter();
 // business and reaches the door when the program has ended.
 void run_hardware();
 void iret(Registers& registers);
+// The buffer a far address names: the PC has one memory, the host's, so a
+// far address is a host address. Reading memory is no entry.
+inline void* host_address(FarPointer at) { return reinterpret_cast<void*>(at.address); }
 bool interrupt_flag();
 void set_interrupt_flag(bool enabled);
 // Ctrl-Break from the host; safe to call from a signal handler.

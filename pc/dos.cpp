@@ -28,19 +28,18 @@ void answer(Registers& r, const dos_files::Result& result)
 
 std::string path_of(const Registers& r)
 {
-    return r.pointer ? std::string(static_cast<const char*>(r.pointer)) : std::string();
+    return r.ds_dx.is_null() ? std::string() : std::string(static_cast<const char*>(cpu::host_address(r.ds_dx)));
 }
 
 void write_handle(Registers& r)
 {
     if (r.bx == console_out || r.bx == console_error) {
-        const uint8_t* bytes = static_cast<const uint8_t*>(r.pointer);
-        for (uint16_t i = 0; bytes && i < r.cx; ++i) console_output(bytes[i]);
+        for (uint16_t i = 0; !r.ds_dx.is_null() && i < r.cx; ++i) console_output(far_read_byte(r.ds_dx, i));
         r.carry = false;
         r.ax = r.cx;
         return;
     }
-    answer(r, dos_files::write(r.bx, r.pointer, r.cx));
+    answer(r, dos_files::write(r.bx, cpu::host_address(r.ds_dx), r.cx));
 }
 
 void seek(Registers& r)
@@ -126,7 +125,7 @@ void handler(Registers& r)
     case 0x3C: idle::note_work(); answer(r, dos_files::create(path_of(r))); break;
     case 0x3D: idle::note_work(); answer(r, dos_files::open(path_of(r), r.al())); break;
     case 0x3E: idle::note_work(); answer(r, dos_files::close(r.bx)); break;
-    case 0x3F: idle::note_work(); answer(r, dos_files::read(r.bx, r.pointer, r.cx)); break;
+    case 0x3F: idle::note_work(); answer(r, dos_files::read(r.bx, cpu::host_address(r.ds_dx), r.cx)); break;
     case 0x40: idle::note_work(); write_handle(r); break;
     case 0x42: idle::note_work(); seek(r); break;
     case 0x4B: run_program(r); break;

@@ -245,7 +245,7 @@ void fossil_call(DriverPort& port, Registers& r)
 void digi_call(DriverPort& port, Registers& r)
 {
     if (r.ax == 0x06FF) {
-        r.pointer = digi_identification;
+        r.set_es_bx(far_pointer(digi_identification));
         return;
     }
     if (r.ax == 0x0500) {

@@ -13,15 +13,45 @@
 #include <stdint.h>
 #include <stddef.h>
 
+// A far address: the segment and offset by which DS:DX or ES:BX name a
+// buffer. It need not lie in the program's own data: a program the sysop
+// runs writes from its own segment, the DigiBoard driver answers with a text
+// in the driver's. On the emulated PC it holds the buffer's host address.
+struct FarPointer {
+    uintptr_t address = 0;
+    bool is_null() const { return address == 0; }
+};
+
+// The far address of an object of the program's own.
+FarPointer far_pointer(const void* object);
+// A byte of what a far address names.
+uint8_t far_read_byte(FarPointer at, uint16_t index);
+
 // The registers of a software interrupt call, as DOS and the BIOS see them.
-// `pointer` stands for the far buffer address a function takes in DS:DX
-// (DOS) or returns in ES:BX (the DigiBoard identification text).
+// `ds_dx` and `es_bx` are the buffers a function takes or answers with; the
+// low word of a far address is its offset, so DX and BX hold it too
+// (set_ds_dx, set_es_bx). For a call, a far field that is set gives DS or
+// ES, one left null the program's own segment; the offsets are DX and BX as
+// they are, so a hook may change DX before passing a call on. A handler
+// finds there the caller's DS:DX and ES:BX, and a call answers in `es_bx`
+// with a buffer of the callee's.
 struct Registers {
     uint16_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0;
     bool carry = false;
     bool zero = false;
-    void* pointer = nullptr;
+    FarPointer ds_dx;
+    FarPointer es_bx;
 
+    void set_ds_dx(FarPointer at)
+    {
+        ds_dx = at;
+        dx = static_cast<uint16_t>(at.address);
+    }
+    void set_es_bx(FarPointer at)
+    {
+        es_bx = at;
+        bx = static_cast<uint16_t>(at.address);
+    }
     uint8_t al() const { return static_cast<uint8_t>(ax); }
     uint8_t ah() const { return static_cast<uint8_t>(ax >> 8); }
     uint8_t bl() const { return static_cast<uint8_t>(bx); }

@@ -7,7 +7,7 @@ bool dos_open(const char* path, uint8_t mode, uint16_t& handle)
     Registers r;
     r.set_ah(0x3D);
     r.set_al(mode);
-    r.pointer = const_cast<char*>(path);
+    r.set_ds_dx(far_pointer(path));
     interrupt(0x21, r);
     handle = r.ax;
     return !r.carry;
@@ -35,13 +35,13 @@ bool dos_seek_start(uint16_t handle)
     return seek(handle, 0, position);
 }
 
-static bool transfer(uint8_t function, uint16_t handle, void* buffer, uint16_t count, uint16_t& done)
+static bool transfer(uint8_t function, uint16_t handle, const void* buffer, uint16_t count, uint16_t& done)
 {
     Registers r;
     r.set_ah(function);
     r.bx = handle;
     r.cx = count;
-    r.pointer = buffer;
+    r.set_ds_dx(far_pointer(buffer));
     interrupt(0x21, r);
     done = r.carry ? 0 : r.ax;
     return !r.carry;
@@ -54,7 +54,7 @@ bool dos_read(uint16_t handle, void* buffer, uint16_t count, uint16_t& done)
 
 bool dos_write(uint16_t handle, const void* buffer, uint16_t count, uint16_t& done)
 {
-    return transfer(0x40, handle, const_cast<void*>(buffer), count, done);
+    return transfer(0x40, handle, buffer, count, done);
 }
 
 void dos_close(uint16_t handle)

@@ -105,7 +105,7 @@ void run_program(const char* path)
 {
     Registers registers;
     registers.ax = 0x4B00;
-    registers.pointer = const_cast<char*>(path);
+    registers.set_ds_dx(far_pointer(path));
     interrupt(0x21, registers);
 }
 

@@ -264,11 +264,12 @@ static void dos_guard(Registers& registers)
     if (registers.ah() == 0x40 && (registers.bx == 1 || registers.bx == 2)) {
         // Standard output and error byte by byte through display output, so
         // the runtime's line feeds scroll only the caller window.
-        const uint8_t* bytes = static_cast<const uint8_t*>(registers.pointer);
+        // The bytes may lie in another program's segment: the sysop's shell
+        // writes from its own.
         for (uint16_t i = 0; i < registers.cx; ++i) {
             Registers output;
             output.set_ah(0x02);
-            output.set_dl(bytes[i]);
+            output.set_dl(far_read_byte(registers.ds_dx, i));
             interrupt(0x21, output);
         }
         registers.ax = registers.cx;

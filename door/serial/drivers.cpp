@@ -35,9 +35,12 @@ uint16_t start_digi(int16_t port)
     // Without a driver the vector answers with the registers unchanged, so
     // there is no text to look at.
     Registers identification = driver_call_ax(0x06FF, port);
-    const char* text = static_cast<const char*>(identification.pointer);
     char name[5] = {};
-    for (int i = 0; text != nullptr && i < 4 && text[i] != 0 && text[i] != ' '; ++i) name[i] = text[i];
+    for (uint16_t i = 0; !identification.es_bx.is_null() && i < 4; ++i) {
+        char c = static_cast<char>(far_read_byte(identification.es_bx, i));
+        if (c == 0 || c == ' ') break;
+        name[i] = c;
+    }
     if (!text_equal(name, "DIGI")) return driver_missing();
 
     driver_call_ax(0x2001, port);

@@ -14,7 +14,7 @@ void load(const VirtualPc& pc, const std::string& content)
     pc.write_file("TOLVAR.KFG", content);
     Registers r;
     r.ax = 0x3D00;
-    r.pointer = const_cast<char*>("TOLVAR.KFG");
+    r.set_ds_dx(far_pointer("TOLVAR.KFG"));
     interrupt(0x21, r);
     ASSERT_FALSE(r.carry);
     uint16_t handle = r.ax;

@@ -54,7 +54,7 @@ void write_to_handle(uint16_t handle, const char* bytes, uint16_t count, Registe
     r.set_ah(0x40);
     r.bx = handle;
     r.cx = count;
-    r.pointer = const_cast<char*>(bytes);
+    r.set_ds_dx(far_pointer(bytes));
     interrupt(0x21, r);
 }
 

@@ -130,7 +130,7 @@ TEST(ConsoleDriver, TheHostSeesEveryConsoleByteAndHandlesOneAndTwoAreTheConsole)
         r.ax = 0x4000;
         r.bx = handle;
         r.cx = sizeof text - 1;
-        r.pointer = const_cast<char*>(text);
+        r.set_ds_dx(far_pointer(text));
         interrupt(0x21, r);
         EXPECT_FALSE(r.carry);
         EXPECT_EQ(r.ax, sizeof text - 1);

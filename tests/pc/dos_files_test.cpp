@@ -21,7 +21,7 @@ Registers dos(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, const void* pointer
     r.bx = bx;
     r.cx = cx;
     r.dx = dx;
-    r.pointer = const_cast<void*>(pointer);
+    if (pointer != nullptr) r.set_ds_dx(far_pointer(pointer));
     interrupt(0x21, r);
     return r;
 }

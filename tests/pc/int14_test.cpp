@@ -63,7 +63,7 @@ TEST(Int14, WithoutADriverTheVectorLeavesTheRegistersAlone)
         Registers r = pc.call(ax);
         EXPECT_EQ(r.ax, ax);
         EXPECT_EQ(r.bx, 0x1234);
-        EXPECT_EQ(r.pointer, nullptr);
+        EXPECT_TRUE(r.es_bx.is_null());
     }
 }
 
@@ -73,7 +73,7 @@ TEST(Int14Fossil, AnswersBothInitialisationsAndRaisesDtr)
         Int14 pc({.fossil = true});
         EXPECT_EQ(pc.call(init).ax, 0x1954);
         EXPECT_TRUE(pc.line().dtr);
-        EXPECT_EQ(pc.call(0x06FF).pointer, nullptr);   // no DigiBoard behind it
+        EXPECT_TRUE(pc.call(0x06FF).es_bx.is_null());   // no DigiBoard behind it
     }
 }
 
@@ -182,8 +182,10 @@ TEST(Int14Digi, IdentifiesItselfAndReportsAnIdleLevel)
 {
     Int14 pc({.digi = true});
     Registers id = pc.call(0x06FF);
-    ASSERT_NE(id.pointer, nullptr);
-    EXPECT_EQ(std::string(static_cast<const char*>(id.pointer)).substr(0, 5), "DIGI ");
+    ASSERT_FALSE(id.es_bx.is_null());
+    std::string text;
+    for (uint16_t i = 0; i < 5; ++i) text += static_cast<char>(far_read_byte(id.es_bx, i));
+    EXPECT_EQ(text, "DIGI ");
     EXPECT_EQ(pc.call(0x1C00).ax, 0x1C00);   // not a FOSSIL
     uint16_t idle = pc.call(0x1200).ax;
     pc.line().cts = false;
@@ -233,7 +235,7 @@ TEST(Int14, WithBothDriversEachPortAnswersTheOneThatOpenedIt)
 {
     Int14 pc({.fossil = true, .digi = true});
     EXPECT_EQ(pc.call(0x1C00, 0).ax, 0x1954);
-    EXPECT_NE(pc.call(0x06FF, 1).pointer, nullptr);
+    EXPECT_FALSE(pc.call(0x06FF, 1).es_bx.is_null());
     pc.line().type("q");
     EXPECT_EQ(pc.call(0x0A00, 1).ax, 1);          // DigiBoard: bytes waiting
     EXPECT_EQ(pc.call(0x0C00, 0).ax, 0xFFFF);     // FOSSIL peek on the empty port

@@ -55,7 +55,7 @@ TEST(Runtime, RunProgramGoesToTheHostWithItsHostPath)
     machine.host().program_status = 7;
     Registers r;
     r.ax = 0x4B00;
-    r.pointer = const_cast<char*>("C:\\DOS\\COMMAND.COM");
+    r.set_ds_dx(far_pointer("C:\\DOS\\COMMAND.COM"));
     interrupt(0x21, r);
     EXPECT_FALSE(r.carry);
     ASSERT_EQ(machine.host().programs_run.size(), 1u);
@@ -66,7 +66,7 @@ TEST(Runtime, RunProgramGoesToTheHostWithItsHostPath)
 
     machine.host().program_status = -1;   // it cannot start
     r.ax = 0x4B00;
-    r.pointer = const_cast<char*>("/bin/sh");
+    r.set_ds_dx(far_pointer("/bin/sh"));
     interrupt(0x21, r);
     EXPECT_TRUE(r.carry);
     EXPECT_EQ(machine.host().programs_run.back(), "/bin/sh");

@@ -26,7 +26,7 @@ void stand_in_driver(Registers& r)
 {
     calls.push_back({r.ax, r.dx});
     if (r.ax == answering_init) r.ax = 0x1954;
-    if (r.ax == 0x06FF) r.pointer = identification;
+    if (r.ax == 0x06FF) r.set_es_bx(far_pointer(identification));
     if (r.ax == 0x1200) r.ax = 0x0100;
 }
 
