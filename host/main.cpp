@@ -6,6 +6,7 @@
 #include "app/tolvar.h"
 #include "host/command_line.h"
 #include "host/config.h"
+#include "host/door32_line.h"
 #include "host/lines/com_lines.h"
 #include "host/program_host.h"
 #include "host/signals.h"
@@ -36,6 +37,8 @@ int main(int argc, char** argv)
         host::report_end_before_door();
         return host::ended_by_signal_status;
     }
+    if (lines.error.empty() && command_line.door_argc() >= 2)
+        lines.error = host::open_door32_line(command_line.door_argv[1], config);
     if (!lines.error.empty()) {
         std::fprintf(stderr, "tolvar: %s\n", lines.error.c_str());
         return EXIT_LINE_NOT_OPENED;

@@ -41,6 +41,8 @@ void install_irq_defaults()
     for (uint8_t vector = 0x70; vector <= 0x77; ++vector) set_vector(vector, slave_irq_default);
 }
 
+}  // namespace
+
 void configure_drives(const Config& config)
 {
     std::map<char, std::string> drives = config.drives;
@@ -52,8 +54,6 @@ void configure_drives(const Config& config)
     }
     dos_paths::configure(drives, current, config.current_drive);
 }
-
-}  // namespace
 
 void boot(const Config& config)
 {

@@ -119,6 +119,10 @@ void set_memory_limit(size_t bytes);
 // Exit routines registered by the program, run in reverse order, once.
 void run_exit_routines();
 
+// The DOS drives of `config` alone, as booting sets them up: the host can
+// then find (host_path) a file the door will open before the PC exists.
+void configure_drives(const Config& config);
+
 // Resolve a DOS path (drive letter, backslashes, any case; relative to the
 // drive's current directory unless it starts with a backslash) to a host
 // path, each component matched without regard to case. Empty when a

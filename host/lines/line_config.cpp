@@ -241,7 +241,8 @@ std::string open_line_config(const LineConfig& line, pc::ComPortConfig& port)
         port.line = std::make_shared<StreamLine>(0, 1, line.telnet, false);
         return "";
     case LineConfig::SERIAL: {
-        auto device = SerialDeviceLine::open(line.device, error);
+        auto device = line.fd >= 0 ? SerialDeviceLine::adopt(line.fd, line.device, error)
+                                   : SerialDeviceLine::open(line.device, error);
         if (device) port.line = std::move(device);
         return error;
     }

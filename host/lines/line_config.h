@@ -21,7 +21,7 @@ struct LineConfig {
     enum Kind { LISTEN, CONNECT, FD, STDIO, SERIAL } kind = LISTEN;
     std::string host;        // listen address or the host called
     uint16_t port = 0;
-    int fd = -1;
+    int fd = -1;             // FD, and SERIAL on a device the BBS left open
     std::string device;
     bool telnet = false;
     bool telnet_chosen = false;   // telnet or raw was given, not left to the default

@@ -33,6 +33,11 @@ std::unique_ptr<SerialDeviceLine> SerialDeviceLine::open(const std::string& devi
                                : "cannot open serial device " + device + ": " + std::strerror(errno);
         return nullptr;
     }
+    return adopt(fd, device, error);
+}
+
+std::unique_ptr<SerialDeviceLine> SerialDeviceLine::adopt(int fd, const std::string& device, std::string& error)
+{
     termios saved;
     if (tcgetattr(fd, &saved) != 0) {
         error = device + " is not a serial device: " + std::strerror(errno);
@@ -54,13 +59,18 @@ std::unique_ptr<SerialDeviceLine> SerialDeviceLine::open(const std::string& devi
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
     tcsetattr(fd, TCSANOW, &raw);
-    return std::unique_ptr<SerialDeviceLine>(new SerialDeviceLine(fd, saved));
+    // A descriptor the BBS left open may block; a full send buffer must not
+    // stop the PC. Its own modes go back with the termios at the end.
+    int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    return std::unique_ptr<SerialDeviceLine>(new SerialDeviceLine(fd, saved, flags));
 }
 
 SerialDeviceLine::~SerialDeviceLine()
 {
     tcdrain(fd_);
     tcsetattr(fd_, TCSANOW, &saved_);
+    if (saved_flags_ >= 0) fcntl(fd_, F_SETFL, saved_flags_);
     ::close(fd_);
 }
 

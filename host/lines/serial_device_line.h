@@ -17,6 +17,8 @@ public:
     // nullptr and a message for the sysop when the device cannot be opened
     // or another program holds it.
     static std::unique_ptr<SerialDeviceLine> open(const std::string& device, std::string& error);
+    // The same for a device the BBS left open as descriptor `fd`.
+    static std::unique_ptr<SerialDeviceLine> adopt(int fd, const std::string& device, std::string& error);
     ~SerialDeviceLine() override;
 
     size_t receive(uint8_t* buffer, size_t capacity) override;
@@ -31,12 +33,14 @@ public:
     int wait_descriptor() const override { return fd_; }
 
 private:
-    explicit SerialDeviceLine(int fd, const termios& saved) : fd_(fd), saved_(saved) {}
+    SerialDeviceLine(int fd, const termios& saved, int saved_flags)
+        : fd_(fd), saved_(saved), saved_flags_(saved_flags) {}
     bool modem_bit(int bit) const;
     void set_modem_bit(int bit, bool on);
 
     int fd_;
     termios saved_;
+    int saved_flags_;
     mutable int lines_ = 0;
     mutable uint64_t lines_read_us_ = 0;
 };

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "support/case_name.h"
 #include "support/door_process.h"
 
 #include "support/case_name.h"
@@ -189,6 +190,67 @@ TEST(ProgramOverLine, ALineThatCannotBeOpenedStopsBeforeTheDoorOpens)
     Door door("serial:/nonexistent/ttyS9", "x");
     EXPECT_NE(door.wait_for_exit(20s), 0);
     EXPECT_NE(door.sysop_output().find("TOLVAR_COM1: cannot open serial device /nonexistent/ttyS9"), std::string::npos)
+        << door.sysop_output();
+}
+
+// The door started as a BBS starts it with a DOOR32.SYS for a telnet caller
+// whose socket it hands over as descriptor 3 and names as `descriptor`, in a
+// lower-case file with Unix line ends. `line` is TOLVAR_COM1 (none when empty).
+DoorLaunch door32_launch(const std::string& line, int handed_over, int descriptor)
+{
+    DoorLaunch launch;
+    launch.files = reading_room_files("Ein kurzer Text.\r\n");
+    launch.files["door32.sys"] =
+        "2\n" + std::to_string(descriptor) + "\n38400\nTEST BBS 1.0\n7\nERIKA MUSTER\nEMU\n110\n30\n1\n1\n";
+    launch.arguments = {"door32.sys", "TOLVAR.KFG"};
+    launch.environment = {"TOLVAR_SCREEN=none"};
+    if (!line.empty()) launch.environment.push_back("TOLVAR_COM1=" + line);
+    launch.descriptors[1] = kSysopFile;
+    launch.descriptors[3] = handed_over;
+    return launch;
+}
+
+struct Door32Case {
+    const char* name;
+    const char* line;   // TOLVAR_COM1
+    int descriptor;     // the one the file names
+};
+
+void PrintTo(const Door32Case& c, std::ostream* out) { *out << c.name; }
+
+class Door32Socket : public ::testing::TestWithParam<Door32Case> {};
+
+TEST_P(Door32Socket, CallerReadsATextAndLeaves)
+{
+    const Door32Case& c = GetParam();
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    DoorProcess door(door32_launch(c.line, pair[1], c.descriptor));
+    close(pair[1]);
+    Caller caller(pair[0], pair[0], true);
+    ASSERT_TRUE(reach_menu(caller)) << caller.text() << door.sysop_output();
+    EXPECT_NE(caller.text().find("Willkommen!"), std::string::npos) << caller.text();
+    EXPECT_NE(caller.telnet_commands().find("\xFF\xFB\x01"), std::string::npos) << "the line speaks telnet";
+    caller.type("1\r");
+    ASSERT_TRUE(caller.wait_for("Ein kurzer Text.")) << caller.text();
+    ASSERT_TRUE(reach_menu(caller)) << caller.text();
+    caller.type("E\r");
+    ASSERT_TRUE(caller.wait_for("Returning to system, Please wait...")) << caller.text();
+    EXPECT_EQ(door.wait_for_exit(20s), 0);
+    close(pair[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bbs, Door32Socket,
+                         ::testing::Values(Door32Case{"named_in_the_file", "", 3},
+                                           // 99 is not open: the setting for COM1 wins over the file.
+                                           Door32Case{"com1_setting_wins", "fd:3,telnet", 99}),
+                         CaseName());
+
+TEST(ProgramOverLine, Door32SysNamingNoOpenDescriptorStopsBeforeTheDoorOpens)
+{
+    DoorProcess door(door32_launch("", -1, 99));
+    EXPECT_EQ(door.wait_for_exit(20s), 2);
+    EXPECT_NE(door.sysop_output().find("tolvar: DOOR32.SYS: descriptor 99 is not open"), std::string::npos)
         << door.sysop_output();
 }
 

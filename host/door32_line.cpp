@@ -1,0 +1,69 @@
+#include "host/door32_line.h"
+
+#include <cctype>
+#include <fstream>
+
+#include "host/lines/line_config.h"
+
+namespace host {
+namespace {
+
+bool named_door32(const std::string& path)
+{
+    size_t slash = path.find_last_of("/\\");
+    std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name == "DOOR32.SYS";
+}
+
+// The first two lines, whatever ends them (CR LF, LF or CR), without a
+// leading byte-order mark or trailing blanks.
+void first_two_lines(std::ifstream& file, std::string& first, std::string& second)
+{
+    std::string* line = &first;
+    char c;
+    bool after_cr = false;
+    while (line != nullptr && file.get(c)) {
+        if (c == '\n' && after_cr) {
+            after_cr = false;
+            continue;
+        }
+        after_cr = c == '\r';
+        if (c == '\r' || c == '\n') line = line == &first ? &second : nullptr;
+        else line->push_back(c);
+    }
+    if (first.rfind("\xEF\xBB\xBF", 0) == 0) first.erase(0, 3);
+    for (std::string* text : {&first, &second}) text->erase(text->find_last_not_of(' ') + 1);
+}
+
+}  // namespace
+
+std::string open_door32_line(const std::string& drop_file, pc::Config& config)
+{
+    if (config.com[0].line || !named_door32(drop_file)) return "";
+    // The file as the door's DOS will find it.
+    pc::configure_drives(config);
+    std::ifstream file(pc::host_path(drop_file), std::ios::binary);
+    if (!file) return "";
+    std::string comm_type, handle;
+    first_two_lines(file, comm_type, handle);
+    if (comm_type != "1" && comm_type != "2") return "";
+
+    LineConfig line;
+    if (handle.empty() || handle.find_first_not_of("0123456789") != std::string::npos || handle.size() > 9)
+        return "DOOR32.SYS: line 2 holds no descriptor (\"" + handle + "\")";
+    line.fd = std::stoi(handle);
+    if (comm_type == "2") {
+        line.kind = LineConfig::FD;
+        line.telnet = true;
+        line.telnet_chosen = true;
+    } else {
+        line.kind = LineConfig::SERIAL;
+        line.device = "descriptor " + handle;
+        line.speed = 38400;
+    }
+    std::string error = open_line_config(line, config.com[0]);
+    return error.empty() ? "" : "DOOR32.SYS: " + error;
+}
+
+}  // namespace host
