@@ -6,13 +6,10 @@
 // welcome screen, the menu, a text and E.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <netinet/in.h>
-#include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sstream>
@@ -125,35 +122,6 @@ std::string replaced(std::string text, const std::string& name, const std::strin
     return text;
 }
 
-std::string read_all(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-// A loopback listener and the accepted connection of whoever calls it.
-int listen_on_loopback(uint16_t& port)
-{
-    int server = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(server, 1) != 0) return -1;
-    socklen_t length = sizeof address;
-    getsockname(server, reinterpret_cast<sockaddr*>(&address), &length);
-    port = ntohs(address.sin_port);
-    return server;
-}
-
-int accept_within(int server, std::chrono::milliseconds limit)
-{
-    pollfd ready{server, POLLIN, 0};
-    if (poll(&ready, 1, static_cast<int>(limit.count())) <= 0) return -1;
-    return accept4(server, nullptr, nullptr, SOCK_CLOEXEC);
-}
-
 // One BBS node: its folder elsewhere, the door's folder (the current
 // directory the BBS starts the door in), the running program and the
 // caller's end of the line.
@@ -223,9 +191,9 @@ public:
 
     int caller_fd() const { return caller_fd_; }
     int wait_for_exit() { return ::wait_for_exit(pid_, 30s); }
-    std::string drop_file_now() const { return read_all(drop_file_); }
+    std::string drop_file_now() const { return file_bytes(drop_file_); }
     const std::string& drop_file_before() const { return drop_bytes_; }
-    std::string sysop_output() const { return read_all(base_ / "sysop.txt"); }
+    std::string sysop_output() const { return file_bytes(base_ / "sysop.txt"); }
 
 private:
     static void write(const std::filesystem::path& file, const std::string& bytes)

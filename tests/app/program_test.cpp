@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 
 #include "support/case_name.h"
+#include "support/door_process.h"
 #include "support/tolvar_run.h"
 
 namespace {
@@ -27,14 +27,6 @@ std::filesystem::path temporary_folder()
     return pattern;
 }
 
-std::string read_all(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
 // Standard output is a pipe, not a terminal, as when a BBS starts the door.
 ProgramRun run_program(const std::filesystem::path& folder, const std::string& environment,
                        const std::string& arguments)
@@ -49,7 +41,7 @@ ProgramRun run_program(const std::filesystem::path& folder, const std::string& e
     while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) run.output.append(chunk, n);
     int status = pclose(pipe);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.errors = read_all(folder / "errors.txt");
+    run.errors = file_bytes(folder / "errors.txt");
     return run;
 }
 

@@ -2,13 +2,12 @@
 // that cannot be used.
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include "host/lines/com_lines.h"
 #include "host/lines/line_config.h"
 #include "support/case_name.h"
+#include "support/door_process.h"
 
 namespace {
 
@@ -59,15 +58,10 @@ TEST(LineConfig, RejectsWhatItCannotUse)
 TEST(LineConfig, ALineThatCannotBeOpenedSaysWhy)
 {
     // A port already taken, a descriptor that is not open, a missing device.
-    int busy = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(busy, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(listen(busy, 1), 0);
-    socklen_t length = sizeof address;
-    getsockname(busy, reinterpret_cast<sockaddr*>(&address), &length);
-    std::string taken = "listen:" + std::to_string(ntohs(address.sin_port));
+    uint16_t busy_port = 0;
+    int busy = listen_on_loopback(busy_port);
+    ASSERT_GE(busy, 0);
+    std::string taken = "listen:" + std::to_string(busy_port);
 
     struct Case { std::string text; const char* says; };
     const Case cases[] = {
@@ -104,17 +98,11 @@ class HandedOverLine : public ::testing::TestWithParam<HandedOver> {};
 // A connected TCP pair on loopback: the door's end and the caller's.
 void tcp_pair(int& door_end, int& caller_end)
 {
-    int server = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(listen(server, 1), 0);
-    socklen_t length = sizeof address;
-    getsockname(server, reinterpret_cast<sockaddr*>(&address), &length);
-    caller_end = socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_EQ(connect(caller_end, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    door_end = accept(server, nullptr, nullptr);
+    uint16_t port = 0;
+    int server = listen_on_loopback(port);
+    ASSERT_GE(server, 0);
+    caller_end = connect_to(port);
+    door_end = accept_within(server, std::chrono::seconds(5));
     close(server);
 }
 

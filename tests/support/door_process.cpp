@@ -86,9 +86,11 @@ DoorProcess::~DoorProcess()
 
 int DoorProcess::wait_for_exit(std::chrono::seconds limit) { return ::wait_for_exit(pid_, limit); }
 
-std::string DoorProcess::read(const std::string& name) const
+std::string DoorProcess::read(const std::string& name) const { return file_bytes(folder_ / name); }
+
+std::string file_bytes(const std::filesystem::path& file)
 {
-    std::ifstream in(folder_ / name, std::ios::binary);
+    std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
@@ -197,4 +199,27 @@ int connect_to(uint16_t port)
         std::this_thread::sleep_for(25ms);
     }
     return -1;
+}
+
+int listen_on_loopback(uint16_t& port)
+{
+    int server = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(server, 1) != 0) {
+        close(server);
+        return -1;
+    }
+    socklen_t length = sizeof address;
+    getsockname(server, reinterpret_cast<sockaddr*>(&address), &length);
+    port = ntohs(address.sin_port);
+    return server;
+}
+
+int accept_within(int server, std::chrono::milliseconds limit)
+{
+    pollfd ready{server, POLLIN, 0};
+    if (poll(&ready, 1, static_cast<int>(limit.count())) <= 0) return -1;
+    return accept4(server, nullptr, nullptr, SOCK_CLOEXEC);
 }

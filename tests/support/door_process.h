@@ -89,5 +89,12 @@ int wait_for_exit(pid_t& pid, std::chrono::seconds limit);
 uint16_t free_port();
 // Connects to a loopback port, retrying while the door is not listening yet.
 int connect_to(uint16_t port);
+// Listens on a free loopback port, which it tells; -1 when it cannot.
+int listen_on_loopback(uint16_t& port);
+// The connection of whoever calls `server` within `limit`, or -1.
+int accept_within(int server, std::chrono::milliseconds limit);
+
+// A file's bytes; empty when it cannot be read.
+std::string file_bytes(const std::filesystem::path& file);
 
 #endif
