@@ -86,6 +86,7 @@ std::string dorinfo(const char* speed_line)
 {
     return crlf({"TEST BBS", "SAM", "SYSOP", "COM1", speed_line, "0", "ERIKA", "MUSTER", "BERLIN", "1", "50", "60"});
 }
+std::string enigma_dorinfo() { return dorinfo("38400"); }
 std::string mystic_dorinfo() { return dorinfo("38400 BAUD,N,8,1"); }
 
 // HH:MM of the local clock `minutes` from now.
@@ -110,6 +111,8 @@ const BbsLaunch launches[] = {
      "{tolvar} --com1=fd:{socket},raw {drop} TOLVAR.KFG", "\r", false, true},
     {"enigma_socket", "enigma/node1/DOOR.SYS", enigma_door_sys, Line::connect_back, Runs::as_argv,
      "{tolvar} --com1=connect:127.0.0.1:{port},raw {drop} TOLVAR.KFG", "\r", false},
+    {"enigma_stdio", "enigma/node2/DORINFO2.DEF", enigma_dorinfo, Line::one_pty, Runs::as_argv,
+     "{tolvar} --com1=stdio {drop} TOLVAR.KFG", "\r", false},
     {"mystic", "mystic/temp1/DORINFO1.DEF", mystic_dorinfo, Line::socket, Runs::by_shell,
      "cd {door} && {tolvar} --com1=fd:{socket} {drop} TOLVAR.KFG", "\r\n", true},
     {"wwiv", "wwiv/e/1/temp/door.sys", wwiv_door_sys, Line::socket, Runs::by_shell,
