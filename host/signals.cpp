@@ -7,7 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "pc/dos.h"
+#include "pc/dos/dos.h"
 #include "pc/machine.h"
 
 namespace host {

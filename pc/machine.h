@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "pc/line_backend.h"
+#include "pc/hw/line_backend.h"
 
 namespace pc {
 

@@ -8,7 +8,7 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 
-#include "pc/line_backend.h"
+#include "pc/hw/line_backend.h"
 
 namespace host {
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "host/lines/telnet_filter.h"
-#include "pc/line_backend.h"
+#include "pc/hw/line_backend.h"
 
 namespace host {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "pc/pc.h"
-#include "pc/pic.h"
+#include "pc/hw/pic.h"
 #include "support/virtual_pc.h"
 
 namespace {

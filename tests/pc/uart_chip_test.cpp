@@ -2,7 +2,7 @@
 // the IRQ line, character timing.
 #include <gtest/gtest.h>
 
-#include "pc/uart_chip.h"
+#include "pc/hw/uart_chip.h"
 #include "support/scripted_line.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "door/serial/modem_control.h"
 #include "door/time/timer_tick.h"
-#include "pc/io_bus.h"
+#include "pc/hw/io_bus.h"
 #include "support/case_name.h"
 #include "support/uart_session.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "pc/line_backend.h"
+#include "pc/hw/line_backend.h"
 
 class ScriptedLine : public pc::LineBackend {
 public:

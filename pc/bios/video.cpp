@@ -1,0 +1,157 @@
+#include "pc/bios/video.h"
+
+#include <algorithm>
+
+#include "pc/hw/cpu.h"
+#include "pc/host_link.h"
+#include "pc/hw/idle.h"
+#include "pc/pc.h"
+
+namespace pc::video {
+namespace {
+
+constexpr uint16_t cursor_shape = 0x0607;
+constexpr uint16_t bell_count = 0x0533;   // about 896 Hz
+constexpr uint16_t bell_ms = 100;
+
+struct Screen {
+    Cell cells[rows][columns];
+    int cursor_row = 0;
+    int cursor_column = 0;
+    uint64_t generation = 0;
+};
+
+Screen screen;
+
+void set_cursor(int row, int column)
+{
+    screen.cursor_row = std::clamp(row, 0, rows - 1);
+    screen.cursor_column = std::clamp(column, 0, columns - 1);
+    ++screen.generation;
+}
+
+void scroll_up(int top, int left, int bottom, int right, int lines, uint8_t blank)
+{
+    top = std::clamp(top, 0, rows - 1);
+    bottom = std::clamp(bottom, 0, rows - 1);
+    left = std::clamp(left, 0, columns - 1);
+    right = std::clamp(right, 0, columns - 1);
+    if (top > bottom || left > right) return;
+    int height = bottom - top + 1;
+    if (lines == 0 || lines > height) lines = height;
+    for (int row = top; row <= bottom; ++row) {
+        for (int column = left; column <= right; ++column) {
+            int source = row + lines;
+            screen.cells[row][column] = source <= bottom ? screen.cells[source][column] : Cell{' ', blank};
+        }
+    }
+    ++screen.generation;
+}
+
+// The bell as the BIOS sounds it: channel 2 on for a moment, then off.
+void ring_bell()
+{
+    out_byte(0x43, 0xB6);
+    out_byte(0x42, static_cast<uint8_t>(bell_count));
+    out_byte(0x42, static_cast<uint8_t>(bell_count >> 8));
+    uint8_t gate = in_byte(0x61);
+    out_byte(0x61, gate | 0x03);
+    delay_ms(bell_ms);
+    out_byte(0x61, gate & 0xFC);
+}
+
+void line_feed()
+{
+    if (screen.cursor_row < rows - 1) {
+        set_cursor(screen.cursor_row + 1, screen.cursor_column);
+        return;
+    }
+    // The new bottom row takes the attribute of the cell under the cursor.
+    uint8_t blank = screen.cells[screen.cursor_row][screen.cursor_column].attribute;
+    scroll_up(0, 0, rows - 1, columns - 1, 1, blank);
+}
+
+void teletype(uint8_t character)
+{
+    switch (character) {
+    case 0x07: ring_bell(); return;
+    case 0x08:
+        if (screen.cursor_column > 0) set_cursor(screen.cursor_row, screen.cursor_column - 1);
+        return;
+    case 0x0D: set_cursor(screen.cursor_row, 0); return;
+    case 0x0A: line_feed(); return;
+    default: break;
+    }
+    screen.cells[screen.cursor_row][screen.cursor_column].character = character;
+    ++screen.generation;
+    if (screen.cursor_column < columns - 1) {
+        set_cursor(screen.cursor_row, screen.cursor_column + 1);
+        return;
+    }
+    set_cursor(screen.cursor_row, 0);
+    line_feed();
+}
+
+void write_cells(uint8_t character, uint8_t attribute, int count)
+{
+    int position = screen.cursor_row * columns + screen.cursor_column;
+    for (int i = 0; i < count && position < rows * columns; ++i, ++position) {
+        screen.cells[position / columns][position % columns] = {character, attribute};
+    }
+    ++screen.generation;
+}
+
+}  // namespace
+
+void install()
+{
+    screen = Screen{};
+    set_vector(vector, handler);
+}
+
+void handler(Registers& r)
+{
+    cpu::InterruptsEnabled sti;
+    bool page0 = r.bh() == 0;
+    switch (r.ah()) {
+    case 0x02:
+        if (page0) set_cursor(r.dh(), r.dl());
+        break;
+    case 0x03:
+        if (!page0) break;
+        r.set_dh(static_cast<uint8_t>(screen.cursor_row));
+        r.set_dl(static_cast<uint8_t>(screen.cursor_column));
+        r.cx = cursor_shape;
+        break;
+    case 0x06:
+        idle::note_work();
+        scroll_up(r.ch(), r.cl(), r.dh(), r.dl(), r.al(), r.bh());
+        if (r.al() != 0) host().lines_scrolled();   // 0 clears the window
+        break;
+    case 0x08:
+        if (!page0) break;
+        r.set_al(screen.cells[screen.cursor_row][screen.cursor_column].character);
+        r.set_ah(screen.cells[screen.cursor_row][screen.cursor_column].attribute);
+        break;
+    case 0x09:
+        idle::note_work();
+        if (page0) write_cells(r.al(), r.bl(), r.cx);
+        break;
+    case 0x0E:
+        idle::note_work();
+        teletype(r.al());
+        break;
+    default: break;
+    }
+}
+
+const Cell& cell(int row, int column)
+{
+    return screen.cells[std::clamp(row, 0, rows - 1)][std::clamp(column, 0, columns - 1)];
+}
+
+int cursor_row() { return screen.cursor_row; }
+int cursor_column() { return screen.cursor_column; }
+uint64_t generation() { return screen.generation; }
+
+}  // namespace pc::video

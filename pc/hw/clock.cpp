@@ -1,0 +1,114 @@
+#include "pc/hw/clock.h"
+
+#include <chrono>
+#include <ctime>
+#include <map>
+#include <sys/time.h>
+
+#include "pc/host_link.h"
+#include "pc/hw/io_bus.h"
+
+namespace pc::clock {
+namespace {
+
+struct Clock {
+    bool virtual_clock = false;
+    uint64_t now_us = 0;   // virtual: the clock itself; real: its latest sample
+    unsigned entries_until_sample = entries_per_sample;
+    std::chrono::steady_clock::time_point real_start = std::chrono::steady_clock::now();
+    time_t virtual_start_seconds = 0;   // the configured start, as if it were UTC
+    std::multimap<uint64_t, std::function<void()>> actions;
+};
+
+Clock state;
+
+void sample_real_clock()
+{
+    auto elapsed = std::chrono::steady_clock::now() - state.real_start;
+    state.now_us = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count());
+    state.entries_until_sample = entries_per_sample;
+}
+
+}  // namespace
+
+void reset(const Config& config)
+{
+    state = Clock{};
+    state.virtual_clock = config.virtual_clock;
+    if (!state.virtual_clock) sample_real_clock();
+    std::tm start{};
+    start.tm_year = config.start_year - 1900;
+    start.tm_mon = config.start_month - 1;
+    start.tm_mday = config.start_day;
+    start.tm_hour = config.start_hour;
+    start.tm_min = config.start_minute;
+    start.tm_sec = config.start_second;
+    state.virtual_start_seconds = timegm(&start);
+}
+
+bool is_virtual() { return state.virtual_clock; }
+
+uint64_t now_us() { return state.now_us; }
+
+void on_entry()
+{
+    if (state.virtual_clock) state.now_us += entry_quantum_us;
+    else if (--state.entries_until_sample == 0) sample_real_clock();
+}
+
+void wait_until(uint64_t deadline_us)
+{
+    if (state.virtual_clock) {
+        if (deadline_us != bus::no_event && deadline_us > state.now_us) state.now_us = deadline_us;
+        return;
+    }
+    // A wait is where real time runs on without entries: read the clock on
+    // both sides of it.
+    sample_real_clock();
+    if (deadline_us > state.now_us) host().wait_until(deadline_us);
+    sample_real_clock();
+}
+
+void host_had_the_cpu()
+{
+    if (!state.virtual_clock) sample_real_clock();
+}
+
+void add_action(uint64_t at_us, std::function<void()> action)
+{
+    state.actions.emplace(at_us, std::move(action));
+}
+
+void run_due_actions()
+{
+    // Take each action out before running it: it may enter the PC again or
+    // schedule further actions.
+    while (!state.actions.empty() && state.actions.begin()->first <= state.now_us) {
+        auto action = std::move(state.actions.begin()->second);
+        state.actions.erase(state.actions.begin());
+        action();
+    }
+}
+
+uint64_t next_action_us() { return state.actions.empty() ? bus::no_event : state.actions.begin()->first; }
+
+DateTime local_time()
+{
+    std::tm parts{};
+    int hundredths = 0;
+    if (state.virtual_clock) {
+        time_t seconds = state.virtual_start_seconds + static_cast<time_t>(state.now_us / 1000000);
+        gmtime_r(&seconds, &parts);
+        hundredths = static_cast<int>(state.now_us % 1000000 / 10000);
+    } else {
+        timeval now{};
+        gettimeofday(&now, nullptr);
+        time_t seconds = now.tv_sec;
+        localtime_r(&seconds, &parts);
+        hundredths = static_cast<int>(now.tv_usec / 10000);
+    }
+    return {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_wday,
+            parts.tm_hour,        parts.tm_min,     parts.tm_sec,  hundredths};
+}
+
+}  // namespace pc::clock

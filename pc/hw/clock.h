@@ -1,0 +1,46 @@
+// The PC's clocks.
+//
+//   real     the host's monotonic clock, sampled at every
+//            entries_per_sample-th entry and around every wait (reading it is
+//            dearer than most entries, and nothing in between can be late by
+//            more than a few entries' work); the date and time of day are the
+//            host's local time
+//   virtual  for tests: every entry into the PC advances it by entry_quantum_us
+//            and a wait jumps straight to its deadline, so minutes of idling
+//            play out in milliseconds with every tick still delivered; the
+//            date and time of day run from the configured start
+//
+// at_time actions run at the first entry at or after their time, earliest
+// first, and count as events that idle waits wake for.
+#ifndef TOLVARIN_PC_HW_CLOCK_H
+#define TOLVARIN_PC_HW_CLOCK_H
+
+#include <cstdint>
+#include <functional>
+
+#include "pc/machine.h"
+
+namespace pc::clock {
+
+constexpr uint64_t entry_quantum_us = 10;
+constexpr unsigned entries_per_sample = 64;
+
+struct DateTime {
+    int year, month, day, weekday;   // weekday 0 = Sunday
+    int hour, minute, second, hundredths;
+};
+
+void reset(const Config& config);
+bool is_virtual();
+uint64_t now_us();                      // the time of the PC's latest entry or wait
+void on_entry();                        // the virtual quantum, or a real sample now and then
+void wait_until(uint64_t deadline_us);  // virtual: jump; real: Host::wait_until
+void host_had_the_cpu();                // real: a long host call ended, sample now
+void add_action(uint64_t at_us, std::function<void()> action);
+void run_due_actions();
+uint64_t next_action_us();              // bus::no_event when none
+DateTime local_time();
+
+}  // namespace pc::clock
+
+#endif

@@ -1,0 +1,142 @@
+#include "pc/hw/cpu.h"
+
+#include <atomic>
+
+#include "pc/bios/timer.h"
+#include "pc/hw/clock.h"
+#include "pc/hw/idle.h"
+#include "pc/hw/io_bus.h"
+#include "pc/hw/pic.h"
+
+namespace pc::cpu {
+namespace {
+
+constexpr uint8_t ctrl_break_vector = 0x23;
+
+struct Cpu {
+    bool interrupt_flag = true;
+    InterruptHandler vectors[256] = {};
+};
+
+Cpu state;
+std::atomic<bool> ctrl_break_posted{false};
+
+void deliver_pending_interrupts()
+{
+    while (state.interrupt_flag && pic::interrupt_pending()) {
+        uint8_t vector = pic::acknowledge();
+        Registers scratch;
+        state.interrupt_flag = false;
+        state.vectors[vector](scratch);
+        state.interrupt_flag = true;
+    }
+}
+
+void run_clock_and_devices()
+{
+    clock::on_entry();
+    clock::run_due_actions();
+    bus::run_entry_work();
+}
+
+}  // namespace
+
+void reset()
+{
+    state.interrupt_flag = true;
+    for (InterruptHandler& vector : state.vectors) vector = iret;
+    ctrl_break_posted = false;
+}
+
+void iret(Registers& registers) { (void)registers; }
+
+void enter()
+{
+    run_clock_and_devices();
+    // A plain load first: the exchange is a locked bus cycle, dear at every entry.
+    if (ctrl_break_posted.load(std::memory_order_relaxed) && ctrl_break_posted.exchange(false)) {
+        Registers registers;
+        state.vectors[ctrl_break_vector](registers);
+    }
+    deliver_pending_interrupts();
+}
+
+void run_hardware()
+{
+    run_clock_and_devices();
+    deliver_pending_interrupts();
+}
+
+bool interrupt_flag() { return state.interrupt_flag; }
+void set_interrupt_flag(bool enabled) { state.interrupt_flag = enabled; }
+void post_ctrl_break() { ctrl_break_posted = true; }
+
+}  // namespace pc::cpu
+
+// The kit's view.
+
+uint8_t in_byte(uint16_t port)
+{
+    pc::cpu::enter();
+    return pc::bus::read_port(port);
+}
+
+void out_byte(uint16_t port, uint8_t value)
+{
+    pc::cpu::enter();
+    pc::idle::note_work();
+    pc::bus::write_port(port, value);
+}
+
+void disable_interrupts()
+{
+    pc::cpu::enter();
+    pc::cpu::state.interrupt_flag = false;
+}
+
+void enable_interrupts()
+{
+    pc::cpu::state.interrupt_flag = true;
+    pc::cpu::enter();
+}
+
+bool interrupts_enabled()
+{
+    pc::cpu::enter();
+    return pc::cpu::state.interrupt_flag;
+}
+
+FarPointer far_pointer(const void* object)
+{
+    return FarPointer{reinterpret_cast<uintptr_t>(object)};
+}
+
+uint8_t far_read_byte(FarPointer at, uint16_t index)
+{
+    return static_cast<const uint8_t*>(pc::cpu::host_address(at))[index];
+}
+
+InterruptHandler get_vector(uint8_t number)
+{
+    pc::cpu::enter();
+    return pc::cpu::state.vectors[number];
+}
+
+void set_vector(uint8_t number, InterruptHandler handler)
+{
+    pc::cpu::enter();
+    pc::cpu::state.vectors[number] = handler ? handler : pc::cpu::iret;
+    if (number == pc::bios_timer::vector) pc::bios_timer::vector_changed(pc::cpu::state.vectors[number]);
+}
+
+void chain_to(InterruptHandler previous, Registers& registers)
+{
+    pc::cpu::enter();
+    if (previous) previous(registers);
+}
+
+void interrupt(uint8_t number, Registers& registers)
+{
+    pc::cpu::enter();
+    pc::cpu::state.vectors[number](registers);
+}

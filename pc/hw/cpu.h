@@ -1,0 +1,48 @@
+// The CPU as the kit sees it: the interrupt flag, the 256-entry vector table
+// and the delivery of hardware interrupts.
+//
+//   enter()   every function of pc.h starts here: the clock's quantum, due
+//             test actions and device work, a posted Ctrl-Break (INT 23h),
+//             then every interrupt the 8259s let through while IF is set.
+//             Delivery clears IF, runs the vector's handler with a scratch
+//             register set and sets IF again, as INTA and IRET do.
+//   iret      the handler of every vector nobody filled: it returns the
+//             registers unchanged
+#ifndef TOLVARIN_PC_HW_CPU_H
+#define TOLVARIN_PC_HW_CPU_H
+
+#include "pc/pc.h"
+
+namespace pc::cpu {
+
+void reset();
+void enter();
+// An entry's clock, device work and hardware interrupts without a posted
+// Ctrl-Break: while a program started from DOS runs, the break is its own
+// business and reaches the door when the program has ended.
+void run_hardware();
+void iret(Registers& registers);
+// The buffer a far address names: the PC has one memory, the host's, so a
+// far address is a host address. Reading memory is no entry.
+inline void* host_address(FarPointer at) { return reinterpret_cast<void*>(at.address); }
+bool interrupt_flag();
+void set_interrupt_flag(bool enabled);
+// Ctrl-Break from the host; safe to call from a signal handler.
+void post_ctrl_break();
+
+// BIOS and DOS handlers run with interrupts enabled, as the real ones do with
+// STI; the caller's flag comes back when they return.
+class InterruptsEnabled {
+public:
+    InterruptsEnabled() : saved_(interrupt_flag()) { set_interrupt_flag(true); }
+    ~InterruptsEnabled() { set_interrupt_flag(saved_); }
+    InterruptsEnabled(const InterruptsEnabled&) = delete;
+    InterruptsEnabled& operator=(const InterruptsEnabled&) = delete;
+
+private:
+    bool saved_;
+};
+
+}  // namespace pc::cpu
+
+#endif

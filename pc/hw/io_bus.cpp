@@ -1,0 +1,89 @@
+#include "pc/hw/io_bus.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace pc::bus {
+namespace {
+
+struct PortRange {
+    uint16_t first;
+    uint16_t count;
+    PortRead read;
+    PortWrite write;
+};
+
+struct Bus {
+    std::vector<PortRange> ranges;
+    // The range answering each port, as its index + 1 (0: nobody): every
+    // register access of the PC goes through here.
+    std::array<uint16_t, 65536> owner{};
+    std::vector<void (*)()> entry_work;
+    std::vector<std::function<uint64_t()>> next_events;
+    bool in_entry_work = false;
+};
+
+Bus bus;
+
+const PortRange* find(uint16_t port)
+{
+    uint16_t owner = bus.owner[port];
+    return owner ? &bus.ranges[owner - 1] : nullptr;
+}
+
+}  // namespace
+
+void claim_ports(uint16_t first, uint16_t count, PortRead read, PortWrite write)
+{
+    bus.ranges.push_back({first, count, std::move(read), std::move(write)});
+    // The first claim of a port keeps it.
+    auto index = static_cast<uint16_t>(bus.ranges.size());
+    for (uint32_t port = first; port < uint32_t{first} + count && port < bus.owner.size(); ++port)
+        if (bus.owner[port] == 0) bus.owner[port] = index;
+}
+
+uint8_t read_port(uint16_t port)
+{
+    const PortRange* range = find(port);
+    return range && range->read ? range->read(port) : 0xFF;
+}
+
+void write_port(uint16_t port, uint8_t value)
+{
+    const PortRange* range = find(port);
+    if (range && range->write) range->write(port, value);
+}
+
+void on_entry(void (*work)()) { bus.entry_work.push_back(work); }
+
+void on_next_event(std::function<uint64_t()> next_event_us)
+{
+    bus.next_events.push_back(std::move(next_event_us));
+}
+
+void run_entry_work()
+{
+    if (bus.in_entry_work) return;
+    bus.in_entry_work = true;
+    for (size_t i = 0; i < bus.entry_work.size(); ++i) bus.entry_work[i]();
+    bus.in_entry_work = false;
+}
+
+uint64_t next_device_event()
+{
+    uint64_t next = no_event;
+    for (const auto& event : bus.next_events) next = std::min(next, event());
+    return next;
+}
+
+void reset()
+{
+    bus.ranges.clear();
+    bus.owner.fill(0);
+    bus.entry_work.clear();
+    bus.next_events.clear();
+    bus.in_entry_work = false;
+}
+
+}  // namespace pc::bus

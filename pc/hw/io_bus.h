@@ -1,0 +1,44 @@
+// The PC's internal bus: how devices plug in behind in_byte/out_byte and how
+// they get their share of time without threads.
+//
+//   claim_ports(first, count, read, write)  a device answers a port range
+//   read_port / write_port                   what in_byte / out_byte reach;
+//                                            unclaimed ports read 0xFF
+//   on_entry(work)                           run at every entry into the PC
+//                                            (not nested: an entry made from
+//                                            inside the work skips it)
+//   on_next_event(when)                      the device's next moment of
+//                                            interest in µs, or no_event; idle
+//                                            waits and delays wake then
+//
+// Everything registered here belongs to the PC booted last; boot() clears it.
+#ifndef TOLVARIN_PC_HW_IO_BUS_H
+#define TOLVARIN_PC_HW_IO_BUS_H
+
+#include <cstdint>
+#include <functional>
+
+namespace pc::bus {
+
+constexpr uint64_t no_event = UINT64_MAX;
+
+using PortRead = std::function<uint8_t(uint16_t port)>;
+using PortWrite = std::function<void(uint16_t port, uint8_t value)>;
+
+void claim_ports(uint16_t first, uint16_t count, PortRead read, PortWrite write);
+uint8_t read_port(uint16_t port);
+void write_port(uint16_t port, uint8_t value);
+
+// Plain functions: they run at every entry, where a std::function's extra
+// indirection shows.
+void on_entry(void (*work)());
+void on_next_event(std::function<uint64_t()> next_event_us);
+
+// Used by the PC's own entry and idle code.
+void run_entry_work();
+uint64_t next_device_event();
+void reset();
+
+}  // namespace pc::bus
+
+#endif

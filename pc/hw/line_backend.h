@@ -1,0 +1,52 @@
+// What is plugged into a serial port: bytes both ways and the modem lines.
+// The UART model and the INT 14h drivers sit on one of these; host/ makes
+// them from sockets, standard input and output, or a serial device, and tests
+// use a scripted caller.
+#ifndef TOLVARIN_PC_HW_LINE_BACKEND_H
+#define TOLVARIN_PC_HW_LINE_BACKEND_H
+
+#include <cstddef>
+#include <cstdint>
+
+namespace pc {
+
+class LineBackend {
+public:
+    virtual ~LineBackend() = default;
+
+    // Bytes from the caller, without blocking; returns how many were stored.
+    virtual size_t receive(uint8_t* buffer, size_t capacity) = 0;
+    // Bytes to the caller, without blocking; returns how many were taken.
+    virtual size_t transmit(const uint8_t* bytes, size_t count) = 0;
+
+    // Asked at every step of the PC before the UART looks at the line (its
+    // bytes and modem lines). False promises that the look would find nothing
+    // new, so the step may skip it; a back-end that cannot tell says true.
+    virtual bool may_have_news() { return true; }
+
+    // Modem status as the UART's MSR shows it.
+    virtual bool carrier_detect() const = 0;   // DCD: connected
+    virtual bool data_set_ready() const = 0;   // DSR
+    virtual bool clear_to_send() const = 0;    // CTS: room to send
+    virtual bool ring_indicator() const { return false; }
+
+    // Modem control from the UART's MCR. DTR low hangs up where the line can.
+    virtual void set_data_terminal_ready(bool on) = 0;
+    virtual void set_request_to_send(bool on) = 0;
+
+    // The speed the UART's divisor selects, for back-ends that care (a real
+    // serial device); 0 = unpaced.
+    virtual void set_speed(uint32_t bits_per_second) { (void)bits_per_second; }
+
+    // Push out whatever the back-end still holds back for batching; the PC
+    // calls it before it goes idle, so an echo never waits for the next tick.
+    virtual void flush() {}
+
+    // A descriptor that becomes readable when something arrives (bytes, a
+    // hang-up), so a real-clock PC can sleep until then; -1 when there is none.
+    virtual int wait_descriptor() const { return -1; }
+};
+
+}  // namespace pc
+
+#endif

@@ -1,0 +1,105 @@
+#include "pc/hw/pit.h"
+
+#include "pc/hw/clock.h"
+#include "pc/host_link.h"
+#include "pc/hw/io_bus.h"
+#include "pc/hw/pic.h"
+
+namespace pc::pit {
+namespace {
+
+constexpr int timer_irq = 0;
+
+struct Timer {
+    uint64_t ticks_raised = 0;
+    uint64_t next_tick_us = 0;   // when period ticks_raised + 1 begins
+    uint32_t channel2_count = 65536;
+    bool channel2_high_byte_next = false;
+    uint8_t port61 = 0;
+    bool refresh_toggle = false;
+    bool speaker_sounding = false;
+    unsigned speaker_starts = 0;
+};
+
+Timer timer;
+
+uint64_t tick_time_us(uint64_t tick)
+{
+    return tick * channel0_count * 1000000 / input_hertz;
+}
+
+// Raise IRQ 0 for every period that has begun. Should the PC fall far
+// behind (a real clock and a long stretch without entries), the missed
+// ticks are lost, as they are when the 8259 cannot take them.
+void run_channel0()
+{
+    uint64_t now = clock::now_us();
+    if (now < timer.next_tick_us) return;
+    pic::set_irq_line(timer_irq, true);
+    pic::set_irq_line(timer_irq, false);
+    ++timer.ticks_raised;
+    if (now >= tick_time_us(timer.ticks_raised + 1)) {
+        timer.ticks_raised = now * input_hertz / (uint64_t{channel0_count} * 1000000);
+    }
+    timer.next_tick_us = tick_time_us(timer.ticks_raised + 1);
+}
+
+uint32_t speaker_hertz() { return input_hertz / timer.channel2_count; }
+
+void update_speaker(bool count_changed)
+{
+    bool sounding = (timer.port61 & 0x03) == 0x03;
+    if (sounding == timer.speaker_sounding && !(sounding && count_changed)) return;
+    if (sounding && !timer.speaker_sounding) ++timer.speaker_starts;
+    timer.speaker_sounding = sounding;
+    host().speaker(sounding, sounding ? speaker_hertz() : 0);
+}
+
+void write_channel2(uint8_t value)
+{
+    if (!timer.channel2_high_byte_next) {
+        timer.channel2_count = (timer.channel2_count & 0xFF00) | value;
+        timer.channel2_high_byte_next = true;
+        return;
+    }
+    timer.channel2_count = (timer.channel2_count & 0x00FF) | (uint32_t{value} << 8);
+    if (timer.channel2_count == 0) timer.channel2_count = 65536;
+    timer.channel2_high_byte_next = false;
+    update_speaker(true);
+}
+
+uint8_t read_port61()
+{
+    timer.refresh_toggle = !timer.refresh_toggle;
+    uint8_t value = timer.port61 & 0x0F;
+    if (timer.refresh_toggle) value |= 0x10;
+    if (timer.port61 & 0x01) value |= 0x20;
+    return value;
+}
+
+}  // namespace
+
+void install()
+{
+    timer = Timer{};
+    timer.next_tick_us = tick_time_us(1);
+    bus::claim_ports(
+        channel2_port, 2, [](uint16_t) -> uint8_t { return 0xFF; },
+        [](uint16_t port, uint8_t value) {
+            if (port == channel2_port) write_channel2(value);
+            else if ((value & 0xC0) == 0x80 && (value & 0x30) != 0) timer.channel2_high_byte_next = false;
+        });
+    bus::claim_ports(
+        speaker_port, 1, [](uint16_t) { return read_port61(); },
+        [](uint16_t, uint8_t value) {
+            timer.port61 = value;
+            update_speaker(false);
+        });
+    bus::on_entry(run_channel0);
+}
+
+uint64_t next_tick_us() { return timer.next_tick_us; }
+bool speaker_on() { return timer.speaker_sounding; }
+unsigned speaker_starts() { return timer.speaker_starts; }
+
+}  // namespace pc::pit

@@ -1,0 +1,363 @@
+#include "pc/hw/uart_chip.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace pc {
+
+namespace {
+
+constexpr uint32_t clock_bits_per_second = 115200;   // 1.8432 MHz / 16
+
+enum : uint8_t {
+    IER_RECEIVE = 0x01, IER_TRANSMIT = 0x02, IER_LINE = 0x04, IER_MODEM = 0x08,
+    LCR_DLAB = 0x80,
+    MCR_DTR = 0x01, MCR_RTS = 0x02, MCR_OUT1 = 0x04, MCR_OUT2 = 0x08, MCR_LOOP = 0x10,
+    LSR_DATA_READY = 0x01, LSR_OVERRUN = 0x02, LSR_THR_EMPTY = 0x20, LSR_TX_EMPTY = 0x40,
+    MSR_CTS = 0x10, MSR_DSR = 0x20, MSR_RI = 0x40, MSR_DCD = 0x80,
+    IIR_NONE = 0x01, IIR_MODEM = 0x00, IIR_THR_EMPTY = 0x02, IIR_RECEIVE = 0x04,
+    IIR_LINE = 0x06, IIR_TIMEOUT = 0x0C, IIR_FIFOS_ON = 0xC0,
+};
+
+// A refused character is offered to the line again after this long at the
+// least, so a stalled line does not make the virtual clock crawl.
+constexpr uint64_t retry_us = 1000;
+
+}  // namespace
+
+UartChip::UartChip(UartKind kind, std::shared_ptr<LineBackend> line, bool paced, uint32_t speed)
+    : kind_(kind), line_(std::move(line)), paced_(paced)
+{
+    // As a BBS leaves the port: 8N1 at its speed, DTR, RTS and OUT2 on.
+    state_.divisor = static_cast<uint16_t>(std::max<uint32_t>(1, clock_bits_per_second / std::max<uint32_t>(1, speed)));
+    state_.mcr = MCR_DTR | MCR_RTS | MCR_OUT2;
+    if (line_) {
+        line_->set_speed(clock_bits_per_second / state_.divisor);
+        line_->set_data_terminal_ready(true);
+        line_->set_request_to_send(true);
+    }
+    state_.thre_pending = true;
+    sample_modem_inputs();
+    state_.msr_deltas = 0;
+    update();
+}
+
+uint64_t UartChip::char_time_us() const
+{
+    if (!paced_) return 0;
+    // In half bits: start bit, 5-8 data bits, optional parity, 1, 1.5 or 2 stop bits.
+    unsigned word = 5 + (state_.lcr & 0x03);
+    unsigned half_bits = 2 + 2 * word + ((state_.lcr & 0x08) ? 2 : 0);
+    half_bits += (state_.lcr & 0x04) ? (word == 5 ? 3 : 4) : 2;
+    uint64_t divisor = state_.divisor ? state_.divisor : 65536;
+    return (half_bits * divisor * 1000000 + 2 * clock_bits_per_second - 1) / (2 * clock_bits_per_second);
+}
+
+uint8_t UartChip::line_status() const
+{
+    uint8_t lsr = state_.lsr_errors;
+    if (!state_.rx_fifo.empty()) lsr |= LSR_DATA_READY;
+    if (state_.tx_fifo.empty()) {
+        lsr |= LSR_THR_EMPTY;
+        if (!state_.shifting) lsr |= LSR_TX_EMPTY;
+    }
+    return lsr;
+}
+
+uint8_t UartChip::read(uint8_t offset, uint64_t now_us)
+{
+    // An unpaced chip was brought up to date by the PC's step just before.
+    if (paced_) advance(now_us);
+    bool dlab = state_.lcr & LCR_DLAB;
+    uint8_t value = 0xFF;
+    switch (offset & 7) {
+    case 0:
+        value = dlab ? static_cast<uint8_t>(state_.divisor) : read_rbr(now_us);
+        break;
+    case 1:
+        value = dlab ? static_cast<uint8_t>(state_.divisor >> 8) : state_.ier;
+        break;
+    case 2:
+        value = state_.iir;
+        // Reading the IIR while it reports transmit-empty is what clears
+        // that interrupt; the kit's service loop relies on it.
+        if ((value & 0x0F) == IIR_THR_EMPTY) state_.thre_pending = false;
+        break;
+    case 3:
+        value = state_.lcr;
+        break;
+    case 4:
+        value = state_.mcr;
+        break;
+    case 5:
+        value = line_status();
+        state_.lsr_errors = 0;
+        break;
+    case 6:
+        sample_modem_inputs();
+        value = state_.msr_inputs | state_.msr_deltas;
+        state_.msr_deltas = 0;
+        break;
+    case 7:
+        // The plain 8250 has no scratch register: the bus floats.
+        value = kind_ == UartKind::uart_8250 ? 0xFF : state_.scratch;
+        break;
+    }
+    update();
+    return value;
+}
+
+void UartChip::write(uint8_t offset, uint8_t value, uint64_t now_us)
+{
+    if (paced_) advance(now_us);
+    bool dlab = state_.lcr & LCR_DLAB;
+    switch (offset & 7) {
+    case 0:
+        if (dlab) {
+            state_.divisor = static_cast<uint16_t>((state_.divisor & 0xFF00) | value);
+            if (line_ && state_.divisor) line_->set_speed(clock_bits_per_second / state_.divisor);
+        } else {
+            write_thr(value, now_us);
+        }
+        break;
+    case 1:
+        if (dlab) {
+            state_.divisor = static_cast<uint16_t>((state_.divisor & 0x00FF) | (value << 8));
+            if (line_ && state_.divisor) line_->set_speed(clock_bits_per_second / state_.divisor);
+        } else {
+            // Setting the transmit-empty enable while the holding register
+            // is empty raises that interrupt afresh: the kit's "IER 0, then
+            // the value" after each interrupt counts on it.
+            bool armed = !(state_.ier & IER_TRANSMIT) && (value & IER_TRANSMIT);
+            state_.ier = value & 0x0F;
+            if (armed && state_.tx_fifo.empty()) state_.thre_pending = true;
+        }
+        break;
+    case 2:
+        if (kind_ == UartKind::uart_16550a) write_fcr(value);
+        break;
+    case 3:
+        state_.lcr = value;
+        break;
+    case 4:
+        write_mcr(value);
+        break;
+    case 7:
+        state_.scratch = value;
+        break;
+    default:   // LSR and MSR are read-only
+        break;
+    }
+    update();
+}
+
+uint8_t UartChip::read_rbr(uint64_t now_us)
+{
+    if (state_.rx_fifo.empty()) return 0;
+    uint8_t byte = state_.rx_fifo.front();
+    state_.rx_fifo.pop_front();
+    state_.rx_quiet_since_us = now_us;
+    state_.timeout_pending = false;
+    return byte;
+}
+
+void UartChip::write_thr(uint8_t value, uint64_t now_us)
+{
+    if (state_.tx_fifo.size() < fifo_depth()) state_.tx_fifo.push_back(value);
+    else if (!fifo_on()) state_.tx_fifo.back() = value;   // an 8250 THR is simply overwritten
+    state_.thre_pending = false;
+    start_shifting(now_us);
+    if (!paced_) transmit_to_line(now_us);
+}
+
+void UartChip::write_fcr(uint8_t value)
+{
+    bool was_on = fifo_on();
+    // The other bits only take when the enable bit is written as 1.
+    state_.fcr = (value & 0x01) ? (value & 0xC9) : 0;
+    bool toggled = was_on != fifo_on();
+    if (toggled || (fifo_on() && (value & 0x02))) {
+        state_.rx_fifo.clear();
+        state_.timeout_pending = false;
+    }
+    if (toggled || (fifo_on() && (value & 0x04))) {
+        if (!state_.tx_fifo.empty()) state_.thre_pending = true;
+        state_.tx_fifo.clear();
+    }
+}
+
+void UartChip::write_mcr(uint8_t value)
+{
+    uint8_t old_pins = (state_.mcr & MCR_LOOP) ? 0 : state_.mcr;
+    state_.mcr = value & 0x1F;
+    // In loopback the outputs to the line are held inactive.
+    uint8_t pins = (state_.mcr & MCR_LOOP) ? 0 : state_.mcr;
+    if (line_) {
+        if ((old_pins ^ pins) & MCR_DTR) line_->set_data_terminal_ready(pins & MCR_DTR);
+        if ((old_pins ^ pins) & MCR_RTS) line_->set_request_to_send(pins & MCR_RTS);
+    }
+    sample_modem_inputs();
+}
+
+void UartChip::move_characters(uint64_t now_us, bool look)
+{
+    bool changed = transmit_to_line(now_us);
+    // What went out may have changed the line's modem lines.
+    look |= changed;
+    changed |= receive_from_line(now_us, look);
+    if (fifo_on() && !state_.rx_fifo.empty() && !state_.timeout_pending &&
+        now_us >= state_.rx_quiet_since_us + 4 * char_time_us()) {
+        state_.timeout_pending = true;
+        changed = true;
+    }
+    if (look) changed |= sample_modem_inputs();
+    // When nothing moved the registers are as update() left them.
+    if (changed) update();
+}
+
+bool UartChip::receive_from_line(uint64_t now_us, bool look)
+{
+    bool loop = state_.mcr & MCR_LOOP;
+    if (!line_ || loop) return false;
+    auto arrive = [this](uint8_t byte, uint64_t at_us) {
+        if (state_.rx_fifo.size() < fifo_depth()) {
+            state_.rx_fifo.push_back(byte);
+        } else {
+            state_.lsr_errors |= LSR_OVERRUN;
+            if (!fifo_on()) state_.rx_fifo.back() = byte;   // the 8250 RBR is overwritten
+        }
+        state_.rx_quiet_since_us = at_us;
+        state_.timeout_pending = false;
+    };
+    if (!paced_) {
+        // Unpaced: take what fits, so nothing is ever overrun.
+        uint8_t bytes[16];
+        size_t room = fifo_depth() - std::min(fifo_depth(), state_.rx_fifo.size());
+        if (room == 0 || !look) return false;
+        size_t n = line_->receive(bytes, room);
+        for (size_t i = 0; i < n; ++i) arrive(bytes[i], now_us);
+        return n != 0;
+    }
+    // Paced: one character per character time, whether or not it is read.
+    bool arrived = false;
+    while (state_.next_rx_us <= now_us) {
+        uint8_t byte;
+        if (!look || line_->receive(&byte, 1) == 0) {
+            state_.next_rx_us = now_us;
+            state_.rx_line_busy = false;
+            return arrived;
+        }
+        arrive(byte, state_.next_rx_us);
+        state_.next_rx_us += char_time_us();
+        state_.rx_line_busy = true;
+        arrived = true;
+    }
+    return arrived;
+}
+
+void UartChip::start_shifting(uint64_t now_us)
+{
+    if (state_.shifting || state_.tx_fifo.empty()) return;
+    state_.tsr_byte = state_.tx_fifo.front();
+    state_.tx_fifo.pop_front();
+    state_.shifting = true;
+    state_.tsr_done_us = now_us + char_time_us();
+    if (state_.tx_fifo.empty()) state_.thre_pending = true;
+}
+
+bool UartChip::transmit_to_line(uint64_t now_us)
+{
+    bool moved = false;
+    while (state_.shifting && state_.tsr_done_us <= now_us) {
+        bool taken;
+        if (state_.mcr & MCR_LOOP) {
+            taken = true;
+            if (state_.rx_fifo.size() < fifo_depth()) state_.rx_fifo.push_back(state_.tsr_byte);
+            else state_.lsr_errors |= LSR_OVERRUN;
+            state_.rx_quiet_since_us = now_us;
+            state_.timeout_pending = false;
+        } else {
+            taken = !line_ || line_->transmit(&state_.tsr_byte, 1) == 1;
+        }
+        if (!taken) {
+            state_.tsr_done_us = now_us + std::max(retry_us, char_time_us());
+            if (!paced_) state_.tsr_done_us = now_us;   // offered again at the next look
+            return moved;
+        }
+        moved = true;
+        state_.shifting = false;
+        start_shifting(paced_ ? state_.tsr_done_us : now_us);
+    }
+    return moved;
+}
+
+void UartChip::finish_sending()
+{
+    if (!line_ || (state_.mcr & MCR_LOOP)) return;
+    start_shifting(0);
+    while (state_.shifting && line_->transmit(&state_.tsr_byte, 1) == 1) {
+        state_.shifting = false;
+        start_shifting(0);
+    }
+    update();
+}
+
+bool UartChip::sample_modem_inputs()
+{
+    uint8_t inputs = 0;
+    if (state_.mcr & MCR_LOOP) {
+        // Loopback ties the inputs to the outputs: RTS-CTS, DTR-DSR, OUT1-RI, OUT2-DCD.
+        if (state_.mcr & MCR_RTS) inputs |= MSR_CTS;
+        if (state_.mcr & MCR_DTR) inputs |= MSR_DSR;
+        if (state_.mcr & MCR_OUT1) inputs |= MSR_RI;
+        if (state_.mcr & MCR_OUT2) inputs |= MSR_DCD;
+    } else if (line_) {
+        if (line_->clear_to_send()) inputs |= MSR_CTS;
+        if (line_->data_set_ready()) inputs |= MSR_DSR;
+        if (line_->ring_indicator()) inputs |= MSR_RI;
+        if (line_->carrier_detect()) inputs |= MSR_DCD;
+    }
+    uint8_t changed = inputs ^ state_.msr_inputs;
+    if (changed & MSR_CTS) state_.msr_deltas |= 0x01;
+    if (changed & MSR_DSR) state_.msr_deltas |= 0x02;
+    if ((changed & MSR_RI) && !(inputs & MSR_RI)) state_.msr_deltas |= 0x04;   // trailing edge only
+    if (changed & MSR_DCD) state_.msr_deltas |= 0x08;
+    state_.msr_inputs = inputs;
+    return changed != 0;
+}
+
+uint64_t UartChip::next_event_us() const
+{
+    uint64_t next = std::numeric_limits<uint64_t>::max();
+    if (!paced_) return next;   // the line brings all news
+    if (state_.shifting) next = std::min(next, state_.tsr_done_us);
+    if (state_.rx_line_busy) next = std::min(next, state_.next_rx_us);
+    if (fifo_on() && !state_.rx_fifo.empty() && !state_.timeout_pending)
+        next = std::min(next, state_.rx_quiet_since_us + 4 * char_time_us());
+    return next;
+}
+
+// The interrupt identification and the IRQ line, derived from the state in
+// one place after every change.
+void UartChip::update()
+{
+    const State& s = state_;
+    static constexpr size_t trigger_levels[4] = {1, 4, 8, 14};
+    size_t trigger = fifo_on() ? trigger_levels[s.fcr >> 6] : 1;
+    uint8_t id = IIR_NONE;
+    if ((s.ier & IER_LINE) && s.lsr_errors) id = IIR_LINE;
+    else if ((s.ier & IER_RECEIVE) && s.rx_fifo.size() >= trigger) id = IIR_RECEIVE;
+    else if ((s.ier & IER_RECEIVE) && s.timeout_pending) id = IIR_TIMEOUT;
+    else if ((s.ier & IER_TRANSMIT) && s.thre_pending) id = IIR_THR_EMPTY;
+    else if ((s.ier & IER_MODEM) && s.msr_deltas) id = IIR_MODEM;
+    state_.iir = static_cast<uint8_t>(id | (fifo_on() ? IIR_FIFOS_ON : 0));
+    // On a PC the OUT2 pin gates the UART's interrupt onto the bus; loopback
+    // holds that pin inactive as well.
+    bool level = id != IIR_NONE && (s.mcr & MCR_OUT2) && !(s.mcr & MCR_LOOP);
+    if (level != irq_level_) {
+        irq_level_ = level;
+        if (on_irq_change) on_irq_change(level);
+    }
+}
+
+}  // namespace pc

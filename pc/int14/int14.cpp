@@ -1,0 +1,321 @@
+#include "pc/int14/int14.h"
+
+#include <array>
+
+#include "pc/hw/io_bus.h"
+#include "pc/pc.h"
+
+namespace pc {
+namespace {
+
+constexpr size_t DRIVER_BUFFER_SIZE = 256;
+constexpr size_t DRIVER_PORTS = 4;
+// A resident driver waits for room or a byte; ours gives up eventually, so a
+// line that never drains cannot freeze the PC for good.
+constexpr uint32_t WAIT_LIMIT_MS = 10000;
+// DigiBoard sends time out quickly and leave the retry to the program.
+constexpr uint32_t DIGI_SEND_LIMIT_MS = 100;
+
+constexpr uint8_t CTRL_C = 0x03;
+constexpr uint8_t CTRL_K = 0x0B;
+
+class ByteRing {
+public:
+    bool empty() const { return count_ == 0; }
+    size_t size() const { return count_; }
+    size_t room() const { return bytes_.size() - count_; }
+    uint8_t front() const { return bytes_[head_]; }
+    void push(uint8_t byte)
+    {
+        bytes_[(head_ + count_) % bytes_.size()] = byte;
+        ++count_;
+    }
+    uint8_t pop()
+    {
+        uint8_t byte = bytes_[head_];
+        head_ = (head_ + 1) % bytes_.size();
+        --count_;
+        return byte;
+    }
+    void clear() { head_ = count_ = 0; }
+
+private:
+    std::array<uint8_t, DRIVER_BUFFER_SIZE> bytes_{};
+    size_t head_ = 0;
+    size_t count_ = 0;
+};
+
+enum class Personality { fossil, digi };
+
+// COM1-COM4 where the BIOS finds them, unless the configuration moved them.
+constexpr uint16_t usual_com_bases[DRIVER_PORTS] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
+
+// UART registers and bits the driver uses.
+constexpr uint16_t RBR = 0, THR = 0, IER = 1, FCR = 2, IIR = 2, MCR = 4, LSR = 5, MSR = 6;
+constexpr uint8_t LSR_DATA_READY = 0x01, LSR_THR_EMPTY = 0x20, LSR_SENDER_EMPTY = 0x40;
+constexpr uint8_t MCR_DTR = 0x01, MCR_RTS = 0x02;
+constexpr uint8_t MSR_DCD = 0x80;
+
+// Like a real resident driver, ours drives the UART of its port; it polls it
+// at every entry into the PC instead of taking its interrupt, so the 8259
+// and the vectors stay the program's business.
+struct DriverPort {
+    uint16_t base = 0;
+    bool engaged = false;   // the UART is set up for the driver
+    size_t fifo_depth = 1;
+    Personality personality = Personality::fossil;
+    ByteRing input;
+    ByteRing output;
+    bool overrun = false;
+    bool watch_ctrl_k = false;
+    bool ctrl_k_seen = false;
+    bool transmitter_stopped = false;
+
+    uint8_t read(uint16_t offset) const { return bus::read_port(static_cast<uint16_t>(base + offset)); }
+    void write(uint16_t offset, uint8_t value) const { bus::write_port(static_cast<uint16_t>(base + offset), value); }
+};
+
+struct Int14State {
+    bool fossil = false;
+    bool digi = false;
+    std::array<DriverPort, DRIVER_PORTS> ports;
+};
+
+Int14State state;
+
+char digi_identification[] = "DIGI multiport driver";
+
+// Polled operation: no UART interrupts, FIFOs on where the chip has them,
+// DTR and RTS up as the BBS left a connected caller.
+void engage(DriverPort& port)
+{
+    if (port.engaged) return;
+    port.write(IER, 0x00);
+    port.write(FCR, 0x07);
+    port.fifo_depth = (port.read(IIR) & 0xC0) == 0xC0 ? 16 : 1;
+    port.write(MCR, MCR_DTR | MCR_RTS);
+    port.engaged = true;
+}
+
+bool connected(const DriverPort& port) { return (port.read(MSR) & MSR_DCD) != 0; }
+
+void set_dtr(DriverPort& port, bool on)
+{
+    uint8_t mcr = port.read(MCR);
+    port.write(MCR, static_cast<uint8_t>(on ? (mcr | MCR_DTR) : (mcr & ~MCR_DTR)));
+}
+
+// Moves what it can between the driver's buffers and the UART. Output into a
+// line without carrier goes nowhere, as it would on a modem that hung up.
+void pump(DriverPort& port)
+{
+    while (port.read(LSR) & LSR_DATA_READY) {
+        uint8_t byte = port.read(RBR);
+        if (port.input.room() == 0) {
+            port.overrun = true;
+            continue;
+        }
+        if (port.watch_ctrl_k && (byte == CTRL_C || byte == CTRL_K)) port.ctrl_k_seen = true;
+        port.input.push(byte);
+    }
+    if (!connected(port)) {
+        port.output.clear();
+        return;
+    }
+    if (port.transmitter_stopped || !(port.read(LSR) & LSR_THR_EMPTY)) return;
+    for (size_t n = 0; n < port.fifo_depth && !port.output.empty(); ++n) port.write(THR, port.output.pop());
+}
+
+void pump_engaged_ports()
+{
+    for (DriverPort& port : state.ports)
+        if (port.engaged) pump(port);
+}
+
+// Waits the way a resident driver does, with interrupts enabled so that the
+// timer keeps ticking, until `done` or the limit; returns `done`. Every delay
+// enters the PC, which moves the UART's characters and pumps the ports.
+template <typename Done>
+bool wait_for(uint32_t limit_ms, Done done)
+{
+    bool was_enabled = interrupts_enabled();
+    enable_interrupts();
+    bool finished = done();
+    // Close steps while a FIFO's worth of characters can drain, longer ones
+    // once the line is plainly held up.
+    for (uint32_t waited = 0; !finished && waited < limit_ms;) {
+        uint16_t step = waited < 100 ? 1 : 10;
+        delay_ms(step);
+        waited += step;
+        finished = done();
+    }
+    if (!was_enabled) disable_interrupts();
+    return finished;
+}
+
+bool sender_empty(const DriverPort& port) { return (port.read(LSR) & LSR_SENDER_EMPTY) != 0; }
+
+uint8_t line_status(DriverPort& port)
+{
+    uint8_t status = 0;
+    if (!port.input.empty()) status |= 0x01;
+    if (port.overrun) status |= 0x02;
+    if (port.output.room() > 0) status |= 0x20;
+    if (port.output.empty() && sender_empty(port)) status |= 0x40;
+    port.overrun = false;
+    return status;
+}
+
+// CTS, DSR, RI and DCD as the UART shows them (bits 4-7).
+uint8_t modem_status(const DriverPort& port) { return port.read(MSR) & 0xF0; }
+
+bool sent_everything(DriverPort& port) { return !connected(port) || (port.output.empty() && sender_empty(port)); }
+
+// What the DigiBoard reports as room: the buffer less what is still to go,
+// counting a busy UART as one more, so it is back at its idle value only
+// once everything is out.
+uint16_t digi_room(const DriverPort& port)
+{
+    size_t unsent = port.output.size() + (sender_empty(port) ? 0 : 1);
+    return static_cast<uint16_t>(unsent < DRIVER_BUFFER_SIZE ? DRIVER_BUFFER_SIZE - unsent : 0);
+}
+
+bool queue_byte(DriverPort& port, uint8_t byte, uint32_t limit_ms)
+{
+    if (!wait_for(limit_ms, [&] { return port.output.room() > 0; })) return false;
+    port.output.push(byte);
+    pump(port);
+    return true;
+}
+
+// AL = the byte, or AH bit 7 when none came (or the carrier went) in time.
+void receive_waiting(DriverPort& port, Registers& r)
+{
+    wait_for(WAIT_LIMIT_MS, [&] { return !port.input.empty() || !connected(port); });
+    r.ax = port.input.empty() ? 0x8000 : port.input.pop();
+}
+
+void fossil_call(DriverPort& port, Registers& r)
+{
+    switch (r.ah()) {
+    case 0x1C:
+    case 0x04:
+        set_dtr(port, true);
+        r.ax = 0x1954;
+        r.bx = 0x051B;
+        break;
+    case 0x1D:
+    case 0x05:
+        port.engaged = false;   // the UART is the program's again
+        break;
+    case 0x01: {
+        bool taken = queue_byte(port, r.al(), WAIT_LIMIT_MS);
+        r.set_al(static_cast<uint8_t>(modem_status(port) | 0x08));
+        r.set_ah(static_cast<uint8_t>(line_status(port) | (taken ? 0 : 0x80)));
+        break;
+    }
+    case 0x02:
+        receive_waiting(port, r);
+        break;
+    case 0x03:
+        r.set_al(static_cast<uint8_t>(modem_status(port) | 0x08));
+        r.set_ah(line_status(port));
+        break;
+    case 0x06:
+        set_dtr(port, r.al() != 0);
+        break;
+    case 0x08:
+        wait_for(WAIT_LIMIT_MS, [&] { return sent_everything(port); });
+        break;
+    case 0x0C:
+        r.ax = port.input.empty() ? 0xFFFF : port.input.front();
+        break;
+    case 0x10:
+        port.watch_ctrl_k = (r.al() & 0x01) != 0;
+        port.transmitter_stopped = (r.al() & 0x02) != 0;
+        r.ax = port.ctrl_k_seen ? 1 : 0;
+        port.ctrl_k_seen = false;
+        if (!port.transmitter_stopped) pump(port);
+        break;
+    default:
+        break;
+    }
+}
+
+void digi_call(DriverPort& port, Registers& r)
+{
+    if (r.ax == 0x06FF) {
+        r.set_es_bx(far_pointer(digi_identification));
+        return;
+    }
+    if (r.ax == 0x0500) {
+        r.ax = modem_status(port);
+        return;
+    }
+    switch (r.ah()) {
+    case 0x01: {
+        bool taken = queue_byte(port, r.al(), DIGI_SEND_LIMIT_MS);
+        r.set_ah(static_cast<uint8_t>(line_status(port) | (taken ? 0 : 0x80)));
+        break;
+    }
+    case 0x02:
+        receive_waiting(port, r);
+        break;
+    case 0x03:
+        r.set_al(static_cast<uint8_t>(modem_status(port) | (port.read(MCR) & MCR_DTR)));
+        r.set_ah(line_status(port));
+        break;
+    case 0x09:
+        port.input.clear();
+        break;
+    case 0x0A:
+        r.ax = static_cast<uint16_t>(port.input.size());
+        break;
+    case 0x0B:
+        set_dtr(port, false);
+        break;
+    case 0x12:
+        r.ax = digi_room(port);
+        break;
+    case 0x13:
+        set_dtr(port, true);
+        break;
+    default:  // 2001h and anything else: accepted, nothing to do
+        break;
+    }
+}
+
+// With both drivers configured, a port belongs to whichever driver the
+// program last initialised on it; otherwise to the one that is there.
+void int14_handler(Registers& r)
+{
+    if (r.dx >= DRIVER_PORTS) return;
+    DriverPort& port = state.ports[r.dx];
+    if (state.fossil && (r.ah() == 0x1C || r.ah() == 0x04)) port.personality = Personality::fossil;
+    if (state.digi && (r.ax == 0x06FF || r.ax == 0x2001)) port.personality = Personality::digi;
+    engage(port);
+    pump(port);
+    if (port.personality == Personality::fossil) {
+        fossil_call(port, r);
+    } else {
+        digi_call(port, r);
+    }
+}
+
+}  // namespace
+
+void install_int14_drivers(const Config& config)
+{
+    state = Int14State{};
+    state.fossil = config.fossil;
+    state.digi = config.digi;
+    if (!config.fossil && !config.digi) return;
+    for (size_t n = 0; n < DRIVER_PORTS; ++n) {
+        state.ports[n].base = config.com[n].base ? config.com[n].base : usual_com_bases[n];
+        state.ports[n].personality = config.fossil ? Personality::fossil : Personality::digi;
+    }
+    set_vector(0x14, int14_handler);
+    bus::on_entry(pump_engaged_ports);
+}
+
+}  // namespace pc
