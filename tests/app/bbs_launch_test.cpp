@@ -87,7 +87,16 @@ std::string dorinfo(const char* speed_line)
     return crlf({"TEST BBS", "SAM", "SYSOP", "COM1", speed_line, "0", "ERIKA", "MUSTER", "BERLIN", "1", "50", "60"});
 }
 std::string enigma_dorinfo() { return dorinfo("38400"); }
-std::string mystic_dorinfo() { return dorinfo("38400 BAUD,N,8,1"); }
+
+// Comm type 2: the handed-over telnet socket, named on line 2, is the line;
+// the command line has no line option.
+std::string door32_sys(const char* bbs, const std::string& line_end)
+{
+    return ended({"2", std::to_string(handed_fd), "38400", bbs, "7", "ERIKA MUSTER", "ERIKA", "50", "60", "1", "1"},
+                 line_end);
+}
+std::string mystic_door32_sys() { return door32_sys("Mystic BBS 1.12", "\r\n"); }
+std::string talisman_door32_sys() { return door32_sys("Talisman 0.50", "\n"); }
 
 // HH:MM of the local clock `minutes` from now.
 std::string clock_in(int minutes)
@@ -113,10 +122,12 @@ const BbsLaunch launches[] = {
      "{tolvar} --com1=connect:127.0.0.1:{port},raw {drop} TOLVAR.KFG", "\r", false},
     {"enigma_stdio", "enigma/node2/DORINFO2.DEF", enigma_dorinfo, Line::one_pty, Runs::as_argv,
      "{tolvar} --com1=stdio {drop} TOLVAR.KFG", "\r", false},
-    {"mystic", "mystic/temp1/DORINFO1.DEF", mystic_dorinfo, Line::socket, Runs::by_shell,
-     "cd {door} && {tolvar} --com1=fd:{socket} {drop} TOLVAR.KFG", "\r\n", true},
+    {"mystic_door32", "mystic/temp1/DOOR32.SYS", mystic_door32_sys, Line::socket, Runs::by_shell,
+     "cd {door} && {tolvar} {drop} TOLVAR.KFG", "\r\n", true},
     {"wwiv", "wwiv/e/1/temp/door.sys", wwiv_door_sys, Line::socket, Runs::by_shell,
      "cd {door} && {tolvar} --com1=fd:{socket} {drop} TOLVAR.KFG", "\r\n", true},
+    {"talisman", "talisman/temp/1/door32.sys", talisman_door32_sys, Line::socket, Runs::as_argv,
+     "{tolvar} {drop} TOLVAR.KFG", std::string("\r\0", 2), true},
 };
 
 std::string replaced(std::string text, const std::string& name, const std::string& value)
