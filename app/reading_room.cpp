@@ -7,6 +7,7 @@
 #include "door/output/file_display.h"
 #include "door/output/output.h"
 #include "door/session/door_session.h"
+#include "door/session/session_log.h"
 
 enum { TEXTS_PER_PAGE = 15, PAGES = 4, PIECE_SIZE = 160 };
 
@@ -114,6 +115,14 @@ void show_text(int16_t slot)
 {
     clear_screen();
     put_ansi_text("\x1B[0m");
-    if (slot >= 0 && slot < catalogue.count) show_file(catalogue.paths[slot]);
+    if (slot >= 0 && slot < catalogue.count) {
+        LogLine line;
+        log_begin(line, "text");
+        log_add_number(line, slot + 1);
+        log_add(line, catalogue.paths[slot]);
+        log_add_quoted(line, catalogue.titles[slot]);
+        if (show_file(catalogue.paths[slot]) != 0) log_add(line, "cannot be opened");
+        log_end(line);
+    }
     press_enter();
 }

@@ -9,6 +9,7 @@
 #include "door/session/close_door.h"
 #include "door/session/door_session.h"
 #include "door/session/open_door.h"
+#include "door/session/session_log.h"
 #include "pc/pc.h"
 
 namespace {
@@ -80,6 +81,10 @@ int tolvar_main(int argc, char** argv)
     uint16_t handle = 0;
     if (!dos_open(argv[2], OPEN_READ_ONLY, handle)) {
         print("\nFehler beim \x99" "ffnen des Konfig-Files !");
+        LogLine line;
+        log_begin(line, "catalogue cannot be opened");
+        log_add(line, argv[2]);
+        log_end(line);
         return EXIT_CATALOGUE_NOT_OPENED;
     }
     load_catalogue(handle);

@@ -225,6 +225,13 @@ void ProgramHost::wait_until(uint64_t deadline_us)
     }
 }
 
+std::string ProgramHost::log_text(const std::string& line)
+{
+    std::string text;
+    for (char byte : line) append_cp437_as_utf8(text, static_cast<uint8_t>(byte));
+    return text;
+}
+
 bool ProgramHost::start_program(const std::string& program)
 {
     flush();

@@ -39,6 +39,8 @@ public:
     void speaker(bool on, uint32_t hertz) override;
     bool start_program(const std::string& program) override;
     bool program_ended(int& status) override;
+    // The sysop reads the log on this system: UTF-8.
+    std::string log_text(const std::string& line) override;
     void door_hooks(bool installed) override;
 
     // A line whose wait_descriptor should wake the idle PC.

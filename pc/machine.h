@@ -44,6 +44,9 @@ public:
     // host's again.
     virtual bool start_program(const std::string& program) { (void)program; return false; }
     virtual bool program_ended(int& status) { status = 0; return true; }
+    // A line for a log file (append_log_line), in code page 437, as the
+    // host wants it stored.
+    virtual std::string log_text(const std::string& line) { return line; }
 };
 
 enum class UartKind { uart_16550a, uart_16450, uart_8250 };

@@ -102,4 +102,13 @@ void release_memory(void* block);
 int register_exit_routine(void (*routine)());   // 0 on success, like atexit
 const char* get_environment(const char* name);   // nullptr when not set
 
+// Appends one line (`length` bytes, no line end of its own) and this
+// system's line end to the log file at `path`, creating the file when it is
+// missing. The path is one of the system the program runs on, as the sysop
+// set it up. The line reaches the file's end in one piece however many
+// programs append to it at once: a DOS program would take the file
+// exclusively, seek to its end and write; here it is one write to a file
+// opened for appending. 0 on success.
+int append_log_line(const char* path, const char* line, uint16_t length);
+
 #endif

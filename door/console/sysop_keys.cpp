@@ -9,6 +9,7 @@
 #include "door/serial/line_access.h"
 #include "door/serial/port_driver.h"
 #include "door/session/door_session.h"
+#include "door/session/session_log.h"
 #include "door/time/timer_tick.h"
 #include "pc/pc.h"
 
@@ -35,14 +36,26 @@ enum : uint8_t { SYSOP_REQUEST = 3, CARRIAGE_RETURN = 13, LINE_FEED = 10, ESCAPE
 // and one more stack frame for every F10 the key repeat delivers.
 bool chat_running = false;
 
+void log_sysop_switch(const char* what, uint16_t on)
+{
+    LogLine line;
+    log_begin(line, "sysop");
+    log_add(line, what);
+    log_add(line, on ? "on" : "off");
+    log_end(line);
+}
+
 // Keys that work whatever the drop file.
 bool run_session_key(uint16_t key_word)
 {
     switch (key_word) {
     case KEY_F5:
+        log_event("sysop shell");
         sysop_shell();
+        log_event("sysop shell ended");
         return true;
     case KEY_F8:
+        log_event("sysop F8");
         // The timer handler also ends sessions; keep reason and flag together.
         disable_interrupts();
         door.exit_reason = SYSOP_REQUEST;
@@ -51,9 +64,14 @@ bool run_session_key(uint16_t key_word)
         return true;
     case KEY_F9:
         toggle_local_display();
+        log_sysop_switch("local display", door.local_display);
         return true;
     case KEY_F10:
-        if (!chat_running) sysop_chat();
+        if (!chat_running) {
+            log_event("sysop chat");
+            sysop_chat();
+            log_event("sysop chat ended");
+        }
         return true;
     default:
         return false;
@@ -67,18 +85,23 @@ bool run_toggle_key(uint16_t key_word)
     switch (key_word) {
     case KEY_ALT_X:
         set_sysop_flag(1);
+        log_event("sysop flag", "exit after call");
         return true;
     case KEY_ALT_N:
         set_sysop_flag(0);
+        log_event("sysop flag", "sysop next");
         return true;
     case KEY_F3:
         toggle_printer();
+        log_sysop_switch("printer", door.printer_on);
         return true;
     case KEY_F7:
         toggle_caller_alarm();
+        log_sysop_switch("caller alarm", door.caller_alarm_on);
         return true;
     case KEY_F4:
         toggle_page_bell();
+        log_sysop_switch("page bell", door.page_bell_on);
         return true;
     default:
         return false;

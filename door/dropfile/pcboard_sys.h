@@ -16,7 +16,8 @@ DoorOpenError read_pcboard_sys(const char* path);
 // A 16-bit little-endian word into the image; nothing happens when there is
 // no image or the image is too short to hold the word.
 void store_image_word(uint16_t offset, int16_t value);
-// Door closing: the image, with the session's changes, back over the file.
-void write_back_drop_file();
+// Door closing: the image, with the session's changes, back over the file;
+// false when it could not be written whole.
+bool write_back_drop_file();
 
 #endif

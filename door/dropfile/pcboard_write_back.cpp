@@ -5,19 +5,20 @@
 // that comes up short is tried once more from the start, so the BBS finds a
 // file of its old length holding either the new image or, at worst, the new
 // image's first part over the old bytes.
-void write_back_drop_file()
+bool write_back_drop_file()
 {
-    if (door.drop_is_text != 0 || door.drop_file_image == nullptr) return;
+    if (door.drop_is_text != 0 || door.drop_file_image == nullptr) return false;
     door.saved_credit_minutes = static_cast<int16_t>(door.saved_credit_minutes + door.credit_minutes);
     door.credit_minutes = 0;
     store_image_word(door.pcboard_layout_a == 1 ? PCBOARD_CREDIT_OFFSET_LAYOUT_A : PCBOARD_CREDIT_OFFSET_LAYOUT_B,
                      door.saved_credit_minutes);
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    bool whole = false;
+    for (int attempt = 0; attempt < 2 && !whole; ++attempt) {
         uint16_t written = 0;
-        if (dos_seek_start(door.drop_file_handle) &&
-            dos_write(door.drop_file_handle, door.drop_file_image, door.drop_file_size, written) &&
-            written == door.drop_file_size)
-            break;
+        whole = dos_seek_start(door.drop_file_handle) &&
+                dos_write(door.drop_file_handle, door.drop_file_image, door.drop_file_size, written) &&
+                written == door.drop_file_size;
     }
     dos_close(door.drop_file_handle);
+    return whole;
 }

@@ -6,6 +6,7 @@
 #include "door/serial/modem_control.h"
 #include "door/serial/port_driver.h"
 #include "door/session/door_session.h"
+#include "door/session/session_log.h"
 #include "pc/pc.h"
 
 enum { CARRIER_LOST = 1, KEYBOARD_TIMEOUT = 2, TIME_USED_UP = 4 };
@@ -18,9 +19,28 @@ static bool caller_silent()
     return door.exit_reason == KEYBOARD_TIMEOUT || door.exit_reason == TIME_USED_UP;
 }
 
+// Why the door closes, in the sysop's words. A session that ended with the
+// exit reason still at 0 was ended by Ctrl-Break (or SIGTERM), not by the
+// caller's own E.
+static void log_exit_reason()
+{
+    static const char* const reasons[EXIT_TEXT_COUNT] = {
+        "caller left", "carrier lost", "keyboard inactivity", "sysop ended the session", "time expired",
+    };
+    LogLine line;
+    log_begin(line, "exit");
+    uint8_t reason = door.exit_reason;
+    if (reason == 0 && door.session_ended == 1) log_add(line, "Ctrl-Break");
+    else if (reason < EXIT_TEXT_COUNT) log_add(line, reasons[reason]);
+    log_add(line, "reason");
+    log_add_number(line, reason);
+    log_end(line);
+}
+
 void close_door()
 {
-    if (door.drop_is_text == 0) write_back_drop_file();
+    bool written_back = false;
+    if (door.drop_is_text == 0) written_back = write_back_drop_file();
     // A stuck transmitter would only hold the exit line back behind output
     // nobody will receive.
     if (door.tx_blocked == 1) discard_queued_output();
@@ -42,6 +62,8 @@ void close_door()
             if (door.offhook_after_carrier_loss == 1) hang_up_off_hook();
         }
     }
+    log_exit_reason();
+    if (door.drop_is_text == 0) log_event("PCBOARD.SYS", written_back ? "written back" : "write-back failed");
     const char* exit_line = door.exit_texts[door.exit_reason];
     if (door.exit_text_to_caller == 1) put_ansi_text(exit_line);
     else local_console_text(exit_line);

@@ -9,6 +9,7 @@
 #include "door/output/output.h"
 #include "door/serial/drivers.h"
 #include "door/serial/port_driver.h"
+#include "door/session/session_log.h"
 #include "door/time/clock.h"
 #include "door/time/time_left.h"
 #include "pc/pc.h"
@@ -51,9 +52,52 @@ DoorOpenError port_option_failed(DoorOpenError code)
     return code;
 }
 
+const char* drop_file_kind()
+{
+    if (door.drop_is_pcboard) return "PCBOARD.SYS";
+    if (door.drop_is_callinfo) return "CALLINFO.BBS";
+    if (door.drop_is_dorinfo) return "DORINFOx.DEF";
+    if (door.drop_is_door_sys) return "DOOR.SYS";
+    if (door.drop_is_generic) return "GENERIC.SYS";
+    return "unknown";
+}
+
+// Who came in, from which drop file, on which line and at what speed.
+void log_door_start(const char* option_text)
+{
+    LogLine line;
+    log_begin(line, "start");
+    log_add(line, drop_file_kind());
+    log_add(line, "caller");
+    log_add_quoted(line, door.caller_name);
+    log_add(line, "line");
+    if (door.local_mode & 1) {
+        log_add(line, "local");
+    } else if (door.use_fossil || door.use_digi || door.port_from_option) {
+        log_add(line, option_text);
+    } else {
+        char port[8] = "COM";
+        format_decimal(door.com_port, port + 3);
+        log_add(line, port);
+    }
+    log_add(line, "speed");
+    log_add(line, door.connect_speed);
+    log_end(line);
+}
+
+void log_open_failure(DoorOpenError code, const char* drop_file_path)
+{
+    LogLine line;
+    log_begin(line, "open failed code");
+    log_add_number(line, code);
+    log_add(line, drop_file_path);
+    log_end(line);
+}
+
 }  // namespace
 
-DoorOpenError open_door(char* drop_file_path, const char* option_text)
+// The opening itself; open_door logs what came of it.
+static DoorOpenError open_door_steps(char* drop_file_path, const char* option_text)
 {
     set_local_attribute(7);
     text_upper_case(drop_file_path);
@@ -90,6 +134,14 @@ DoorOpenError open_door(char* drop_file_path, const char* option_text)
     put_newline();
     if (door.pcboard_layout_a == 1) time_left_from_logon();
     return DOOR_OPEN_OK;
+}
+
+DoorOpenError open_door(char* drop_file_path, const char* option_text)
+{
+    DoorOpenError result = open_door_steps(drop_file_path, option_text);
+    if (result == DOOR_OPEN_OK) log_door_start(option_text);
+    else log_open_failure(result, drop_file_path);
+    return result;
 }
 
 DoorOpenError apply_port_option(const char* option_text)

@@ -40,6 +40,22 @@ void format_date(char* buffer)
     buffer[8] = 0;
 }
 
+// For the session log: the full year, and an order that sorts.
+void format_timestamp(char* buffer)
+{
+    Registers registers;
+    registers.set_ah(0x2A);
+    interrupt(0x21, registers);
+    put_two_digits(buffer, static_cast<uint16_t>(registers.cx / 100u));
+    put_two_digits(buffer + 2, registers.cx);
+    buffer[4] = '-';
+    put_two_digits(buffer + 5, registers.dh());
+    buffer[7] = '-';
+    put_two_digits(buffer + 8, registers.dl());
+    buffer[10] = ' ';
+    format_clock(buffer + 11);
+}
+
 // One digit pair read the way the DOS run-time reads a number, from a copy
 // that ends at the text's own NUL: "9:" is 9, "ab" is 0, "-5" is -5.
 static int16_t read_pair(const char* text, uint16_t& position)

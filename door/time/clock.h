@@ -6,6 +6,7 @@
 
 void format_date(char* buffer);    // 9 bytes: MM/DD/YY
 void format_clock(char* buffer);   // 9 bytes: HH:MM:SS
+void format_timestamp(char* buffer);   // 20 bytes: YYYY-MM-DD HH:MM:SS
 int16_t parse_hhmm(const char* text);
 void delay_seconds(uint16_t seconds);
 

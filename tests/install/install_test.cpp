@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 
@@ -58,22 +60,32 @@ TEST_F(Installed, InstalledDoorRunsOnTheInstalledSamples)
     // Installed files are the package's; a sysop works in a copy.
     fs::path work = root_ / "lesestube";
     fs::copy(root_ / "usr/share/doc/tolvarin/examples", work, fs::copy_options::recursive);
+    fs::path log = root_ / "tolvar.log";
     std::string command = "cd " + shell_quoted(work.string()) + " && env -u TOLVAR_SCREEN TERM=tmux-256color " +
+                          "TOLVAR_LOG=" + shell_quoted(log.string()) + " " +
                           shell_quoted((root_ / "usr/bin/tolvar").string()) +
                           " DORINFO1.DEF TOLVAR.KFG; echo DOOR-EXIT=$?; sleep 60";
     pane_ = std::make_unique<TmuxPane>(command, 80, 25);
     ASSERT_TRUE(pane_->wait_for_text(press_enter)) << pane_->screen();
     pane_->keys("Enter");
     ASSERT_TRUE(pane_->wait_for_text(menu)) << pane_->screen();
-    pane_->type("1");
+    pane_->type("4");
     pane_->keys("Enter");
-    ASSERT_TRUE(pane_->wait_for_text("Willkommen in der Lesestube! Hier liegen kurze Texte")) << pane_->screen();
+    ASSERT_TRUE(pane_->wait_for_text("Wie man ein Nullmodemkabel l\xC3\xB6tet")) << pane_->screen();
     ASSERT_TRUE(pane_->wait_for_text(press_enter)) << pane_->screen();
     pane_->keys("Enter");
     ASSERT_TRUE(pane_->wait_for_text(menu)) << pane_->screen();
     pane_->type("e");
     pane_->keys("Enter");
     ASSERT_TRUE(pane_->wait_for_text("DOOR-EXIT=0")) << pane_->screen();
+
+    // The program's log is UTF-8 for the sysop who reads it here.
+    std::ifstream in(log);
+    std::string logged((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(logged.find(" node 1 text 4 TEXTE\\KABEL.TXT \"Wie man ein Nullmodemkabel l\xC3\xB6tet\"\n"),
+              std::string::npos)
+        << logged;
+    EXPECT_NE(logged.find(" node 1 exit caller left reason 0\n"), std::string::npos) << logged;
 }
 
 }  // namespace

@@ -1,0 +1,27 @@
+// append_log_line: the one service the kit's session log needs. Several
+// nodes append to one log, so the line is written with O_APPEND in a single
+// write: the kernel puts it at the end as a whole, where a seek to the end
+// and a write could land two nodes' lines on the same bytes. The path is the
+// host's, as the sysop wrote it into the setting: /var/log/... works without
+// a drive letter standing for it.
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
+#include "pc/host_link.h"
+#include "pc/hw/cpu.h"
+#include "pc/hw/idle.h"
+#include "pc/pc.h"
+
+int append_log_line(const char* path, const char* line, uint16_t length)
+{
+    pc::cpu::enter();
+    pc::idle::note_work();
+    if (path == nullptr || line == nullptr) return 1;
+    std::string text = pc::host().log_text(std::string(line, length)) + "\n";
+    int descriptor = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (descriptor < 0) return 1;
+    ssize_t written = ::write(descriptor, text.data(), text.size());
+    int closed = ::close(descriptor);
+    return written == static_cast<ssize_t>(text.size()) && closed == 0 ? 0 : 1;
+}
