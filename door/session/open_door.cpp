@@ -57,6 +57,7 @@ const char* drop_file_kind()
     if (door.drop_is_pcboard) return "PCBOARD.SYS";
     if (door.drop_is_callinfo) return "CALLINFO.BBS";
     if (door.drop_is_dorinfo) return "DORINFOx.DEF";
+    if (door.drop_is_door32) return "DOOR32.SYS";
     if (door.drop_is_door_sys) return "DOOR.SYS";
     if (door.drop_is_generic) return "GENERIC.SYS";
     return "unknown";
