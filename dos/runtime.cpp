@@ -160,3 +160,76 @@ const char* get_environment(const char* name)
     }
     return nullptr;
 }
+
+// ---- session log ---------------------------------------------------------------
+// Nodes under a multitasker or on a network share one log. The file is taken
+// for this node alone (write access, deny all) while the line goes to its
+// end, so no other node's seek and write can come between ours; a node that
+// finds it taken waits a little and tries again.
+
+namespace {
+
+enum : uint8_t { WRITE_DENY_ALL = 0x11 };
+enum : uint16_t { FILE_NOT_FOUND = 2 };
+constexpr int LOG_ATTEMPTS = 20;
+constexpr uint16_t LOG_RETRY_MS = 50;
+
+bool dos_call(Registers& registers)
+{
+    interrupt(0x21, registers);
+    return !registers.carry;
+}
+
+bool open_log(const char* path, uint16_t& handle)
+{
+    for (int attempt = 0; attempt < LOG_ATTEMPTS; ++attempt) {
+        Registers open;
+        open.ax = 0x3D00 | WRITE_DENY_ALL;
+        open.set_ds_dx(far_pointer(path));
+        if (dos_call(open)) {
+            handle = open.ax;
+            return true;
+        }
+        if (open.ax == FILE_NOT_FOUND) {
+            // Create-new fails when another node made the file meanwhile;
+            // then the next round opens it.
+            Registers create;
+            create.ax = 0x5B00;
+            create.set_ds_dx(far_pointer(path));
+            if (dos_call(create)) {
+                handle = create.ax;
+                return true;
+            }
+            continue;
+        }
+        delay_ms(LOG_RETRY_MS);
+    }
+    return false;
+}
+
+bool write_all(uint16_t handle, const char* bytes, uint16_t count)
+{
+    Registers write;
+    write.ax = 0x4000;
+    write.bx = handle;
+    write.cx = count;
+    write.set_ds_dx(far_pointer(bytes));
+    return dos_call(write) && write.ax == count;
+}
+
+}  // namespace
+
+int append_log_line(const char* path, const char* line, uint16_t length)
+{
+    uint16_t handle = 0;
+    if (path == nullptr || line == nullptr || !open_log(path, handle)) return 1;
+    Registers to_end;
+    to_end.ax = 0x4202;
+    to_end.bx = handle;
+    bool written = dos_call(to_end) && write_all(handle, line, length) && write_all(handle, "\r\n", 2);
+    Registers close;
+    close.ax = 0x3E00;
+    close.bx = handle;
+    bool closed = dos_call(close);
+    return written && closed ? 0 : 1;
+}

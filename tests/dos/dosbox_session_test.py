@@ -10,7 +10,9 @@ before and after each door. What must hold:
 - the caller receives the same bytes from all three;
 - PCBOARD.SYS is written back the same by all three;
 - PORT:F:1 and PORT:D:0 end with error 8 when no driver is loaded;
-- every hooked vector, both masks and COM1's IER, LCR and MCR are as before.
+- every hooked vector, both masks and COM1's IER, LCR and MCR are as before;
+- the session log (TOLVAR_LOG) has the Linux program's lines, CR LF ended,
+  and never the caller's password.
 
 Usage: dosbox_session_test.py TOLVAR_BINARY DOS_BUILD_FOLDER
 """
@@ -169,7 +171,8 @@ class Caller:
 def run_linux(tolvar, folder):
     caller = Caller(1)
     environment = {"PATH": "/usr/bin:/bin", "TOLVAR_SCREEN": "none",
-                   "TOLVAR_COM1": "connect:127.0.0.1:%d,raw" % caller.port}
+                   "TOLVAR_COM1": "connect:127.0.0.1:%d,raw" % caller.port,
+                   "TOLVAR_LOG": os.path.join(folder, "SESSION.LOG")}
     with open(os.path.join(folder, "sysop.txt"), "wb") as log:
         door = subprocess.Popen([tolvar, "PCBOARD.SYS", "TOLVAR.KFG"], cwd=folder, env=environment,
                                 stdin=subprocess.DEVNULL, stdout=log, stderr=log)
@@ -189,6 +192,7 @@ def run_dosbox(folder):
         "mount c %s" % folder,
         "c:",
         "md FIRST",
+        "set TOLVAR_LOG=C:\\SESSION.LOG",
         "copy PCBOARD.SYS FIRST\\PCBOARD.SYS",
         "BBS B",
         "TOLVAR.COM PCBOARD.SYS TOLVAR.KFG > COM.OUT",
@@ -296,6 +300,21 @@ def main():
         for name in ("COMF", "COMD", "EXEF", "EXED"):
             output = read(dos, name + ".OUT") or b""
             check(b"Fehlernummer : 8" in output, "%s ends with error 8 (%r)" % (name, output[-60:]))
+
+        def events(log, line_end):
+            lines = (log or b"").split(line_end)
+            whole = lines[-1] == b"" and all(len(line) > 20 and line[4:5] == b"-" and line[13:14] == b":"
+                                             for line in lines[:-1])
+            return whole, [line[20:] for line in lines[:-1]]
+
+        linux_whole, linux_events = events(read(linux, "SESSION.LOG"), b"\n")
+        check(linux_whole and len(linux_events) == 4, "the Linux program logs its session (%r)" % linux_events)
+        dos_whole, dos_events = events(read(dos, "SESSION.LOG"), b"\r\n")
+        failure = b"node 3 open failed code 8 FIRST\\PCBOARD.SYS"
+        check(dos_whole and dos_events == linux_events * 2 + [failure] * 4,
+              "both DOS programs log what the Linux program logs (%r)" % dos_events)
+        check(b"GEHEIM" not in (read(linux, "SESSION.LOG") or b"") + (read(dos, "SESSION.LOG") or b""),
+              "no log holds the caller's password")
 
         for program in ("COM", "EXE"):
             before, after = read(dos, program + "B.BIN"), read(dos, program + "A.BIN")
