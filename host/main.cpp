@@ -1,6 +1,7 @@
 // The program's host form: read its own options, boot the PC from the
 // environment, run the door, then its exit routines, and end with its status.
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "app/tolvar.h"
@@ -11,6 +12,24 @@
 #include "host/program_host.h"
 #include "host/signals.h"
 #include "pc/machine.h"
+
+namespace {
+
+// For the benchmarks: what the PC did, written where TOLVAR_COUNTS names.
+void write_counts()
+{
+    const char* path = std::getenv("TOLVAR_COUNTS");
+    if (path == nullptr || *path == '\0') return;
+    std::FILE* file = std::fopen(path, "w");
+    if (file == nullptr) return;
+    pc::Counts counts = pc::counts();
+    std::fprintf(file, "entries %llu\nuart_interrupts %llu\nuart_bytes_sent %llu\n",
+                 static_cast<unsigned long long>(counts.entries), static_cast<unsigned long long>(counts.uart_interrupts),
+                 static_cast<unsigned long long>(counts.uart_bytes_sent));
+    std::fclose(file);
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -54,5 +73,6 @@ int main(int argc, char** argv)
     pc::run_exit_routines();
     program_host->flush();
     if (status != EXIT_SESSION_RAN) program_host->repeat_report_on_stderr();
+    write_counts();
     return status;
 }

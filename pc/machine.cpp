@@ -102,6 +102,8 @@ std::string screen_row_text(int row)
 bool speaker_on() { return pit::speaker_on(); }
 unsigned speaker_starts() { return pit::speaker_starts(); }
 
+Counts counts() { return {cpu::entries(), uart_interrupts(), uart_bytes_sent()}; }
+
 void set_memory_limit(size_t bytes) { runtime::set_memory_limit(bytes); }
 void run_exit_routines()
 {

@@ -119,6 +119,15 @@ unsigned speaker_starts();   // times it was switched on since boot
 // Memory the DOS heap may still hand out; tests lower it to provoke failures.
 void set_memory_limit(size_t bytes);
 
+// What the PC did since boot, for benchmarks: entries into it, interrupts
+// delivered from the UARTs, bytes the UARTs handed to their lines.
+struct Counts {
+    uint64_t entries = 0;
+    uint64_t uart_interrupts = 0;
+    uint64_t uart_bytes_sent = 0;
+};
+Counts counts();
+
 // Exit routines registered by the program, run in reverse order, once.
 void run_exit_routines();
 

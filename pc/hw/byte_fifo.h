@@ -15,6 +15,7 @@ public:
     bool empty() const { return count_ == 0; }
     size_t size() const { return count_; }
     uint8_t front() const { return bytes_[first_]; }
+    uint8_t at(size_t index) const { return bytes_[(first_ + index) % capacity]; }
     uint8_t& back() { return bytes_[(first_ + count_ - 1) % capacity]; }
     // Callers check the room first: the chip decides what a full FIFO means.
     void push_back(uint8_t byte) { bytes_[(first_ + count_++) % capacity] = byte; }

@@ -16,6 +16,8 @@ constexpr uint8_t ctrl_break_vector = 0x23;
 struct Cpu {
     bool interrupt_flag = true;
     InterruptHandler vectors[256] = {};
+    uint64_t entries = 0;
+    uint64_t deliveries[256] = {};
 };
 
 Cpu state;
@@ -25,6 +27,8 @@ void deliver_pending_interrupts()
 {
     while (state.interrupt_flag && pic::interrupt_pending()) {
         uint8_t vector = pic::acknowledge();
+        idle::note_interrupt();
+        ++state.deliveries[vector];
         Registers scratch;
         state.interrupt_flag = false;
         state.vectors[vector](scratch);
@@ -43,7 +47,7 @@ void run_clock_and_devices()
 
 void reset()
 {
-    state.interrupt_flag = true;
+    state = Cpu{};
     for (InterruptHandler& vector : state.vectors) vector = iret;
     ctrl_break_posted = false;
 }
@@ -52,6 +56,7 @@ void iret(Registers& registers) { (void)registers; }
 
 void enter()
 {
+    ++state.entries;
     run_clock_and_devices();
     // A plain load first: the exchange is a locked bus cycle, dear at every entry.
     if (ctrl_break_posted.load(std::memory_order_relaxed) && ctrl_break_posted.exchange(false)) {
@@ -70,22 +75,30 @@ void run_hardware()
 bool interrupt_flag() { return state.interrupt_flag; }
 void set_interrupt_flag(bool enabled) { state.interrupt_flag = enabled; }
 void post_ctrl_break() { ctrl_break_posted = true; }
+uint64_t entries() { return state.entries; }
+uint64_t deliveries(uint8_t vector) { return state.deliveries[vector]; }
 
 }  // namespace pc::cpu
 
 // The kit's view.
 
+// A device that tells work from quiet accesses notes its work itself; a
+// write to any other device is work, a read from it quiet.
 uint8_t in_byte(uint16_t port)
 {
     pc::cpu::enter();
-    return pc::bus::read_port(port);
+    pc::idle::pay_quiet_time();
+    pc::bus::Access access = pc::bus::read_port(port);
+    if (!access.work) pc::idle::note_quiet_access();
+    return access.value;
 }
 
 void out_byte(uint16_t port, uint8_t value)
 {
     pc::cpu::enter();
-    pc::idle::note_work();
-    pc::bus::write_port(port, value);
+    pc::idle::pay_quiet_time();
+    if (pc::bus::write_port(port, value)) pc::idle::note_work();
+    else pc::idle::note_quiet_access();
 }
 
 void disable_interrupts()

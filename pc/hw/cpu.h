@@ -29,6 +29,9 @@ bool interrupt_flag();
 void set_interrupt_flag(bool enabled);
 // Ctrl-Break from the host; safe to call from a signal handler.
 void post_ctrl_break();
+// Entries into the PC and interrupts delivered on each vector since boot.
+uint64_t entries();
+uint64_t deliveries(uint8_t vector);
 
 // BIOS and DOS handlers run with interrupts enabled, as the real ones do with
 // STI; the caller's flag comes back when they return.

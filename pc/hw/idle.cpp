@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "pc/hw/clock.h"
+#include "pc/hw/cpu.h"
 #include "pc/hw/io_bus.h"
 #include "pc/hw/pit.h"
 
@@ -10,16 +11,48 @@ namespace pc::idle {
 namespace {
 
 int empty_checks = 0;
+uint64_t quiet_us = 0;
+bool slept_while_quiet = false;
 
 }  // namespace
 
-void reset() { empty_checks = 0; }
+void reset()
+{
+    empty_checks = 0;
+    quiet_us = 0;
+    slept_while_quiet = false;
+}
 
-void note_work() { empty_checks = 0; }
+void note_work()
+{
+    empty_checks = 0;
+    quiet_us = 0;
+    slept_while_quiet = false;
+}
+
+void note_interrupt() { empty_checks = 0; }
 
 void note_empty_key_check()
 {
     if (++empty_checks > empty_checks_before_idling) wait_for_event(bus::no_event);
+}
+
+void note_quiet_access()
+{
+    if (!clock::is_virtual()) quiet_us += quiet_access_us;
+}
+
+void pay_quiet_time()
+{
+    if (quiet_us < (slept_while_quiet ? quiet_sleep_us : quiet_time_before_first_sleep_us)) return;
+    slept_while_quiet = true;
+    uint64_t from = clock::now_us();
+    wait_for_event(from + std::max(quiet_us, quiet_sleep_us));
+    uint64_t slept = clock::now_us() - from;
+    quiet_us -= std::min(quiet_us, slept);
+    // Whatever woke the PC (a character done, a tick) is taken in now, so
+    // the access that follows sees it.
+    cpu::enter();
 }
 
 uint64_t next_event_us()

@@ -22,6 +22,7 @@ struct Bus {
     std::vector<void (*)()> entry_work;
     std::vector<std::function<uint64_t()>> next_events;
     bool in_entry_work = false;
+    bool access_work = false;
 };
 
 Bus bus;
@@ -43,17 +44,23 @@ void claim_ports(uint16_t first, uint16_t count, PortRead read, PortWrite write)
         if (bus.owner[port] == 0) bus.owner[port] = index;
 }
 
-uint8_t read_port(uint16_t port)
+Access read_port(uint16_t port)
 {
     const PortRange* range = find(port);
-    return range && range->read ? range->read(port) : 0xFF;
+    bus.access_work = false;
+    uint8_t value = range && range->read ? range->read(port) : 0xFF;
+    return {value, bus.access_work};
 }
 
-void write_port(uint16_t port, uint8_t value)
+bool write_port(uint16_t port, uint8_t value)
 {
     const PortRange* range = find(port);
+    bus.access_work = true;
     if (range && range->write) range->write(port, value);
+    return bus.access_work;
 }
+
+void set_access_work(bool work) { bus.access_work = work; }
 
 void on_entry(void (*work)()) { bus.entry_work.push_back(work); }
 

@@ -4,6 +4,9 @@
 //   claim_ports(first, count, read, write)  a device answers a port range
 //   read_port / write_port                   what in_byte / out_byte reach;
 //                                            unclaimed ports read 0xFF
+//   set_access_work(work)                    a device tells, during an access,
+//                                            whether it did work: by default a
+//                                            write does and a read does not
 //   on_entry(work)                           run at every entry into the PC
 //                                            (not nested: an entry made from
 //                                            inside the work skips it)
@@ -25,9 +28,15 @@ constexpr uint64_t no_event = UINT64_MAX;
 using PortRead = std::function<uint8_t(uint16_t port)>;
 using PortWrite = std::function<void(uint16_t port, uint8_t value)>;
 
+struct Access {
+    uint8_t value;
+    bool work;
+};
+
 void claim_ports(uint16_t first, uint16_t count, PortRead read, PortWrite write);
-uint8_t read_port(uint16_t port);
-void write_port(uint16_t port, uint8_t value);
+Access read_port(uint16_t port);
+bool write_port(uint16_t port, uint8_t value);   // whether it was work
+void set_access_work(bool work);
 
 // Plain functions: they run at every entry, where a std::function's extra
 // indirection shows.

@@ -137,6 +137,9 @@ void claim(uint16_t command_port, Controller& chip)
             if (port == command_port) write_command(chip, value);
             else write_data(chip, value);
             refresh_pending();
+            // An end of interrupt or a mask moves no data: a handler that
+            // found nothing to do leaves the door as idle as it was.
+            bus::set_access_work(false);
         });
 }
 

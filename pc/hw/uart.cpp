@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "pc/hw/cpu.h"
 #include "pc/hw/io_bus.h"
 #include "pc/hw/pic.h"
 #include "pc/hw/uart_chip.h"
@@ -44,6 +45,26 @@ uint64_t time_for(const UartChip& uart) { return uart.paced() ? now_us() : 0; }
 
 }  // namespace
 
+uint64_t uart_interrupts()
+{
+    // Each IRQ counted once, though two ports may share it.
+    bool counted[16] = {};
+    uint64_t total = 0;
+    for (const SerialPort& port : ports) {
+        if (port.irq < 0 || port.irq > 15 || counted[port.irq]) continue;
+        counted[port.irq] = true;
+        total += cpu::deliveries(static_cast<uint8_t>(port.irq < 8 ? 0x08 + port.irq : 0x70 + port.irq - 8));
+    }
+    return total;
+}
+
+uint64_t uart_bytes_sent()
+{
+    uint64_t total = 0;
+    for (const SerialPort& port : ports) total += port.chip->bytes_sent();
+    return total;
+}
+
 void install_uarts(const Config& config)
 {
     ports.clear();
@@ -56,9 +77,15 @@ void install_uarts(const Config& config)
         UartChip* uart = chip.get();
         uart->on_irq_change = [irq](bool) { drive_irq(irq); };
         bus::claim_ports(
-            base, 8, [uart, base](uint16_t port) { return uart->read(static_cast<uint8_t>(port - base), time_for(*uart)); },
+            base, 8,
+            [uart, base](uint16_t port) {
+                uint8_t value = uart->read(static_cast<uint8_t>(port - base), time_for(*uart));
+                bus::set_access_work(uart->last_access_was_work());
+                return value;
+            },
             [uart, base](uint16_t port, uint8_t value) {
                 uart->write(static_cast<uint8_t>(port - base), value, time_for(*uart));
+                bus::set_access_work(uart->last_access_was_work());
             });
         if (uart->line()) lined_chips.push_back(uart);
         ports.push_back({std::move(chip), irq});

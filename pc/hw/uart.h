@@ -11,6 +11,9 @@ namespace pc {
 void install_uarts(const Config& config);
 // At program end: every UART sends what it has taken to its line.
 void uarts_finish_sending();
+// Interrupts delivered from the UARTs and bytes they handed to their lines.
+uint64_t uart_interrupts();
+uint64_t uart_bytes_sent();
 
 }  // namespace pc
 

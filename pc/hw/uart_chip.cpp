@@ -70,8 +70,10 @@ uint8_t UartChip::read(uint8_t offset, uint64_t now_us)
     if (paced_) advance(now_us);
     bool dlab = state_.lcr & LCR_DLAB;
     uint8_t value = 0xFF;
+    last_access_work_ = false;
     switch (offset & 7) {
     case 0:
+        last_access_work_ = !dlab && !state_.rx_fifo.empty();
         value = dlab ? static_cast<uint8_t>(state_.divisor) : read_rbr(now_us);
         break;
     case 1:
@@ -91,11 +93,13 @@ uint8_t UartChip::read(uint8_t offset, uint64_t now_us)
         break;
     case 5:
         value = line_status();
+        last_access_work_ = state_.lsr_errors != 0;
         state_.lsr_errors = 0;
         break;
     case 6:
         sample_modem_inputs();
         value = state_.msr_inputs | state_.msr_deltas;
+        last_access_work_ = state_.msr_deltas != 0;
         state_.msr_deltas = 0;
         break;
     case 7:
@@ -111,6 +115,8 @@ void UartChip::write(uint8_t offset, uint8_t value, uint64_t now_us)
 {
     if (paced_) advance(now_us);
     bool dlab = state_.lcr & LCR_DLAB;
+    // Only the interrupt enable is rewritten as a matter of routine.
+    last_access_work_ = (offset & 7) != 1 || dlab;
     switch (offset & 7) {
     case 0:
         if (dlab) {
@@ -137,9 +143,11 @@ void UartChip::write(uint8_t offset, uint8_t value, uint64_t now_us)
         if (kind_ == UartKind::uart_16550a) write_fcr(value);
         break;
     case 3:
+        last_access_work_ = state_.lcr != value;
         state_.lcr = value;
         break;
     case 4:
+        last_access_work_ = state_.mcr != (value & 0x1F);
         write_mcr(value);
         break;
     case 7:
@@ -213,6 +221,7 @@ void UartChip::move_characters(uint64_t now_us, bool look)
     if (look) changed |= sample_modem_inputs();
     // When nothing moved the registers are as update() left them.
     if (changed) update();
+    else due_us_ = next_event_us();
 }
 
 bool UartChip::receive_from_line(uint64_t now_us, bool look)
@@ -268,25 +277,40 @@ void UartChip::start_shifting(uint64_t now_us)
 bool UartChip::transmit_to_line(uint64_t now_us)
 {
     bool moved = false;
+    uint64_t step = char_time_us();
     while (state_.shifting && state_.tsr_done_us <= now_us) {
-        bool taken;
         if (state_.mcr & MCR_LOOP) {
-            taken = true;
             if (state_.rx_fifo.size() < fifo_depth()) state_.rx_fifo.push_back(state_.tsr_byte);
             else state_.lsr_errors |= LSR_OVERRUN;
             state_.rx_quiet_since_us = now_us;
             state_.timeout_pending = false;
-        } else {
-            taken = !line_ || line_->transmit(&state_.tsr_byte, 1) == 1;
+            moved = true;
+            state_.shifting = false;
+            start_shifting(paced_ ? state_.tsr_done_us : now_us);
+            continue;
         }
-        if (!taken) {
-            state_.tsr_done_us = now_us + std::max(retry_us, char_time_us());
+        // The shifter's character and the FIFO's that followed it by now go
+        // to the line in one burst.
+        uint8_t burst[ByteFifo::capacity + 1];
+        size_t count = 0;
+        burst[count++] = state_.tsr_byte;
+        while (count <= state_.tx_fifo.size() && state_.tsr_done_us + count * step <= now_us) {
+            burst[count] = state_.tx_fifo.at(count - 1);
+            ++count;
+        }
+        size_t taken = line_ ? line_->transmit(burst, count) : count;
+        state_.line_refused = taken == 0;
+        if (taken == 0) {
+            state_.tsr_done_us = now_us + std::max(retry_us, step);
             if (!paced_) state_.tsr_done_us = now_us;   // offered again at the next look
             return moved;
         }
         moved = true;
+        bytes_sent_ += taken;
+        for (size_t i = 1; i < taken; ++i) state_.tx_fifo.pop_front();
+        if (taken > 1 && state_.tx_fifo.empty()) state_.thre_pending = true;
         state_.shifting = false;
-        start_shifting(paced_ ? state_.tsr_done_us : now_us);
+        start_shifting(paced_ ? state_.tsr_done_us + (taken - 1) * step : now_us);
     }
     return moved;
 }
@@ -296,6 +320,7 @@ void UartChip::finish_sending()
     if (!line_ || (state_.mcr & MCR_LOOP)) return;
     start_shifting(0);
     while (state_.shifting && line_->transmit(&state_.tsr_byte, 1) == 1) {
+        ++bytes_sent_;
         state_.shifting = false;
         start_shifting(0);
     }
@@ -330,7 +355,16 @@ uint64_t UartChip::next_event_us() const
 {
     uint64_t next = std::numeric_limits<uint64_t>::max();
     if (!paced_) return next;   // the line brings all news
-    if (state_.shifting) next = std::min(next, state_.tsr_done_us);
+    if (state_.shifting) {
+        // The registers show nothing new until the FIFO runs empty; the
+        // characters before that reach the line in a burst then. In loopback
+        // each one arrives in the receiver, and a refused one is offered
+        // again at its time.
+        uint64_t shown = state_.tsr_done_us;
+        bool burst = !(state_.mcr & MCR_LOOP) && !state_.line_refused && !state_.tx_fifo.empty();
+        if (burst) shown += (state_.tx_fifo.size() - 1) * char_time_us();
+        next = std::min(next, shown);
+    }
     if (state_.rx_line_busy) next = std::min(next, state_.next_rx_us);
     if (fifo_on() && !state_.rx_fifo.empty() && !state_.timeout_pending)
         next = std::min(next, state_.rx_quiet_since_us + 4 * char_time_us());
@@ -354,6 +388,7 @@ void UartChip::update()
     // On a PC the OUT2 pin gates the UART's interrupt onto the bus; loopback
     // holds that pin inactive as well.
     bool level = id != IIR_NONE && (s.mcr & MCR_OUT2) && !(s.mcr & MCR_LOOP);
+    due_us_ = next_event_us();
     if (level != irq_level_) {
         irq_level_ = level;
         if (on_irq_change) on_irq_change(level);

@@ -37,8 +37,8 @@ public:
     void advance(uint64_t now_us)
     {
         bool look = !line_ || line_->may_have_news();
-        if (look || paced_ || state_.shifting || (!state_.timeout_pending && !state_.rx_fifo.empty()))
-            move_characters(now_us, look);
+        bool due = paced_ ? now_us >= due_us_ : state_.shifting || (!state_.timeout_pending && !state_.rx_fifo.empty());
+        if (look || due) move_characters(now_us, look);
     }
     // When advance next has something to do on its own (a character done, a
     // FIFO time-out); UINT64_MAX when only the line can bring news.
@@ -54,7 +54,14 @@ public:
     // Called whenever the level of the interrupt output changes.
     std::function<void(bool level)> on_irq_change;
 
+    // Whether the last read or write did work: moved a byte, changed a
+    // setting or consumed a status. Polling the status, rewriting a register
+    // with what it holds, arming or disarming an interrupt and the reads of
+    // an interrupt that finds nothing to do are not.
+    bool last_access_was_work() const { return last_access_work_; }
+
     LineBackend* line() const { return line_.get(); }
+    uint64_t bytes_sent() const { return bytes_sent_; }   // handed to the line
     // An unpaced chip never looks at the time, so callers may pass 0.
     bool paced() const { return paced_; }
 
@@ -75,6 +82,7 @@ private:
         uint8_t msr_deltas = 0;        // bits 0-3
         uint16_t divisor = 1;
         bool thre_pending = false;     // the transmit-empty interrupt is latched
+        bool line_refused = false;     // the line took nothing at the last offer
         bool timeout_pending = false;
         uint8_t iir = 0x01;
     };
@@ -101,6 +109,10 @@ private:
     bool paced_;
     State state_;
     bool irq_level_ = false;
+    bool last_access_work_ = false;
+    uint64_t bytes_sent_ = 0;
+    // Paced: when advance next has work of its own; kept by update().
+    uint64_t due_us_ = 0;
 };
 
 }  // namespace pc

@@ -71,7 +71,7 @@ struct DriverPort {
     bool ctrl_k_seen = false;
     bool transmitter_stopped = false;
 
-    uint8_t read(uint16_t offset) const { return bus::read_port(static_cast<uint16_t>(base + offset)); }
+    uint8_t read(uint16_t offset) const { return bus::read_port(static_cast<uint16_t>(base + offset)).value; }
     void write(uint16_t offset, uint8_t value) const { bus::write_port(static_cast<uint16_t>(base + offset), value); }
 };
 

@@ -1,0 +1,84 @@
+// While the door only waits for its line (the transmitter busy, CTS low),
+// the PC on the real clock sleeps instead of spinning: the work of sending a
+// text grows with its bytes, not with the time the line takes. The PC counts
+// its entries; a spinning wait makes thousands of them for every byte.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "door/serial/port_driver.h"
+#include "door/session/door_session.h"
+#include "door/time/clock.h"
+#include "pc/machine.h"
+#include "pc/pc.h"
+#include "support/case_name.h"
+#include "support/scripted_line.h"
+#include "support/virtual_pc.h"
+
+namespace {
+
+// The real program's host sleeps in ppoll; this one sleeps plainly.
+class SleepingHost : public RecordingHost {
+public:
+    void wait_until(uint64_t deadline_us) override
+    {
+        uint64_t now = pc::now_us();
+        if (deadline_us > now) std::this_thread::sleep_for(std::chrono::microseconds(deadline_us - now));
+    }
+};
+
+struct LineWaitCase {
+    const char* name;
+    pc::UartKind uart;
+    uint64_t cts_low_ms;   // CTS held low this long after the text starts
+};
+
+class LineWait : public testing::TestWithParam<LineWaitCase> {};
+
+TEST_P(LineWait, SendingATextCostsEntriesPerByteNotPerMicrosecond)
+{
+    const LineWaitCase& c = GetParam();
+    auto line = std::make_shared<ScriptedLine>();
+    VirtualPc machine([&](pc::Config& config) {
+        config.virtual_clock = false;
+        config.host = std::make_shared<SleepingHost>();
+        config.com[0].line = line;
+        config.com[0].uart = c.uart;
+        config.com[0].speed = 38400;   // about 3840 bytes a second
+    });
+    door_session_reset();
+    door.com_port = 1;
+    format_clock(door.clock_text);
+    format_clock(door.door_start_text);
+    door.minutes_left = 24 * 60;
+    open_line(1);
+
+    // Four times the transmit queue: most of the text waits for room.
+    std::string text;
+    while (text.size() < 8000) text += "Eine Zeile Text, die auf die Leitung wartet.\r\n";
+    if (c.cts_low_ms) {
+        line->cts = false;
+        pc::at_time(pc::now_us() + c.cts_low_ms * 1000, [&] { line->cts = true; });
+    }
+    uint64_t entries_before = pc::counts().entries;
+    send_string(text.c_str());
+    while (tx_queued() != 0) delay_ms(10);
+    delay_ms(50);   // the FIFO and the shift register
+    uint64_t entries = pc::counts().entries - entries_before;
+    close_line();
+
+    EXPECT_EQ(line->sent, text);
+    EXPECT_LT(entries / text.size(), 200u) << entries << " entries";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Uarts, LineWait,
+    testing::Values(LineWaitCase{"Fifo16550aDrains", pc::UartKind::uart_16550a, 0},
+                    LineWaitCase{"Uart8250Drains", pc::UartKind::uart_8250, 0},
+                    LineWaitCase{"CtsHeldLowAWhile", pc::UartKind::uart_16550a, 300}),
+    CaseName());
+
+}  // namespace
