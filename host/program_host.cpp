@@ -203,13 +203,22 @@ void ProgramHost::wait_until(uint64_t deadline_us)
     } else if (watch_terminal_) {
         watched.push_back({0, POLLIN, 0});
     }
+    // A line waits to read, and while output is held back by a full
+    // connection, to write: output resumes the moment the caller reads.
+    std::vector<std::pair<size_t, pc::LineBackend*>> writers;
     for (const auto& line : lines_) {
-        int descriptor = line->wait_descriptor();
-        if (descriptor >= 0) watched.push_back({descriptor, POLLIN, 0});
+        int reading = line->wait_descriptor();
+        if (reading >= 0) watched.push_back({reading, POLLIN, 0});
+        int writing = line->write_wait_descriptor();
+        if (writing < 0) continue;
+        writers.emplace_back(watched.size(), line.get());
+        watched.push_back({writing, POLLOUT, 0});
     }
     uint64_t wait = deadline_us - now;
     timespec timeout{static_cast<time_t>(wait / 1000000), static_cast<long>(wait % 1000000 * 1000)};
     if (ppoll(watched.data(), watched.size(), &timeout, nullptr) <= 0) return;
+    for (const auto& [index, line] : writers)
+        if (watched[index].revents != 0) line->flush();
     for (const pollfd& entry : watched) {
         if (!(entry.revents & (POLLIN | POLLHUP))) continue;
         if (entry.fd == signal_wake_descriptor()) {

@@ -83,7 +83,9 @@ size_t SerialDeviceLine::receive(uint8_t* buffer, size_t capacity)
 size_t SerialDeviceLine::transmit(const uint8_t* bytes, size_t count)
 {
     ssize_t n = write(fd_, bytes, count);
-    return n > 0 ? static_cast<size_t>(n) : 0;
+    size_t taken = n > 0 ? static_cast<size_t>(n) : 0;
+    output_full_ = taken < count;
+    return taken;
 }
 
 void SerialDeviceLine::set_speed(uint32_t bits_per_second)

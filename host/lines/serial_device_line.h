@@ -31,6 +31,9 @@ public:
     void set_request_to_send(bool on) override { set_modem_bit(TIOCM_RTS, on); }
     void set_speed(uint32_t bits_per_second) override;
     int wait_descriptor() const override { return fd_; }
+    int write_wait_descriptor() const override { return output_full_ ? fd_ : -1; }
+    // The device took bytes again: the UART's next offer is worth making.
+    void flush() override { output_full_ = false; }
 
 private:
     SerialDeviceLine(int fd, const termios& saved, int saved_flags)
@@ -41,6 +44,7 @@ private:
     int fd_;
     termios saved_;
     int saved_flags_;
+    bool output_full_ = false;   // the device took less than it was offered
     mutable int lines_ = 0;
     mutable uint64_t lines_read_us_ = 0;
 };

@@ -44,6 +44,7 @@ public:
     // Program end: keep writing for at most this long.
     void flush_before_exit(int milliseconds);
     int wait_descriptor() const override { return connected_ && rts_ && room_to_read() > 0 ? input_fd_ : -1; }
+    int write_wait_descriptor() const override { return connected_ && unsent_bytes() > 0 ? output_fd_ : -1; }
     size_t unsent_bytes() const { return outgoing_.size() - outgoing_sent_; }
 
 private:

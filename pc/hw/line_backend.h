@@ -45,6 +45,10 @@ public:
     // A descriptor that becomes readable when something arrives (bytes, a
     // hang-up), so a real-clock PC can sleep until then; -1 when there is none.
     virtual int wait_descriptor() const { return -1; }
+    // A descriptor that becomes writable when output held back by a full
+    // connection or device can move again; -1 while nothing is held back.
+    // The host wakes for it and calls flush().
+    virtual int write_wait_descriptor() const { return -1; }
 };
 
 }  // namespace pc

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <string>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 #include "support/case_name.h"
@@ -169,6 +170,57 @@ TEST(ProgramOverLine, CallerHangingUpMidDisplayEndsTheDoor)
     close(fd);   // gone in the middle of the page
     EXPECT_EQ(door.wait_for_exit(30s), 0);
     EXPECT_NE(door.sysop_output().find("CARRIER LOST!!"), std::string::npos) << door.sysop_output();
+}
+
+// Every numbered line of numbered_lines(count), in order.
+bool every_line_in_order(const std::string& text, int count)
+{
+    size_t at = 0;
+    for (int i = 1; i <= count; ++i) {
+        at = text.find("Zeile " + std::to_string(i) + "\r\n", at);
+        if (at == std::string::npos) return false;
+    }
+    return true;
+}
+
+TEST(ProgramOverLine, OutputResumesAtOnceWhenAStalledCallerReadsAgain)
+{
+    // The smallest send buffer on the door's end: the connection is full
+    // soon after the caller stops reading, and the door holds the rest back.
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    int smallest = 1;
+    ASSERT_EQ(setsockopt(pair[1], SOL_SOCKET, SO_SNDBUF, &smallest, sizeof smallest), 0);
+    const int lines = 5000;   // about 60 KB: all of it waits in the door by the end
+    Door door("fd:3", numbered_lines(lines), pair[1]);
+    close(pair[1]);
+    Caller caller(pair[0], pair[0]);
+    ASSERT_TRUE(reach_menu(caller)) << caller.text();
+    caller.type("1\r");
+    ASSERT_TRUE(caller.wait_for("More:")) << caller.text();
+    caller.type("NS\r");
+    // The caller looks away until the door has queued the whole text and
+    // waits at its prompt (the sysop's transcript shows it), then reads on.
+    auto looking_away_until = std::chrono::steady_clock::now() + 20s;
+    auto prompts = [&door] {
+        std::string sysop = door.sysop_output();
+        int count = 0;
+        for (size_t at = sysop.find(welcome_enter_cue); at != std::string::npos; at = sysop.find(welcome_enter_cue, at + 1))
+            ++count;
+        return count;
+    };
+    while (prompts() < 2 && std::chrono::steady_clock::now() < looking_away_until) std::this_thread::sleep_for(20ms);
+    ASSERT_EQ(prompts(), 2) << door.sysop_output();
+    std::this_thread::sleep_for(200ms);
+    auto reading_from = std::chrono::steady_clock::now();
+    ASSERT_TRUE(caller.wait_for(welcome_enter_cue)) << caller.text().size() << " bytes arrived";
+    // The rest takes a few milliseconds; a door that only retries at its
+    // timer ticks needs about a second.
+    EXPECT_LT(std::chrono::steady_clock::now() - reading_from, 400ms);
+    EXPECT_TRUE(every_line_in_order(caller.text(), lines));
+    caller.type("\rE\r");
+    EXPECT_EQ(door.wait_for_exit(20s), 0);
+    close(pair[0]);
 }
 
 TEST(ProgramOverLine, SigtermClosesTheDoorTheOrderlyWay)
