@@ -1,70 +1,125 @@
 #!/usr/bin/env bash
-# Serial-line figures of the real program with a caller on a loopback TCP
-# line (telnet, unpaced): a 10 MB text shown non-stop, as a ratio to the same
-# file sent over a plain socket; the keystroke echo round trip; the CPU while
-# the caller idles at the menu. Prints, asserts nothing.
-# Usage: scripts/bench_serial.sh [build-dir] [megabytes] [keystrokes] [idle-seconds]
-# TOLVAR_BENCH_WRAP="perf record -g" runs the door under a profiler.
+# Serial-line figures of the real program (release build) with callers on
+# loopback telnet lines, side by side in one run:
+#   - unpaced: a text shown non-stop, bytes/s against the same file over a
+#     plain socket; the keystroke echo round trip; the CPU idling at the menu
+#   - paced at 2400 and 38400 bit/s: the CPU while a text is shown non-stop
+#   - PC entries and UART interrupts per byte sent, as the PC counts them
+#   - N paced callers (38400) reading at once: the slowest one's rate against
+#     the line rate
+# CPU figures are the scheduler's run time (/proc/PID/schedstat). Prints,
+# asserts nothing.
+# Usage: scripts/bench_serial.sh [callers] [megabytes] [paced-seconds] [keystrokes] [idle-seconds]
+# TOLVAR_BENCH_WRAP="perf record -g" runs the unpaced door under a profiler.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "${1:-$top/build}" && pwd)
+build=$("$top/scripts/build_release.sh" tolvar)
+callers=${1:-8}
 megabytes=${2:-10}
-keystrokes=${3:-2000}
-idle=${4:-10}
+paced_seconds=${3:-20}
+keystrokes=${4:-2000}
+idle=${5:-10}
 work=$(mktemp -d)
-trap 'kill "$door" 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'rm -rf "$work"' EXIT
 
 printf 'BENCH BBS\r\nSYS\r\nOP\r\nCOM1\r\n38400 BAUD,N,8,1\r\n0\r\nERIKA\r\nMUSTER\r\nBERLIN\r\n1\r\n10\r\n30\r\n' > "$work/DORINFO1.DEF"
-printf 'BIG.TXT\r\nGrosser Text\r\n' > "$work/TOLVAR.KFG"
+printf 'BIG.TXT\r\nGrosser Text\r\nLONG.TXT\r\nLanger Text\r\n' > "$work/TOLVAR.KFG"
 printf 'Willkommen!\r\n' > "$work/tol_welc.ans"
-python3 - "$work/BIG.TXT" "$megabytes" <<'EOF'
+python3 - "$work" "$megabytes" <<'EOF_TEXTS'
 import sys
 line = b"Tolvarin liest vor: eine Zeile Text fuer den Durchsatz, 0123456789.\r\n"
-size = int(sys.argv[2]) * 1000 * 1000
-with open(sys.argv[1], "wb") as out:
-    out.write(line * (size // len(line)) + line[: size % len(line)])
-EOF
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+def write(name, size):
+    with open(f"{sys.argv[1]}/{name}", "wb") as out:
+        out.write(line * (size // len(line)) + line[: size % len(line)])
+write("BIG.TXT", int(sys.argv[2]) * 1000 * 1000)
+write("LONG.TXT", 400 * 1000)   # longer than any paced window shows
+EOF_TEXTS
 
-(cd "$work" && TOLVAR_COM1="listen:127.0.0.1:$port,speed=max" TOLVAR_SCREEN=none TOLVAR_DRIVE_C="$work" \
-    exec ${TOLVAR_BENCH_WRAP:-} "$build/tolvar" DORINFO1.DEF TOLVAR.KFG </dev/null >"$work/console.txt" 2>&1) &
-door=$!
+exec python3 - "$build/tolvar" "$work" "$callers" "$paced_seconds" "$keystrokes" "$idle" <<'EOF_BENCH'
+import os, selectors, shlex, socket, statistics, subprocess, sys, threading, time
 
-python3 - "$port" "$work/BIG.TXT" "$keystrokes" "$idle" "$door" <<'EOF'
-import os, socket, statistics, sys, threading, time
+binary, work = sys.argv[1], sys.argv[2]
+callers, paced_seconds, keystrokes, idle = (int(a) for a in sys.argv[3:7])
+wrap = shlex.split(os.environ.get("TOLVAR_BENCH_WRAP", ""))
+size = os.path.getsize(f"{work}/BIG.TXT")
+doors = 0
 
-port, path, keystrokes, idle, door = int(sys.argv[1]), sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5])
-size = os.path.getsize(path)
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
 
-def connect():
-    for _ in range(400):
-        try:
-            return socket.create_connection(("127.0.0.1", port))
-        except OSError:
-            time.sleep(0.025)
-    sys.exit("the door never listened")
+class Door:
+    """One door on a listening telnet line, and its caller."""
+    def __init__(self, speed, wrapped=False):
+        global doors
+        doors += 1
+        self.counts = f"{work}/counts.{doors}"
+        port = free_port()
+        env = dict(os.environ, TOLVAR_COM1=f"listen:127.0.0.1:{port},speed={speed}", TOLVAR_SCREEN="none",
+                   TOLVAR_DRIVE_C=work, TOLVAR_COUNTS=self.counts)
+        command = (wrap if wrapped else []) + [binary, "DORINFO1.DEF", "TOLVAR.KFG"]
+        self.process = subprocess.Popen(command, cwd=work, env=env, stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for _ in range(400):
+            try:
+                self.sock = socket.create_connection(("127.0.0.1", port))
+                break
+            except OSError:
+                time.sleep(0.025)
+        else:
+            sys.exit("a door never listened")
+        self.sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        self.data, self.seen = bytearray(), 0
 
-class Caller:
-    def __init__(self, sock):
-        self.sock, self.seen, self.data = sock, 0, bytearray()
-        sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
     def read(self):
         chunk = self.sock.recv(1 << 20)
         if not chunk:
-            sys.exit("the door hung up")
+            sys.exit("a door hung up")
         self.data += chunk
         return len(chunk)
+
     def wait_for(self, cue):
-        while True:
-            at = self.data.find(cue, self.seen)
-            if at >= 0:
-                self.seen = at + len(cue)
-                return
+        while (at := self.data.find(cue, self.seen)) < 0:
             self.read()
+        self.seen = at + len(cue)
+
     def type(self, keys):
         self.sock.sendall(keys)
 
-def plain_socket_seconds():
+    def to_menu(self):
+        self.wait_for(b"Weitermachen")
+        self.type(b"\r")
+        self.wait_for(b"[E]nde : ")
+
+    def start_text(self, number):
+        self.type(f"{number}\r".encode())
+        self.wait_for(b"(NS)nonstop? ")
+        self.type(b"NS\r")
+
+    def cpu_seconds(self):
+        with open(f"/proc/{self.process.pid}/schedstat") as stat:
+            return int(stat.read().split()[0]) / 1e9
+
+    def stop_text(self):
+        self.type(b"\x0b")   # Ctrl-K
+        self.wait_for(b"Weitermachen")
+        self.type(b"\r")
+        self.wait_for(b"[E]nde : ")
+
+    def finish(self):
+        """Leaves the door; returns the PC's counts."""
+        self.type(b"E\r")
+        self.wait_for(b"Returning to system")
+        self.process.wait(timeout=60)
+        with open(self.counts) as numbers:
+            return {name: int(value) for name, value in (line.split() for line in numbers)}
+
+def per_byte(counts):
+    sent = max(1, counts["uart_bytes_sent"])
+    return f"{counts['entries'] / sent:.1f} PC entries and {counts['uart_interrupts'] / sent:.3f} UART interrupts per byte"
+
+def plain_socket_seconds(path):
     server = socket.socket()
     server.bind(("127.0.0.1", 0))
     server.listen(1)
@@ -76,56 +131,91 @@ def plain_socket_seconds():
     sender = threading.Thread(target=send)
     sender.start()
     client = socket.create_connection(server.getsockname())
-    start, got = time.perf_counter(), 0
-    while True:
-        chunk = client.recv(1 << 20)
-        if not chunk:
-            break
-        got += len(chunk)
+    start = time.perf_counter()
+    while client.recv(1 << 20):
+        pass
     seconds = time.perf_counter() - start
     sender.join()
     return seconds
 
-def cpu_seconds():
-    fields = open(f"/proc/{door}/stat").read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
-
-caller = Caller(connect())
-caller.wait_for(b"Weitermachen")
-caller.type(b"\r")
-caller.wait_for(b"[E]nde : ")
-
-# Keystroke echo: a key, then backspace, each waiting for the door's echo.
+# Unpaced: echo, idle, the big text.
+door = Door("max", wrapped=True)
+door.to_menu()
 trips = []
 for i in range(keystrokes):
     key, echo = (b"7", b"7") if i % 2 == 0 else (b"\x08", b"\x08 \x08")
     start = time.perf_counter()
-    caller.type(key)
-    caller.wait_for(echo)
+    door.type(key)
+    door.wait_for(echo)
     trips.append((time.perf_counter() - start) * 1000)
 trips.sort()
 print(f"keystroke echo round trip over {keystrokes} keys: median {statistics.median(trips):.3f} ms, "
       f"p99 {trips[int(len(trips) * 0.99) - 1]:.3f} ms (goal p99 <= 2 ms)")
-
-# Idle at the menu.
-before = cpu_seconds()
+before = door.cpu_seconds()
 time.sleep(idle)
-used = cpu_seconds() - before
-print(f"CPU idling at the menu: {used:.3f} s in {idle} s = {100 * used / idle:.2f}% of a core (goal <= 1%)")
-
-# The text, non-stop.
-caller.type(b"1\r")
-caller.wait_for(b"(NS)nonstop? ")
+used = door.cpu_seconds() - before
+print(f"CPU idling at the menu: {used * 1000:.1f} ms in {idle} s = {100 * used / idle:.3f}% of a core (goal <= 1%)")
+door.type(b"\r")   # the echo test left a line to end
+door.wait_for(b"[E]nde : ")
+door.start_text(1)
 start = time.perf_counter()
-caller.type(b"NS\r")
-caller.wait_for(b"Weitermachen")
+cpu_before = door.cpu_seconds()
+door.wait_for(b"Weitermachen")
 door_seconds = time.perf_counter() - start
-plain = plain_socket_seconds()
-print(f"{size / 1e6:.1f} MB non-stop: door {door_seconds:.3f} s ({size / door_seconds / 1e6:.2f} MB/s), "
-      f"plain socket {plain:.3f} s ({size / plain / 1e6:.1f} MB/s), ratio {plain / door_seconds:.4f} (goal >= 0.5)")
-caller.type(b"\r")
-caller.wait_for(b"[E]nde : ")
-caller.type(b"E\r")
-caller.wait_for(b"Returning to system")
-EOF
-wait "$door" && echo "door exit status 0" || echo "door exit status $?"
+door_cpu = door.cpu_seconds() - cpu_before
+door.type(b"\r")
+door.wait_for(b"[E]nde : ")
+counts = door.finish()
+plain = plain_socket_seconds(f"{work}/BIG.TXT")
+print(f"unpaced, {size / 1e6:.1f} MB non-stop: door {door_seconds:.3f} s = {size / door_seconds / 1e6:.2f} MB/s "
+      f"(goal >= 10 MB/s), {door_cpu:.2f} CPU s; plain socket {plain:.3f} s = {size / plain / 1e6:.0f} MB/s; "
+      f"ratio {plain / door_seconds:.4f}")
+print(f"unpaced: {per_byte(counts)}")
+
+# Paced, one caller at a time.
+def paced_window(doors, seconds):
+    """Reads every door's caller for `seconds`; returns bytes and CPU seconds of each."""
+    selector = selectors.DefaultSelector()
+    for d in doors:
+        selector.register(d.sock, selectors.EVENT_READ, d)
+    got = {d: 0 for d in doors}
+    cpu = {d: d.cpu_seconds() for d in doors}
+    end = time.perf_counter() + seconds
+    while (left := end - time.perf_counter()) > 0:
+        for key, _ in selector.select(left):
+            got[key.data] += key.data.read()
+    selector.close()
+    return {d: (got[d], d.cpu_seconds() - cpu[d]) for d in doors}
+
+for speed in (2400, 38400):
+    door = Door(speed)
+    door.to_menu()
+    door.start_text(2)
+    door.wait_for(b"Tolvarin liest vor")
+    [(got, cpu)] = paced_window([door], paced_seconds).values()
+    door.stop_text()
+    counts = door.finish()
+    line_rate = speed / 10
+    print(f"paced {speed} bit/s, a text non-stop for {paced_seconds} s: CPU {100 * cpu / paced_seconds:.2f}% of a core "
+          f"(goal <= 2% at 38400), {got / paced_seconds:.0f} B/s = {100 * got / paced_seconds / line_rate:.1f}% "
+          f"of the line rate; {per_byte(counts)}")
+
+# Paced, many callers at once.
+doors_at_once = [Door(38400) for _ in range(callers)]
+for d in doors_at_once:
+    d.to_menu()
+for d in doors_at_once:
+    d.start_text(2)
+for d in doors_at_once:
+    d.wait_for(b"Tolvarin liest vor")
+window = max(10, paced_seconds // 2)
+results = paced_window(doors_at_once, window)
+rates = sorted(got / window for got, _ in results.values())
+cpu = sum(used for _, used in results.values())
+print(f"{callers} paced callers at 38400 bit/s at once for {window} s on {os.cpu_count()} cores: slowest "
+      f"{rates[0]:.0f} B/s = {100 * rates[0] / 3840:.1f}% of the line rate (goal >= 99%), median "
+      f"{statistics.median(rates):.0f} B/s, CPU of all {100 * cpu / window:.1f}% of a core")
+for d in doors_at_once:
+    d.stop_text()
+    d.finish()
+EOF_BENCH
