@@ -6,14 +6,13 @@
 # terminal receives in that wait. Then what a long text shown non-stop
 # costs: its time and the bytes drawn, which show that the screen is not
 # redrawn per character. Prints, asserts nothing.
-# Usage: scripts/bench_terminal.sh [build-dir] [starts] [idle-seconds] [text-lines]
+# Usage: scripts/bench_terminal.sh [starts] [idle-seconds] [text-lines]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "${1:-$top/build}" && pwd)
-starts=${2:-10}
-idle=${3:-10}
-lines=${4:-30000}
-[ -x "$build/tolvar" ] || { echo "no $build/tolvar: build it first" >&2; exit 1; }
+build=$("$top/scripts/build_release.sh" tolvar)
+starts=${1:-10}
+idle=${2:-10}
+lines=${3:-30000}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$top/samples/DORINFO1.DEF" "$top/samples/tol_welc.ans" "$top/samples/TOLVAR.HLP" "$work/"

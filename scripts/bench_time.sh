@@ -2,12 +2,12 @@
 # Time supervision figures: how long the virtual clock takes to play six
 # minutes of keyboard inactivity, and how much CPU the real program spends
 # per idle minute with its timer hook installed. Prints, asserts nothing.
-# Usage: scripts/bench_time.sh [build-dir] [runs] [idle-seconds]
+# Usage: scripts/bench_time.sh [runs] [idle-seconds]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "${1:-$top/build}" && pwd)
-runs=${2:-20}
-idle=${3:-60}
+build=$("$top/scripts/build_release.sh" tolvar tolvar_tests)
+runs=${1:-20}
+idle=${2:-60}
 
 echo "== six minutes of inactivity on the virtual clock ($runs runs)"
 "$build/tolvar_tests" --gtest_filter='TimerTick.SilentCallerIsCutOffAfterAboutSixMinutesTenSeconds' \
