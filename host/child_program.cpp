@@ -1,19 +1,38 @@
 #include "host/child_program.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "host/sysop_descriptors.h"
 
 extern char** environ;
 
 namespace host {
 namespace {
 
+// The program is the sysop's: a standard descriptor that reaches a caller
+// (a stdio line, a caller's terminal handed over as fd 0) becomes the
+// sysop's terminal, or /dev/null without one, and no caller's line stays
+// open in it. Otherwise the caller would type into the sysop's shell.
+void hand_over_only_the_sysops(posix_spawn_file_actions_t& descriptors, int terminal)
+{
+    for (int standard = 0; standard <= 2; ++standard) {
+        if (!reaches_a_caller(standard)) continue;
+        if (terminal >= 0) posix_spawn_file_actions_adddup2(&descriptors, terminal, standard);
+        else posix_spawn_file_actions_addopen(&descriptors, standard, "/dev/null", O_RDWR, 0);
+    }
+    for (int caller : caller_descriptors_noted()) {
+        if (caller > 2 && caller != terminal) posix_spawn_file_actions_addclose(&descriptors, caller);
+    }
+}
+
 // The child starts with every signal at its default and none blocked,
 // whatever the door ignores or handles for itself.
-pid_t spawn(const std::string& path)
+pid_t spawn(const std::string& path, int terminal)
 {
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
@@ -28,9 +47,14 @@ pid_t spawn(const std::string& path)
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
+    posix_spawn_file_actions_t descriptors;
+    posix_spawn_file_actions_init(&descriptors);
+    hand_over_only_the_sysops(descriptors, terminal);
+
     char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
     pid_t child = 0;
-    int started = posix_spawn(&child, path.c_str(), nullptr, &attributes, argv, environ);
+    int started = posix_spawn(&child, path.c_str(), &descriptors, &attributes, argv, environ);
+    posix_spawn_file_actions_destroy(&descriptors);
     posix_spawnattr_destroy(&attributes);
     return started == 0 ? child : -1;
 }
@@ -48,7 +72,7 @@ int end_descriptor_of(pid_t child)
 
 }  // namespace
 
-ChildProgram::ChildProgram(const std::string& path)
+ChildProgram::ChildProgram(const std::string& path, int terminal)
 {
     if (path.empty()) return;
     // The door stays deaf to the terminal's Ctrl-C and Ctrl-\ while the child
@@ -58,7 +82,7 @@ ChildProgram::ChildProgram(const std::string& path)
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGINT, &ignore, &interrupt_);
     sigaction(SIGQUIT, &ignore, &quit_);
-    pid_ = spawn(path);
+    pid_ = spawn(path, terminal);
     if (pid_ > 0) end_descriptor_ = end_descriptor_of(pid_);
     else reaped(-1);
 }

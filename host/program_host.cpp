@@ -245,7 +245,8 @@ bool ProgramHost::start_program(const std::string& program)
 {
     flush();
     screen_.suspend();
-    child_ = std::make_unique<ChildProgram>(program);
+    int terminal = screen_.is_open() ? screen_.input_descriptor() : (watch_terminal_ ? 0 : -1);
+    child_ = std::make_unique<ChildProgram>(program, terminal);
     if (child_->running()) return true;
     child_.reset();
     screen_.resume();

@@ -49,6 +49,8 @@ dev_t controlling_terminal_device()
 
 void note_caller_descriptor(int descriptor) { caller_descriptors().push_back(descriptor); }
 
+const std::vector<int>& caller_descriptors_noted() { return caller_descriptors(); }
+
 bool reaches_a_caller(int descriptor)
 {
     struct stat info{};

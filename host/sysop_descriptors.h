@@ -9,10 +9,14 @@
 #ifndef TOLVARIN_HOST_SYSOP_DESCRIPTORS_H
 #define TOLVARIN_HOST_SYSOP_DESCRIPTORS_H
 
+#include <vector>
+
 namespace host {
 
 // A caller's line runs on `descriptor` (a socket, pipe or terminal).
 void note_caller_descriptor(int descriptor);
+// Every descriptor noted so far.
+const std::vector<int>& caller_descriptors_noted();
 // `descriptor` is open and reaches what a caller's line reaches: the same
 // open file, or the same terminal however it was opened.
 bool reaches_a_caller(int descriptor);

@@ -1,7 +1,9 @@
 // Programs run with the terminal handed over: started from their path as it
 // is, watched or waited for, their status returned, and -1 for one that
 // cannot start.
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "host/child_program.h"
+#include "host/sysop_descriptors.h"
 
 namespace {
 
@@ -112,6 +115,51 @@ TEST_F(ChildProgram, TheTerminalsInterruptKeyBelongsToTheProgramWhileItRuns)
     EXPECT_EQ(interrupts, 0);
     raise(SIGINT);   // the door's own handling is back afterwards
     EXPECT_EQ(interrupts, 1);
+}
+
+// The sysop's shell on a door whose caller is on standard input (a stdio
+// line) or on a handed-over socket: the program gets the sysop's terminal or
+// /dev/null in place of the caller's line, and no caller's descriptor stays
+// open in it, so the caller never types into the sysop's shell.
+TEST_F(ChildProgram, NeverGetsACallersLine)
+{
+    auto link_of = [](const std::string& path) {
+        char target[256] = {};
+        ssize_t got = readlink(path.c_str(), target, sizeof target - 1);
+        return got > 0 ? std::string(target, static_cast<size_t>(got)) : std::string();
+    };
+    int on_stdin[2], handed_over[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, on_stdin), 0);
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, handed_over), 0);
+    ASSERT_EQ(dup2(on_stdin[0], 0), 0);
+    close(on_stdin[0]);
+    host::note_caller_descriptor(0);
+    host::note_caller_descriptor(handed_over[0]);
+    std::string caller_a = link_of("/proc/self/fd/0");
+    std::string caller_b = link_of("/proc/self/fd/" + std::to_string(handed_over[0]));
+    ASSERT_NE(caller_a.find("socket:"), std::string::npos);
+
+    std::string seen = (folder_ / "seen").string();
+    std::string lister = script("lister", "for f in /proc/$$/fd/*; do readlink \"$f\"; done > '" + seen + "'");
+    struct {
+        const char* what;
+        int terminal;
+        const char* standard_input;
+    } cases[] = {
+        {"no sysop terminal", -1, "/dev/null"},
+        {"the sysop's terminal", open("/dev/zero", O_RDWR), "/dev/zero"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(host::ChildProgram(lister, c.terminal).wait(), 0) << c.what;
+        std::ifstream listing(seen);
+        std::string line, first;
+        std::getline(listing, first);
+        EXPECT_EQ(first, c.standard_input) << c.what;   // fd 0 is listed first
+        for (listing.seekg(0); std::getline(listing, line);) {
+            EXPECT_NE(line, caller_a) << c.what;
+            EXPECT_NE(line, caller_b) << c.what;
+        }
+    }
 }
 
 }  // namespace
