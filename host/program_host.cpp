@@ -128,7 +128,7 @@ void ProgramHost::repeat_report_on_stderr()
 {
     end_line();
     flush();
-    if (output_ == 1 && isatty(1) != 1 && !reaches_a_caller(2)) write_all(2, before_door_);
+    if (output_ == 1 && isatty(1) != 1 && !reaches_a_caller(2) && !same_place(1, 2)) write_all(2, before_door_);
 }
 
 void ProgramHost::speaker(bool on, uint32_t)

@@ -48,8 +48,8 @@ public:
     void flush();
     // After a start-up failure: what the console showed before the door
     // opened (the report) once more on standard error, unless standard
-    // output is a terminal or standard error already had it. A BBS that
-    // sends standard output nowhere still logs it.
+    // output is a terminal, or standard error already had it or is the
+    // same file. A BBS that sends standard output nowhere still logs it.
     void repeat_report_on_stderr();
 
 private:

@@ -62,6 +62,12 @@ bool reaches_a_caller(int descriptor)
     return false;
 }
 
+bool same_place(int a, int b)
+{
+    struct stat first{}, second{};
+    return fstat(a, &first) == 0 && fstat(b, &second) == 0 && same_file(first, second);
+}
+
 bool controlling_terminal_is_a_callers()
 {
     dev_t terminal = controlling_terminal_device();

@@ -20,6 +20,8 @@ const std::vector<int>& caller_descriptors_noted();
 // `descriptor` is open and reaches what a caller's line reaches: the same
 // open file, or the same terminal however it was opened.
 bool reaches_a_caller(int descriptor);
+// Both descriptors are open on the same file, or on the same terminal.
+bool same_place(int a, int b);
 // The controlling terminal, if the program has one, is a caller's line.
 bool controlling_terminal_is_a_callers();
 

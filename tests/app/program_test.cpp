@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -118,5 +119,23 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{"door_arguments_untouched", "", "--screen=none -- --help TOLVAR.KFG", 13,
                     "Unbekannter BBS File-Typ", "Unbekannter BBS File-Typ"}),
     CaseName());
+
+// A BBS that logs standard output and standard error into one file finds
+// the report there once.
+TEST(Program, ReportIsNotRepeatedIntoTheFileStandardOutputAlreadyIs)
+{
+    std::filesystem::path folder = temporary_folder();
+    ASSERT_FALSE(folder.empty());
+    std::string command = "cd '" + folder.string() + "' && TOLVAR_SCREEN=none '" TOLVAR_BINARY
+                          "' DORINFO1.DEF FEHLT.KFG </dev/null >both.txt 2>&1";
+    int status = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 3);
+    const std::string log = file_bytes(folder / "both.txt");
+    const std::string report = "Fehler beim Öffnen des Konfig-Files !";
+    size_t first = log.find(report);
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(report, first + 1), std::string::npos) << log;
+    std::filesystem::remove_all(folder);
+}
 
 }  // namespace
