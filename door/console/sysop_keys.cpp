@@ -9,6 +9,7 @@
 #include "door/serial/line_access.h"
 #include "door/serial/port_driver.h"
 #include "door/session/door_session.h"
+#include "door/session/end_session.h"
 #include "door/session/session_log.h"
 #include "door/time/timer_tick.h"
 #include "pc/pc.h"
@@ -29,7 +30,7 @@ enum : uint16_t {
     KEY_F10 = 0x4400,
 };
 
-enum : uint8_t { SYSOP_REQUEST = 3, CARRIAGE_RETURN = 13, LINE_FEED = 10, ESCAPE = 27 };
+enum : uint8_t { CARRIAGE_RETURN = 13, LINE_FEED = 10, ESCAPE = 27 };
 
 // The chat polls the keyboard through this dispatcher, so F10 reaches it again
 // from inside a chat. A chat within the chat would take one more ESC to leave
@@ -56,11 +57,7 @@ bool run_session_key(uint16_t key_word)
         return true;
     case KEY_F8:
         log_event("sysop F8");
-        // The timer handler also ends sessions; keep reason and flag together.
-        disable_interrupts();
-        door.exit_reason = SYSOP_REQUEST;
-        door.session_ended = 1;
-        enable_interrupts();
+        end_session(SYSOP_REQUEST);
         return true;
     case KEY_F9:
         toggle_local_display();

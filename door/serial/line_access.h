@@ -1,10 +1,11 @@
 // How the serial files reach the hardware: the UART's register offsets and bits,
-// the INT 14h call into a FOSSIL or DigiBoard driver, and a guard that keeps
+// the INT 14h call into a FOSSIL or DigiBoard driver, and the guard that keeps
 // interrupts off around an update the UART handler shares.
 #ifndef TOLVARIN_DOOR_SERIAL_LINE_ACCESS_H
 #define TOLVARIN_DOOR_SERIAL_LINE_ACCESS_H
 
 #include <stdint.h>
+#include "door/common/interrupts_off.h"
 #include "door/session/door_session.h"
 #include "pc/pc.h"
 
@@ -49,19 +50,6 @@ inline Registers driver_call(uint8_t function, uint8_t argument = 0)
 {
     return driver_call_ax(static_cast<uint16_t>((function << 8) | argument));
 }
-
-// Interrupts off for the guard's lifetime, then back as they were: the same
-// code runs on the main line (flag set) and inside the handlers (flag clear).
-class InterruptsOff {
-public:
-    InterruptsOff() : were_on_(interrupts_enabled()) { disable_interrupts(); }
-    ~InterruptsOff() { if (were_on_) enable_interrupts(); }
-    InterruptsOff(const InterruptsOff&) = delete;
-    InterruptsOff& operator=(const InterruptsOff&) = delete;
-
-private:
-    bool were_on_;
-};
 
 // RTS is high unless the receive queue is full: whoever rewrites the modem
 // control register (a line-status check, a control byte from the caller, a

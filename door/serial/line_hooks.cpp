@@ -2,6 +2,7 @@
 
 #include "door/output/local_screen.h"
 #include "door/session/door_session.h"
+#include "door/session/end_session.h"
 #include "door/time/timer_tick.h"
 
 static InterruptHandler previous_ctrl_break_handler = nullptr;
@@ -10,7 +11,7 @@ void ctrl_break_handler(Registers& registers)
 {
     // Ctrl-Break ends the session the orderly way, never the program.
     (void)registers;
-    door.session_ended = 1;
+    end_session_keeping_reason();
 }
 
 void hook_session_vectors()

@@ -3,6 +3,7 @@
 #include "door/input/key_input.h"
 #include "door/serial/line_access.h"
 #include "door/serial/port_driver.h"
+#include "door/session/end_session.h"
 #include "door/time/clock.h"
 #include "door/time/timer_tick.h"
 
@@ -186,8 +187,7 @@ uint16_t carrier_watch()
     if (status & MSR_DCD) return 0;
     if (++timer_state.no_carrier_samples > 9) {
         door.caller_line_lost = 1;
-        door.exit_reason = 1;
-        door.session_ended = 1;
+        end_session(CARRIER_LOST);
         return 1;
     }
     return 0;

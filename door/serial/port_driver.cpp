@@ -5,6 +5,7 @@
 #include "door/serial/line_hooks.h"
 #include "door/serial/modem_control.h"
 #include "door/session/door_session.h"
+#include "door/session/end_session.h"
 #include "door/time/timer_tick.h"
 
 namespace {
@@ -180,7 +181,7 @@ void open_uart(int16_t com_port)
     }
     raise_dtr();
     if (!carrier_present()) {
-        door.session_ended = 1;
+        end_session_keeping_reason();
         door.caller_line_lost = 1;
         door.line_active = 0;
         lower_dtr();
@@ -260,7 +261,7 @@ void send_string_uart(const char* text)
         }
         if (pass == passes && line_status() == NO_CARRIER) {
             door.tx_blocked = 1;
-            door.session_ended = 1;
+            end_session_keeping_reason();
             door.caller_line_lost = 1;
             return;
         }
@@ -271,7 +272,7 @@ void send_string_uart(const char* text)
         while (door.tx_active && !door.display_abort) {
             if (door.keyboard_timed_out) return;
             if (line_status() == NO_CARRIER) {
-                door.session_ended = 1;
+                end_session_keeping_reason();
                 door.caller_line_lost = 1;
                 return;
             }

@@ -6,10 +6,9 @@
 #include "door/serial/modem_control.h"
 #include "door/serial/port_driver.h"
 #include "door/session/door_session.h"
+#include "door/session/end_session.h"
 #include "door/session/session_log.h"
 #include "pc/pc.h"
-
-enum { CARRIER_LOST = 1, KEYBOARD_TIMEOUT = 2, TIME_USED_UP = 4 };
 
 // A caller who stopped typing or ran out of time will not end a pause or
 // start reading again: output held back would keep the node for the drain's
@@ -57,7 +56,7 @@ void close_door()
         // A line that is gone without sending having got stuck is a lost
         // carrier; the sysop then sees the exit line whatever the toggle.
         if (door.tx_blocked == 0) {
-            door.exit_reason = CARRIER_LOST;
+            end_session(CARRIER_LOST);
             door.local_display = 1;
             if (door.offhook_after_carrier_loss == 1) hang_up_off_hook();
         }

@@ -26,6 +26,15 @@ enum MoreChoice : int16_t { NONSTOP = 0, CONTINUE = 1, STOP = 2 };
 
 enum LineStatus : int16_t { CLEAR_TO_SEND = 0, MUST_WAIT = 1, NO_CARRIER = 3 };
 
+// Why the session ended; the values index exit_texts.
+enum ExitReason : uint8_t {
+    CALLER_LEFT = 0,
+    CARRIER_LOST = 1,
+    KEYBOARD_TIMEOUT = 2,
+    SYSOP_REQUEST = 3,
+    TIME_USED_UP = 4,
+};
+
 enum { PROMPT_TEXT_COUNT = 12, EXIT_TEXT_COUNT = 5 };
 
 // Texts of width n take n + 1 bytes.

@@ -3,6 +3,7 @@
 #include "door/dropfile/pcboard_sys.h"
 #include "door/output/output.h"
 #include "door/session/door_session.h"
+#include "door/session/end_session.h"
 #include "door/time/clock.h"
 
 // Drop files may carry any 16-bit minute count; sums and differences are
@@ -49,8 +50,7 @@ void check_time_left()
     int16_t left = minutes_left_now();
     if (image_is_layout_b()) store_image_word(PCBOARD_MINUTES_LEFT_OFFSET, left);
     if (int32_t(door.credit_minutes) + left < 0) {
-        door.session_ended = 1;
-        door.exit_reason = 4;
+        end_session(TIME_USED_UP);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "door/serial/line_access.h"
 #include "door/serial/modem_control.h"
 #include "door/session/door_session.h"
+#include "door/session/end_session.h"
 
 TimerState timer_state;
 
@@ -31,9 +32,8 @@ static void count_idle_second()
     if (door.idle_minutes < door.idle_warn_minute) return;
     if (door.idle_minutes == door.idle_limit_minute) {
         door.keyboard_timed_out = 1;
-        door.exit_reason = 2;
+        end_session(KEYBOARD_TIMEOUT);
         start_beep();
-        door.session_ended = 1;
     } else {
         start_beep();
     }
