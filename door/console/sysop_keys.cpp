@@ -114,9 +114,8 @@ void show_chat_character(uint8_t c)
 
 void set_timer_suspended(uint16_t value)
 {
-    disable_interrupts();
+    InterruptsOff off;
     timer_state.timer_suspended = value;
-    enable_interrupts();
 }
 
 // DOS function 4Bh, load and execute, with no command tail: the caller waits
@@ -194,9 +193,8 @@ void sysop_shell()
     set_local_attribute(attribute);
     if (uart_line_active()) {
         // Whatever the shell's programs did to the UART is undone.
-        disable_interrupts();
+        InterruptsOff off;
         init_uart();
-        enable_interrupts();
     }
     set_timer_suspended(0);
     blank_status();

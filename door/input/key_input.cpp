@@ -1,5 +1,6 @@
 #include "door/input/key_input.h"
 
+#include "door/common/interrupts_off.h"
 #include "door/console/status_lines.h"
 #include "door/console/sysop_keys.h"
 #include "door/serial/port_driver.h"
@@ -122,9 +123,7 @@ void set_inactivity_limits(uint16_t warn_minute, uint16_t disconnect_minute)
 void reset_inactivity()
 {
     // The timer must not see one count cleared and the other not.
-    bool were_enabled = interrupts_enabled();
-    disable_interrupts();
+    InterruptsOff off;
     door.idle_seconds = 0;
     door.idle_minutes = 0;
-    if (were_enabled) enable_interrupts();
 }

@@ -1,5 +1,6 @@
 #include "door/output/local_screen.h"
 
+#include "door/common/interrupts_off.h"
 #include "door/session/door_session.h"
 #include "pc/pc.h"
 
@@ -26,10 +27,8 @@ static InterruptHandler previous_dos_handler = nullptr;
 // never seen half set.
 static void set_window_bottom(uint8_t row)
 {
-    bool were_enabled = interrupts_enabled();
-    disable_interrupts();
+    InterruptsOff off;
     window_bottom = row;
-    if (were_enabled) enable_interrupts();
 }
 
 static void video_call(uint8_t function, Registers& registers)

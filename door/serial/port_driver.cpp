@@ -1,6 +1,7 @@
 #include "door/serial/port_driver.h"
 
 #include "door/input/key_input.h"
+#include "door/serial/com_ports.h"
 #include "door/serial/line_access.h"
 #include "door/serial/line_hooks.h"
 #include "door/serial/modem_control.h"
@@ -26,18 +27,6 @@ enum : uint16_t {
     TX_MASK = 2047,
     TX_LAST_SLOT = 2047,
     TX_CAPACITY = 2047,
-};
-
-struct ComTableRow {
-    uint16_t base;
-    uint8_t vector, mask_bit, eoi;
-};
-
-const ComTableRow com_table[4] = {
-    {0x3F8, 0x0C, 0x10, 0x64},
-    {0x2F8, 0x0B, 0x08, 0x63},
-    {0x3E8, 0x0C, 0x10, 0x64},
-    {0x2E8, 0x0B, 0x08, 0x63},
 };
 
 // What opening found and closing gives back.
@@ -173,11 +162,9 @@ void open_uart(int16_t com_port)
             door.line_active = 0;
             return;
         }
-        const ComTableRow& row = com_table[com_port - 1];
-        door.uart_base = row.base;
-        door.irq_vector = row.vector;
-        door.irq_mask_bit = row.mask_bit;
-        door.eoi_command = row.eoi;
+        const ComPort& port = com_table[com_port - 1];
+        door.uart_base = port.base;
+        (void)use_irq(port.irq);
     }
     raise_dtr();
     if (!carrier_present()) {
@@ -192,17 +179,17 @@ void open_uart(int16_t com_port)
     set_vector(door.irq_vector, uart_interrupt_handler);
     saved_lcr = uart_in(UART_LCR);
     saved_mcr = uart_in(UART_MCR);
-    saved_master_mask = in_byte(0x21);
-    if (irq_on_slave()) saved_slave_mask = in_byte(0xA1);
+    saved_master_mask = in_byte(PIC_MASTER_MASK);
+    if (irq_on_slave()) saved_slave_mask = in_byte(PIC_SLAVE_MASK);
     init_uart();
     if (irq_on_slave()) {
-        out_byte(0xA1, static_cast<uint8_t>(in_byte(0xA1) & ~door.irq_mask_bit));
-        out_byte(0x21, static_cast<uint8_t>(saved_master_mask & ~0x04));
-        out_byte(0xA0, 0x20);
+        out_byte(PIC_SLAVE_MASK, static_cast<uint8_t>(in_byte(PIC_SLAVE_MASK) & ~door.irq_mask_bit));
+        out_byte(PIC_MASTER_MASK, static_cast<uint8_t>(saved_master_mask & ~PIC_CASCADE_BIT));
+        out_byte(PIC_SLAVE_COMMAND, PIC_EOI);
     } else {
-        out_byte(0x21, static_cast<uint8_t>(in_byte(0x21) & ~door.irq_mask_bit));
+        out_byte(PIC_MASTER_MASK, static_cast<uint8_t>(in_byte(PIC_MASTER_MASK) & ~door.irq_mask_bit));
     }
-    out_byte(0x20, 0x20);
+    out_byte(PIC_MASTER_COMMAND, PIC_EOI);
 }
 
 // Leaves interrupts disabled: closing restores the timer vector under the
@@ -222,10 +209,11 @@ void close_uart()
     }
     uint8_t mask = door.irq_mask_bit;
     if (irq_on_slave()) {
-        out_byte(0x21, static_cast<uint8_t>((in_byte(0x21) & ~0x04) | (saved_master_mask & 0x04)));
-        out_byte(0xA1, static_cast<uint8_t>((in_byte(0xA1) & ~mask) | (saved_slave_mask & mask)));
+        out_byte(PIC_MASTER_MASK, static_cast<uint8_t>((in_byte(PIC_MASTER_MASK) & ~PIC_CASCADE_BIT) |
+                                                       (saved_master_mask & PIC_CASCADE_BIT)));
+        out_byte(PIC_SLAVE_MASK, static_cast<uint8_t>((in_byte(PIC_SLAVE_MASK) & ~mask) | (saved_slave_mask & mask)));
     } else {
-        out_byte(0x21, static_cast<uint8_t>((in_byte(0x21) & ~mask) | (saved_master_mask & mask)));
+        out_byte(PIC_MASTER_MASK, static_cast<uint8_t>((in_byte(PIC_MASTER_MASK) & ~mask) | (saved_master_mask & mask)));
     }
     set_vector(door.irq_vector, saved_irq_vector);
 }
@@ -512,10 +500,10 @@ void uart_interrupt_handler(Registers& registers)
     }
     disable_interrupts();
     if (irq_on_slave()) {
-        out_byte(0x20, 0x62);
-        out_byte(0xA0, door.eoi_command);
+        out_byte(PIC_MASTER_COMMAND, PIC_CASCADE_EOI);
+        out_byte(PIC_SLAVE_COMMAND, door.eoi_command);
     } else {
-        out_byte(0x20, door.eoi_command);
+        out_byte(PIC_MASTER_COMMAND, door.eoi_command);
     }
     // Anything still pending must make the IRQ line rise again, or the
     // edge-triggered 8259 would never see it.

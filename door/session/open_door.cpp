@@ -7,6 +7,7 @@
 #include "door/dropfile/text_drop_file.h"
 #include "door/output/local_screen.h"
 #include "door/output/output.h"
+#include "door/serial/com_ports.h"
 #include "door/serial/drivers.h"
 #include "door/serial/port_driver.h"
 #include "door/session/session_log.h"
@@ -196,17 +197,7 @@ DoorOpenError apply_port_option(const char* option_text)
     char irq_text[3];
     text_copy(irq_text, next_field, 2);
     uint16_t irq = static_cast<uint16_t>(parse_decimal(irq_text));
-    if (irq <= 7) {
-        door.irq_vector = static_cast<uint8_t>(irq + 8);
-        door.irq_mask_bit = static_cast<uint8_t>(1u << irq);
-        door.eoi_command = static_cast<uint8_t>(0x60 + irq);
-    } else if (irq <= 15) {
-        door.irq_vector = static_cast<uint8_t>(irq + 0x68);
-        door.irq_mask_bit = static_cast<uint8_t>(1u << (irq - 8));
-        door.eoi_command = static_cast<uint8_t>(0x60 + irq - 8);
-    } else {
-        return port_option_failed(PORT_OPTION_SYNTAX);
-    }
+    if (use_irq(irq) == 0) return port_option_failed(PORT_OPTION_SYNTAX);
     door.port_from_option = 1;
     return DOOR_OPEN_OK;
 }

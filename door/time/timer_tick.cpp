@@ -84,21 +84,17 @@ void timer_tick_handler(Registers& registers)
 
 void install_timer_handler()
 {
-    bool were_enabled = interrupts_enabled();
-    disable_interrupts();
+    InterruptsOff off;
     previous_timer_handler = get_vector(0x08);
     set_vector(0x08, timer_tick_handler);
-    if (were_enabled) enable_interrupts();
 }
 
 void remove_timer_handler()
 {
     if (previous_timer_handler == nullptr) return;
-    bool were_enabled = interrupts_enabled();
-    disable_interrupts();
+    InterruptsOff off;
     set_vector(0x08, previous_timer_handler);
     previous_timer_handler = nullptr;
-    if (were_enabled) enable_interrupts();
 }
 
 static void sound_local_beep()

@@ -8,17 +8,11 @@
 #include "pc/hw/io_bus.h"
 #include "pc/hw/pic.h"
 #include "pc/hw/uart_chip.h"
+#include "pc/hw/uart_registers.h"
 
 namespace pc {
 
 namespace {
-
-struct ComDefault {
-    uint16_t base;
-    int irq;
-};
-
-constexpr ComDefault com_defaults[4] = {{0x3F8, 4}, {0x2F8, 3}, {0x3E8, 4}, {0x2E8, 3}};
 
 struct SerialPort {
     std::unique_ptr<UartChip> chip;
@@ -71,8 +65,8 @@ void install_uarts(const Config& config)
     lined_chips.clear();
     for (int n = 0; n < 4; ++n) {
         const ComPortConfig& com = config.com[n];
-        uint16_t base = com.base ? com.base : com_defaults[n].base;
-        int irq = com.irq >= 0 ? com.irq : com_defaults[n].irq;
+        uint16_t base = com.base ? com.base : uart::com_defaults[n].base;
+        int irq = com.irq >= 0 ? com.irq : uart::com_defaults[n].irq;
         auto chip = std::make_unique<UartChip>(com.uart, com.line, com.paced, com.speed);
         UartChip* uart = chip.get();
         uart->on_irq_change = [irq](bool) { drive_irq(irq); };

@@ -3,21 +3,15 @@
 #include <algorithm>
 #include <limits>
 
+#include "pc/hw/uart_registers.h"
+
 namespace pc {
 
 namespace {
 
 constexpr uint32_t clock_bits_per_second = 115200;   // 1.8432 MHz / 16
 
-enum : uint8_t {
-    IER_RECEIVE = 0x01, IER_TRANSMIT = 0x02, IER_LINE = 0x04, IER_MODEM = 0x08,
-    LCR_DLAB = 0x80,
-    MCR_DTR = 0x01, MCR_RTS = 0x02, MCR_OUT1 = 0x04, MCR_OUT2 = 0x08, MCR_LOOP = 0x10,
-    LSR_DATA_READY = 0x01, LSR_OVERRUN = 0x02, LSR_THR_EMPTY = 0x20, LSR_TX_EMPTY = 0x40,
-    MSR_CTS = 0x10, MSR_DSR = 0x20, MSR_RI = 0x40, MSR_DCD = 0x80,
-    IIR_NONE = 0x01, IIR_MODEM = 0x00, IIR_THR_EMPTY = 0x02, IIR_RECEIVE = 0x04,
-    IIR_LINE = 0x06, IIR_TIMEOUT = 0x0C, IIR_FIFOS_ON = 0xC0,
-};
+using namespace uart;
 
 // A refused character is offered to the line again after this long at the
 // least, so a stalled line does not make the virtual clock crawl.
@@ -72,37 +66,37 @@ uint8_t UartChip::read(uint8_t offset, uint64_t now_us)
     uint8_t value = 0xFF;
     last_access_work_ = false;
     switch (offset & 7) {
-    case 0:
+    case RBR:
         last_access_work_ = !dlab && !state_.rx_fifo.empty();
         value = dlab ? static_cast<uint8_t>(state_.divisor) : read_rbr(now_us);
         break;
-    case 1:
+    case IER:
         value = dlab ? static_cast<uint8_t>(state_.divisor >> 8) : state_.ier;
         break;
-    case 2:
+    case IIR:
         value = state_.iir;
         // Reading the IIR while it reports transmit-empty is what clears
         // that interrupt; the kit's service loop relies on it.
         if ((value & 0x0F) == IIR_THR_EMPTY) state_.thre_pending = false;
         break;
-    case 3:
+    case LCR:
         value = state_.lcr;
         break;
-    case 4:
+    case MCR:
         value = state_.mcr;
         break;
-    case 5:
+    case LSR:
         value = line_status();
         last_access_work_ = state_.lsr_errors != 0;
         state_.lsr_errors = 0;
         break;
-    case 6:
+    case MSR:
         sample_modem_inputs();
         value = state_.msr_inputs | state_.msr_deltas;
         last_access_work_ = state_.msr_deltas != 0;
         state_.msr_deltas = 0;
         break;
-    case 7:
+    case SCRATCH:
         // The plain 8250 has no scratch register: the bus floats.
         value = kind_ == UartKind::uart_8250 ? 0xFF : state_.scratch;
         break;
@@ -116,9 +110,9 @@ void UartChip::write(uint8_t offset, uint8_t value, uint64_t now_us)
     if (paced_) advance(now_us);
     bool dlab = state_.lcr & LCR_DLAB;
     // Only the interrupt enable is rewritten as a matter of routine.
-    last_access_work_ = (offset & 7) != 1 || dlab;
+    last_access_work_ = (offset & 7) != IER || dlab;
     switch (offset & 7) {
-    case 0:
+    case THR:
         if (dlab) {
             state_.divisor = static_cast<uint16_t>((state_.divisor & 0xFF00) | value);
             if (line_ && state_.divisor) line_->set_speed(clock_bits_per_second / state_.divisor);
@@ -126,7 +120,7 @@ void UartChip::write(uint8_t offset, uint8_t value, uint64_t now_us)
             write_thr(value, now_us);
         }
         break;
-    case 1:
+    case IER:
         if (dlab) {
             state_.divisor = static_cast<uint16_t>((state_.divisor & 0x00FF) | (value << 8));
             if (line_ && state_.divisor) line_->set_speed(clock_bits_per_second / state_.divisor);
@@ -139,18 +133,18 @@ void UartChip::write(uint8_t offset, uint8_t value, uint64_t now_us)
             if (armed && state_.tx_fifo.empty()) state_.thre_pending = true;
         }
         break;
-    case 2:
+    case FCR:
         if (kind_ == UartKind::uart_16550a) write_fcr(value);
         break;
-    case 3:
+    case LCR:
         last_access_work_ = state_.lcr != value;
         state_.lcr = value;
         break;
-    case 4:
+    case MCR:
         last_access_work_ = state_.mcr != (value & 0x1F);
         write_mcr(value);
         break;
-    case 7:
+    case SCRATCH:
         state_.scratch = value;
         break;
     default:   // LSR and MSR are read-only

@@ -1,12 +1,7 @@
 // One 8250, 16450 or 16550A UART: its registers, FIFOs, interrupt logic and
 // character timing, with a line back-end plugged into its serial side. The
 // chip knows nothing of the bus or the 8259; pc/hw/uart.cpp wires it to both.
-//
-// Register map (offset from the base address):
-//   0  RBR read / THR write        (DLAB=1: divisor latch low)
-//   1  IER                         (DLAB=1: divisor latch high)
-//   2  IIR read / FCR write        (FCR only on the 16550A)
-//   3  LCR    4  MCR    5  LSR    6  MSR    7  scratch (not on the 8250)
+// Its registers and their bits are named in pc/hw/uart_registers.h.
 #ifndef TOLVARIN_PC_HW_UART_CHIP_H
 #define TOLVARIN_PC_HW_UART_CHIP_H
 

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "pc/hw/io_bus.h"
+#include "pc/hw/uart_registers.h"
 #include "pc/pc.h"
 
 namespace pc {
@@ -47,14 +48,7 @@ private:
 
 enum class Personality { fossil, digi };
 
-// COM1-COM4 where the BIOS finds them, unless the configuration moved them.
-constexpr uint16_t usual_com_bases[DRIVER_PORTS] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
-
-// UART registers and bits the driver uses.
-constexpr uint16_t RBR = 0, THR = 0, IER = 1, FCR = 2, IIR = 2, MCR = 4, LSR = 5, MSR = 6;
-constexpr uint8_t LSR_DATA_READY = 0x01, LSR_THR_EMPTY = 0x20, LSR_SENDER_EMPTY = 0x40;
-constexpr uint8_t MCR_DTR = 0x01, MCR_RTS = 0x02;
-constexpr uint8_t MSR_DCD = 0x80;
+using namespace uart;
 
 // Like a real resident driver, ours drives the UART of its port; it polls it
 // at every entry into the PC instead of taking its interrupt, so the 8259
@@ -153,7 +147,7 @@ bool wait_for(uint32_t limit_ms, Done done)
     return finished;
 }
 
-bool sender_empty(const DriverPort& port) { return (port.read(LSR) & LSR_SENDER_EMPTY) != 0; }
+bool sender_empty(const DriverPort& port) { return (port.read(LSR) & LSR_TX_EMPTY) != 0; }
 
 uint8_t line_status(DriverPort& port)
 {
@@ -311,7 +305,7 @@ void install_int14_drivers(const Config& config)
     state.digi = config.digi;
     if (!config.fossil && !config.digi) return;
     for (size_t n = 0; n < DRIVER_PORTS; ++n) {
-        state.ports[n].base = config.com[n].base ? config.com[n].base : usual_com_bases[n];
+        state.ports[n].base = config.com[n].base ? config.com[n].base : com_defaults[n].base;
         state.ports[n].personality = config.fossil ? Personality::fossil : Personality::digi;
     }
     set_vector(0x14, int14_handler);
