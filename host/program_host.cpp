@@ -32,20 +32,10 @@ bool starts_a_new_screen(const std::string& parameters, uint8_t command)
     return is_first(row) && is_first(column);
 }
 
-void write_all(int descriptor, const std::string& text)
-{
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t put = ::write(descriptor, text.data() + done, text.size() - done);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return;
-        done += static_cast<size_t>(put);
-    }
-}
-
 }  // namespace
 
-ProgramHost::ProgramHost(const SysopSide& side) : output_(side.transcript), watch_terminal_(side.keys_on_stdin)
+ProgramHost::ProgramHost(const SysopSide& side)
+    : output_(side.transcript), transcript_(side.transcript), watch_terminal_(side.keys_on_stdin)
 {
     screen_.set_sysop_side(side.screen_on_stdio, side.screen_on_controlling_terminal);
 }
@@ -120,7 +110,7 @@ void ProgramHost::end_line()
 void ProgramHost::flush()
 {
     if (!door_has_opened_) before_door_ += pending_;
-    if (output_ >= 0) write_all(output_, pending_);   // none: every sysop descriptor reaches a caller
+    transcript_.write(pending_);   // none: every sysop descriptor reaches a caller
     pending_.clear();
 }
 
@@ -128,7 +118,7 @@ void ProgramHost::repeat_report_on_stderr()
 {
     end_line();
     flush();
-    if (output_ == 1 && isatty(1) != 1 && !reaches_a_caller(2) && !same_place(1, 2)) write_all(2, before_door_);
+    if (output_ == 1 && isatty(1) != 1 && !reaches_a_caller(2) && !same_place(1, 2)) SysopOutput(2).write(before_door_);
 }
 
 void ProgramHost::speaker(bool on, uint32_t)

@@ -19,6 +19,7 @@
 
 #include "host/child_program.h"
 #include "host/sysop_descriptors.h"
+#include "host/sysop_output.h"
 #include "host/sysop_screen.h"
 #include "pc/machine.h"
 
@@ -61,6 +62,7 @@ private:
     void watch_screen_keys(std::vector<pollfd>& watched) const;
 
     int output_;
+    SysopOutput transcript_;
     Escape escape_ = Escape::none;
     std::string parameters_;      // of the escape sequence being read
     std::string pending_;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <langinfo.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -70,6 +71,15 @@ std::string last_written_line()
         return line + "\n";
     }
     return {};
+}
+
+// A terminal stopped (Ctrl-S) or one whose reader has stalled would hold
+// the door in the terminal library's write: the screen is drawn only when
+// the terminal takes bytes, and what changed meanwhile is drawn then.
+bool takes_bytes(FILE* output, int milliseconds = 0)
+{
+    pollfd ready{fileno(output), POLLOUT, 0};
+    return poll(&ready, 1, milliseconds) > 0 && (ready.revents & POLLOUT);
 }
 
 }  // namespace
@@ -185,9 +195,11 @@ void SysopScreen::set_up_colours()
 void SysopScreen::close()
 {
     if (!is_open()) return;
-    endwin();
+    // A terminal that takes nothing for a while gets no farewell drawing.
+    bool farewell = takes_bytes(output_, 1000);
+    if (farewell) endwin();
     if (have_saved_modes_) tcsetattr(fileno(output_), TCSANOW, &saved_modes_);
-    if (shown_valid_) {
+    if (shown_valid_ && farewell) {
         std::fputs(last_written_line().c_str(), output_);
         std::fflush(output_);
     }
@@ -243,6 +255,7 @@ void SysopScreen::update()
     if (!is_open() || too_small_) return;
     uint64_t generation = pc::screen_generation();
     if (shown_valid_ && generation == shown_generation_) return;
+    if (!takes_bytes(output_)) return;
     for (int row = 0; row < pc_rows; ++row) {
         for (int column = 0; column < pc_columns; ++column) {
             const pc::Cell& cell = pc::screen_cell(row, column);
@@ -290,7 +303,7 @@ void SysopScreen::keep_up()
 
 void SysopScreen::bell()
 {
-    if (is_open()) beep();
+    if (is_open() && takes_bytes(output_)) beep();
 }
 
 void SysopScreen::suspend()

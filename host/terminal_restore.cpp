@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
 #include <unistd.h>
 
 namespace host {
@@ -36,6 +37,9 @@ void give_terminal_back()
     armed = 0;
     size_t done = 0;
     while (done < restore_length) {
+        // A stopped terminal must not hold the program's end for good.
+        pollfd ready{terminal, POLLOUT, 0};
+        if (poll(&ready, 1, 500) <= 0) break;
         ssize_t put = ::write(terminal, restore + done, restore_length - done);
         if (put <= 0) break;
         done += static_cast<size_t>(put);
