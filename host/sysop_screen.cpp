@@ -122,6 +122,9 @@ bool SysopScreen::open()
 bool SysopScreen::open_on(FILE* output, FILE* input, const char* terminal_type)
 {
     if (is_open()) return true;
+    // A terminal that takes nothing now would hold the door in the first
+    // drawing: the door stays in line mode, which never waits.
+    if (!takes_bytes(output, 1000)) return false;
     saved_locale_ = std::setlocale(LC_CTYPE, nullptr);
     use_utf8_characters();
     have_saved_modes_ = tcgetattr(fileno(output), &saved_modes_) == 0;
