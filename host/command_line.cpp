@@ -29,6 +29,7 @@ bool take_option(const std::string& argument, CommandLine& command_line)
     else if (argument == "--version") command_line.action = CommandLine::SHOW_VERSION;
     else if (argument == "--fossil") return set("TOLVAR_FOSSIL", "1");
     else if (argument == "--digi") return set("TOLVAR_DIGI", "1");
+    else if (value_of(argument, "log", value)) return set("TOLVAR_LOG", value);
     else if (value_of(argument, "screen", value)) {
         if (value != "tty" && value != "none") command_line.error = argument + ": the screen is tty or none";
         return set("TOLVAR_SCREEN", value);
@@ -104,8 +105,10 @@ std::string help_text()
            "  connect:HOST:PORT, fd:N (a descriptor the BBS hands over), stdio,\n"
            "  serial:DEVICE; then options after commas: telnet or raw (telnet for\n"
            "  listen, connect and fd:N on a TCP socket, raw otherwise), speed=N or\n"
-           "  speed=max (unpaced, the default but for serial:), uart=16550a|16450|8250.\n"
+           "  speed=max (unpaced, the default but for serial:), uart=16550a|16450|8250,\n"
+           "  charset=cp437|utf8 (utf8: the caller's terminal is UTF-8; sockets, stdio).\n"
            "COMSPEC, else SHELL: the command interpreter of the sysop's shell (F5).\n"
+           "TOLVAR_LOG=FILE (--log=FILE): the session log, one line per event, appended.\n"
            "\n"
            "Files: the drop file, the catalogue and the texts it names are host paths,\n"
            "absolute or relative to the current directory, matched in any case (the\n"

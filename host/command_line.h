@@ -4,6 +4,7 @@
 //   --fossil, --digi              TOLVAR_FOSSIL=1, TOLVAR_DIGI=1
 //   --drive-X=DIR                 TOLVAR_DRIVE_X
 //   --screen=tty|none             TOLVAR_SCREEN
+//   --log=FILE                    TOLVAR_LOG
 // and --help, --version. "--" ends the options. Everything after them is the
 // door's own command line, handed on exactly as it stands.
 #ifndef TOLVARIN_HOST_COMMAND_LINE_H

@@ -1,5 +1,7 @@
 #include "host/cp437.h"
 
+#include <map>
+
 namespace host {
 namespace {
 
@@ -61,5 +63,48 @@ void append_utf8(std::string& out, char32_t c)
 }
 
 void append_cp437_as_utf8(std::string& out, uint8_t byte) { append_utf8(out, cp437_glyph(byte)); }
+
+std::optional<uint8_t> cp437_byte_of(char32_t character)
+{
+    static const std::map<char32_t, uint8_t> bytes = [] {
+        std::map<char32_t, uint8_t> table;
+        for (int byte = 0x80; byte <= 0xFF; ++byte) {
+            table.emplace(cp437_glyph(static_cast<uint8_t>(byte)), static_cast<uint8_t>(byte));
+        }
+        return table;
+    }();
+    auto found = bytes.find(character);
+    if (found == bytes.end()) return std::nullopt;
+    return found->second;
+}
+
+void Utf8Reader::take(uint8_t byte, std::u32string& out)
+{
+    if ((byte & 0xC0) == 0x80) {
+        if (continuations_ == 0) {
+            out += replacement_character;
+            return;
+        }
+        partial_ = partial_ << 6 | (byte & 0x3F);
+        if (--continuations_ == 0) out += partial_;
+        return;
+    }
+    if (continuations_ > 0) out += replacement_character;
+    continuations_ = 0;
+    if (byte < 0x80) {
+        out += byte;
+    } else if ((byte & 0xE0) == 0xC0) {
+        partial_ = byte & 0x1F;
+        continuations_ = 1;
+    } else if ((byte & 0xF0) == 0xE0) {
+        partial_ = byte & 0x0F;
+        continuations_ = 2;
+    } else if ((byte & 0xF8) == 0xF0) {
+        partial_ = byte & 0x07;
+        continuations_ = 3;
+    } else {
+        out += replacement_character;
+    }
+}
 
 }  // namespace host

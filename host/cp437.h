@@ -3,6 +3,7 @@
 #define TOLVARIN_HOST_CP437_H
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace host {
@@ -13,6 +14,22 @@ char32_t cp437_glyph(uint8_t byte);
 // That glyph as UTF-8, appended to `out`.
 void append_utf8(std::string& out, char32_t code_point);
 void append_cp437_as_utf8(std::string& out, uint8_t byte);
+// The byte 0x80-0xFF whose glyph is `character`, if code page 437 has one.
+std::optional<uint8_t> cp437_byte_of(char32_t character);
+
+// UTF-8 put together byte by byte, also across reads. A byte that cannot
+// stand where it stands, and a character cut short by it, come out as
+// U+FFFD.
+constexpr char32_t replacement_character = 0xFFFD;
+
+class Utf8Reader {
+public:
+    void take(uint8_t byte, std::u32string& out);
+
+private:
+    char32_t partial_ = 0;
+    int continuations_ = 0;   // bytes the character begun still needs
+};
 
 }  // namespace host
 

@@ -46,22 +46,6 @@ std::optional<uint8_t> scan_code_of(char32_t character)
 
 uint16_t word(uint8_t scan, uint8_t character) { return static_cast<uint16_t>(scan << 8 | character); }
 
-// Typed characters outside ASCII come back as their code-page-437 byte, with
-// no scan code, as the PC gives characters entered by their number.
-std::optional<uint8_t> cp437_byte_of(char32_t character)
-{
-    static const std::map<char32_t, uint8_t> bytes = [] {
-        std::map<char32_t, uint8_t> table;
-        for (int byte = 0x80; byte <= 0xFF; ++byte) {
-            table.emplace(cp437_glyph(static_cast<uint8_t>(byte)), static_cast<uint8_t>(byte));
-        }
-        return table;
-    }();
-    auto found = bytes.find(character);
-    if (found == bytes.end()) return std::nullopt;
-    return found->second;
-}
-
 }  // namespace
 
 std::optional<uint16_t> key_word_of_character(char32_t character)
@@ -182,28 +166,12 @@ void KeyDecoder::pause(std::vector<uint16_t>& out)
 
 void KeyDecoder::take_bytes(const uint8_t* bytes, size_t count, std::vector<uint16_t>& out)
 {
-    for (size_t i = 0; i < count; ++i) {
-        uint8_t byte = bytes[i];
-        if (continuations_ > 0 && (byte & 0xC0) == 0x80) {
-            partial_ = partial_ << 6 | (byte & 0x3F);
-            if (--continuations_ == 0) take(partial_, false, out);
-            continue;
-        }
-        continuations_ = 0;   // a character cut short is dropped
-        if (byte < 0x80) {
-            take(byte, false, out);
-        } else if ((byte & 0xE0) == 0xC0) {
-            partial_ = byte & 0x1F;
-            continuations_ = 1;
-        } else if ((byte & 0xF0) == 0xE0) {
-            partial_ = byte & 0x0F;
-            continuations_ = 2;
-        } else if ((byte & 0xF8) == 0xF0) {
-            partial_ = byte & 0x07;
-            continuations_ = 3;
-        }
+    std::u32string characters;
+    for (size_t i = 0; i < count; ++i) utf8_.take(bytes[i], characters);
+    for (char32_t character : characters) {
+        if (character != replacement_character) take(character, false, out);
     }
-    continuations_ = 0;
+    utf8_ = Utf8Reader{};   // a character cut short is dropped
     pause(out);
 }
 

@@ -16,6 +16,8 @@
 #include <optional>
 #include <vector>
 
+#include "host/cp437.h"
+
 namespace host {
 
 // What the BIOS stores for Ctrl-Break: the host turns it into the PC's break.
@@ -47,8 +49,7 @@ public:
 private:
     enum class State { plain, after_escape, control_sequence, single_shift };
     State state_ = State::plain;
-    char32_t partial_ = 0;     // a UTF-8 character begun
-    int continuations_ = 0;    // bytes it still needs
+    Utf8Reader utf8_;
 };
 
 // Key words into the PC's keyboard; the Ctrl-Break word becomes the PC's

@@ -58,6 +58,8 @@ std::string parse_option(const std::string& option, LineConfig& line)
     } else if (option == "uart=16550a") line.uart = pc::UartKind::uart_16550a;
     else if (option == "uart=16450") line.uart = pc::UartKind::uart_16450;
     else if (option == "uart=8250") line.uart = pc::UartKind::uart_8250;
+    else if (option == "charset=cp437") line.utf8 = false;
+    else if (option == "charset=utf8") line.utf8 = true;
     else return "unknown option \"" + option + "\"";
     return "";
 }
@@ -210,6 +212,10 @@ std::string parse_line_config(const std::string& text, LineConfig& line)
         error = parse_option(text.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1), line);
         at = next;
     }
+    // The device line hands the UART's bytes straight to the port; a UTF-8
+    // terminal there would need the same conversion in its driver.
+    if (error.empty() && line.utf8 && line.kind == LineConfig::SERIAL)
+        error = "charset=utf8 is for socket and stdio lines";
     return error;
 }
 
@@ -238,7 +244,7 @@ std::string open_line_config(const LineConfig& line, pc::ComPortConfig& port)
         note_caller_descriptor(0);
         note_caller_descriptor(1);
         make_terminal_raw(0);
-        port.line = std::make_shared<StreamLine>(0, 1, line.telnet, false);
+        port.line = std::make_shared<StreamLine>(0, 1, line.telnet, false, line.utf8);
         return "";
     case LineConfig::SERIAL: {
         auto device = line.fd >= 0 ? SerialDeviceLine::adopt(line.fd, line.device, error)
@@ -250,7 +256,7 @@ std::string open_line_config(const LineConfig& line, pc::ComPortConfig& port)
     if (!error.empty()) return error;
     note_caller_descriptor(fd);
     tune_socket(fd);
-    port.line = std::make_shared<StreamLine>(fd, fd, telnet, true);
+    port.line = std::make_shared<StreamLine>(fd, fd, telnet, true, line.utf8);
     return "";
 }
 

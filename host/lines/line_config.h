@@ -6,7 +6,9 @@
 //   serial:DEVICE           a real serial port with its modem lines
 // Options after commas: telnet | raw (telnet is the default for listen,
 // connect and a handed-over TCP socket; raw for pipes and terminals), speed=N | speed=max (max, unpaced, is the default except for
-// serial devices, which run at their divisor's speed), uart=16550a | 16450 | 8250.
+// serial devices, which run at their divisor's speed), uart=16550a | 16450 | 8250,
+// charset=cp437 | utf8 (cp437 is the default, as BBS terminals expect; utf8
+// for sockets and stdio).
 #ifndef TOLVARIN_HOST_LINES_LINE_CONFIG_H
 #define TOLVARIN_HOST_LINES_LINE_CONFIG_H
 
@@ -24,6 +26,7 @@ struct LineConfig {
     int fd = -1;             // FD, and SERIAL on a device the BBS left open
     std::string device;
     bool telnet = false;
+    bool utf8 = false;       // charset=utf8: the caller's terminal is UTF-8, not code page 437
     bool telnet_chosen = false;   // telnet or raw was given, not left to the default
     bool paced = false;
     uint32_t speed = 115200;

@@ -56,10 +56,11 @@ void flush_live_lines()
 
 }  // namespace
 
-StreamLine::StreamLine(int input_fd, int output_fd, bool telnet, bool close_on_hangup)
+StreamLine::StreamLine(int input_fd, int output_fd, bool telnet, bool close_on_hangup, bool utf8)
     : input_fd_(input_fd), output_fd_(output_fd), close_on_hangup_(close_on_hangup),
       socket_(is_socket(output_fd))
 {
+    if (utf8) utf8_ = std::make_unique<Utf8Caller>();
     live_lines().push_back(this);
     static std::once_flag registered;
     std::call_once(registered, [] { std::atexit(flush_live_lines); });
@@ -148,8 +149,16 @@ void StreamLine::read_some()
         hang_up();
         return;
     }
-    if (telnet_) telnet_->from_wire(bytes, static_cast<size_t>(n), incoming_, outgoing_);
-    else incoming_.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(n));
+    if (!telnet_ && !utf8_) {
+        incoming_.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(n));
+        return;
+    }
+    std::string data;
+    if (telnet_) telnet_->from_wire(bytes, static_cast<size_t>(n), data, outgoing_);
+    else data.assign(reinterpret_cast<const char*>(bytes), static_cast<size_t>(n));
+    // The charset is the caller's text, inside telnet's framing.
+    if (utf8_) utf8_->from_caller(reinterpret_cast<const uint8_t*>(data.data()), data.size(), incoming_);
+    else incoming_ += data;
 }
 
 size_t StreamLine::transmit(const uint8_t* bytes, size_t count)
@@ -162,14 +171,28 @@ size_t StreamLine::transmit(const uint8_t* bytes, size_t count)
     }
     // Taken while there is room: encoding adds at most a few bytes to each.
     size_t taken = 0;
-    if (telnet_) {
-        while (taken < count && clear_to_send()) telnet_->to_wire(bytes + taken++, 1, outgoing_);
+    if (telnet_ || utf8_) {
+        while (taken < count && clear_to_send()) put_on_wire(bytes[taken++]);
     } else {
         taken = std::min(count, unsent_limit - unsent_bytes());
         outgoing_.append(reinterpret_cast<const char*>(bytes), taken);
     }
     if (unsent_bytes() >= write_batch) flush();
     return taken;
+}
+
+void StreamLine::put_on_wire(uint8_t byte)
+{
+    std::string text;
+    const uint8_t* data = &byte;
+    size_t size = 1;
+    if (utf8_) {
+        utf8_->to_caller(&byte, 1, text);
+        data = reinterpret_cast<const uint8_t*>(text.data());
+        size = text.size();
+    }
+    if (telnet_) telnet_->to_wire(data, size, outgoing_);
+    else outgoing_.append(reinterpret_cast<const char*>(data), size);
 }
 
 void StreamLine::flush()

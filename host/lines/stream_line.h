@@ -11,6 +11,7 @@
 #include <string>
 
 #include "host/lines/telnet_filter.h"
+#include "host/lines/utf8_caller.h"
 #include "pc/hw/line_backend.h"
 
 namespace host {
@@ -25,7 +26,8 @@ public:
 
     // Takes ownership of the descriptors (one for a socket). `close_on_hangup`
     // is false for standard input and output, which stay open for the program.
-    StreamLine(int input_fd, int output_fd, bool telnet, bool close_on_hangup);
+    // `utf8`: the caller's terminal takes and sends UTF-8.
+    StreamLine(int input_fd, int output_fd, bool telnet, bool close_on_hangup, bool utf8 = false);
     ~StreamLine() override;
 
     bool may_have_news() override;
@@ -49,6 +51,8 @@ public:
 
 private:
     void read_some();
+    // One byte of the door's, in the caller's charset and telnet's framing.
+    void put_on_wire(uint8_t byte);
     size_t room_to_read() const;
     void hang_up();
 
@@ -56,6 +60,7 @@ private:
     bool close_on_hangup_;
     bool socket_;
     std::unique_ptr<TelnetFilter> telnet_;
+    std::unique_ptr<Utf8Caller> utf8_;
     std::string incoming_;      // the caller's bytes, telnet removed
     size_t incoming_taken_ = 0;
     std::string outgoing_;      // wire bytes not yet written

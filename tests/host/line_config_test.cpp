@@ -49,9 +49,23 @@ TEST(LineConfig, ParsesEachLineWithItsDefaultsAndOptions)
 TEST(LineConfig, RejectsWhatItCannotUse)
 {
     for (const char* text : {"", "listen:", "listen:99999", "listen:x", "connect:2323", "fd:", "fd:-1",
-                             "serial:", "modem:1", "stdio,fast", "stdio,speed=0", "stdio,uart=16550"}) {
+                             "serial:", "modem:1", "stdio,fast", "stdio,speed=0", "stdio,uart=16550",
+                             "stdio,charset=latin1", "serial:/dev/ttyS0,charset=utf8"}) {
         host::LineConfig line;
         EXPECT_NE(host::parse_line_config(text, line), "") << text;
+    }
+}
+
+TEST(LineConfig, CharsetIsCodePage437UnlessTheLineSaysUtf8)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"stdio", false}, {"stdio,charset=utf8", true}, {"listen:23,charset=utf8,raw", true},
+        {"fd:3,charset=utf8,charset=cp437", false}, {"serial:/dev/ttyS0,charset=cp437", false},
+    };
+    for (const auto& [text, utf8] : cases) {
+        host::LineConfig line;
+        ASSERT_EQ(host::parse_line_config(text, line), "") << text;
+        EXPECT_EQ(line.utf8, utf8) << text;
     }
 }
 
