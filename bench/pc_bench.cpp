@@ -16,7 +16,7 @@ constexpr uint64_t second_us = 1000000;
 constexpr uint16_t key_word = 0x1C0D;
 
 unsigned long ticks = 0;
-InterruptHandler bios_tick = nullptr;
+InterruptVector bios_tick;
 
 void count_tick(Registers& r)
 {
@@ -46,7 +46,7 @@ void boot_with_key_after(bool virtual_clock, uint64_t wait_us, std::shared_ptr<p
     pc::boot(config);
     ticks = 0;
     bios_tick = get_vector(0x08);
-    set_vector(0x08, count_tick);
+    set_vector(0x08, count_tick, InterruptKind::HARDWARE);
     pc::at_time(pc::now_us() + wait_us, [] { pc::push_key(key_word); });
 }
 

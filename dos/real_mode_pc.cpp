@@ -50,7 +50,7 @@ void (*const entries[SLOT_COUNT])() = {vector_entry_0, vector_entry_1, vector_en
 struct VectorSlot {
     InterruptHandler handler;
     uint8_t vector;
-    bool hardware;
+    InterruptKind kind;
 };
 VectorSlot slots[SLOT_COUNT];
 
@@ -58,21 +58,6 @@ uint16_t entry_offset(int slot)
 {
     return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(entries[slot]));
 }
-
-// Another program's handler is handed to the kit as its far address in a
-// handler's clothes: the program's own code lies below 64 KiB, so a non-zero
-// high word tells the two apart.
-InterruptHandler as_handler(uint32_t far)
-{
-    return reinterpret_cast<InterruptHandler>(static_cast<uintptr_t>(far));
-}
-
-uint32_t as_far(InterruptHandler handler)
-{
-    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handler));
-}
-
-bool is_far(InterruptHandler handler) { return (as_far(handler) >> 16) != 0; }
 
 uint32_t read_vector(uint8_t number)
 {
@@ -117,11 +102,6 @@ int slot_for(uint8_t number)
         if (slots[i].handler == nullptr) return i;
     }
     return -1;
-}
-
-bool is_irq_vector(uint8_t number)
-{
-    return (number >= 0x08 && number <= 0x0F) || (number >= 0x70 && number <= 0x77);
 }
 
 void release_slot(uint8_t number)
@@ -179,7 +159,7 @@ extern "C" void dos_interrupt_entry(uint32_t slot_number, CpuFrame* frame)
     const VectorSlot& slot = slots[slot_number];
     if (slot.handler == nullptr) return;
     Registers registers;
-    if (slot.hardware) {
+    if (slot.kind == InterruptKind::HARDWARE) {
         slot.handler(registers);
         return;
     }
@@ -210,18 +190,18 @@ uint8_t far_read_byte(FarPointer at, uint16_t index)
     return peek_byte(segment_of(at), static_cast<uint16_t>(offset_of(at) + index));
 }
 
-InterruptHandler get_vector(uint8_t number)
+InterruptVector get_vector(uint8_t number)
 {
     uint32_t far = read_vector(number);
     int slot = slot_of_entry(far);
-    if (slot >= 0) return slots[slot].handler;
-    return as_handler(far);
+    if (slot >= 0) return InterruptVector{slots[slot].handler, slots[slot].kind, 0};
+    return InterruptVector{nullptr, InterruptKind::SOFTWARE, far};
 }
 
-void set_vector(uint8_t number, InterruptHandler handler)
+void set_vector(uint8_t number, const InterruptVector& vector)
 {
-    if (handler == nullptr || is_far(handler)) {
-        write_vector(number, as_far(handler));
+    if (vector.handler == nullptr) {
+        write_vector(number, vector.far_address);
         release_slot(number);
         return;
     }
@@ -229,17 +209,22 @@ void set_vector(uint8_t number, InterruptHandler handler)
     if (slot < 0) return;   // more hooks than entries: the vector stays as it was
     // The slot is complete before the vector table names it.
     slots[slot].vector = number;
-    slots[slot].hardware = is_irq_vector(number);
-    slots[slot].handler = handler;
+    slots[slot].kind = vector.kind;
+    slots[slot].handler = vector.handler;
     write_vector(number, far_address(code_segment(), entry_offset(slot)));
 }
 
-void chain_to(InterruptHandler previous, Registers& registers)
+void set_vector(uint8_t number, InterruptHandler handler, InterruptKind kind)
 {
-    if (is_far(previous)) {
-        call_far(as_far(previous), registers);
-    } else if (previous != nullptr) {
-        previous(registers);
+    set_vector(number, InterruptVector{handler, kind, 0});
+}
+
+void chain_to(const InterruptVector& previous, Registers& registers)
+{
+    if (previous.handler != nullptr) {
+        previous.handler(registers);
+    } else if (previous.far_address != 0) {
+        call_far(previous.far_address, registers);
     }
 }
 

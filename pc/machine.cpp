@@ -37,8 +37,8 @@ void slave_irq_default(Registers&)
 
 void install_irq_defaults()
 {
-    for (uint8_t vector = 0x09; vector <= 0x0F; ++vector) set_vector(vector, master_irq_default);
-    for (uint8_t vector = 0x70; vector <= 0x77; ++vector) set_vector(vector, slave_irq_default);
+    for (uint8_t vector = 0x09; vector <= 0x0F; ++vector) set_vector(vector, master_irq_default, InterruptKind::HARDWARE);
+    for (uint8_t vector = 0x70; vector <= 0x77; ++vector) set_vector(vector, slave_irq_default, InterruptKind::HARDWARE);
 }
 
 }  // namespace

@@ -74,6 +74,23 @@ struct Registers {
 // registers) and hardware interrupts (which get a scratch register set).
 typedef void (*InterruptHandler)(Registers& registers);
 
+// Which of the two a handler serves, said when it is installed: a hardware
+// interrupt must leave the interrupted code's registers and flags alone, a
+// software interrupt answers its caller in them.
+enum class InterruptKind : uint8_t { SOFTWARE, HARDWARE };
+
+// What a vector holds, as a hook keeps "the previous handler" to pass calls
+// on to and to put back: one of the program's handlers or, on DOS, another
+// program's, known only by its far address (segment in the high word).
+struct InterruptVector {
+    InterruptHandler handler = nullptr;
+    InterruptKind kind = InterruptKind::SOFTWARE;
+    uint32_t far_address = 0;
+
+    bool is_empty() const { return handler == nullptr && far_address == 0; }
+    bool operator==(const InterruptVector&) const = default;
+};
+
 // Port I/O.
 uint8_t in_byte(uint16_t port);
 void out_byte(uint16_t port, uint8_t value);
@@ -84,12 +101,14 @@ void disable_interrupts();
 void enable_interrupts();
 bool interrupts_enabled();
 
-// The vector table.
-InterruptHandler get_vector(uint8_t number);
-void set_vector(uint8_t number, InterruptHandler handler);
+// The vector table: get_vector and set_vector with what it gave put a vector
+// back as it was; set_vector with a handler installs one of the program's.
+InterruptVector get_vector(uint8_t number);
+void set_vector(uint8_t number, const InterruptVector& vector);
+void set_vector(uint8_t number, InterruptHandler handler, InterruptKind kind);
 // A hook passes a call on to the handler it replaced, as a far jump or a
-// pushf/call far would.
-void chain_to(InterruptHandler previous, Registers& registers);
+// pushf/call far would. An empty vector takes no call.
+void chain_to(const InterruptVector& previous, Registers& registers);
 
 // A software interrupt (INT n), dispatched through the vector table so that
 // every hook installed on it sees the call.

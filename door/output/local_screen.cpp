@@ -20,8 +20,8 @@ static uint8_t window_bottom = caller_window_bottom;
 // row again after each line, and only a new row means a new line.
 static uint8_t remembered_row = 0;
 
-static InterruptHandler previous_video_handler = nullptr;
-static InterruptHandler previous_dos_handler = nullptr;
+static InterruptVector previous_video_handler;
+static InterruptVector previous_dos_handler;
 
 // A guard may read the bottom row between any two instructions, so it is
 // never seen half set.
@@ -284,16 +284,16 @@ void install_screen_guards()
     window_bottom = caller_window_bottom;
     remembered_row = 0;
     previous_video_handler = get_vector(0x10);
-    set_vector(0x10, video_guard);
+    set_vector(0x10, video_guard, InterruptKind::SOFTWARE);
     previous_dos_handler = get_vector(0x21);
-    set_vector(0x21, dos_guard);
+    set_vector(0x21, dos_guard, InterruptKind::SOFTWARE);
 }
 
 void remove_screen_guards()
 {
-    if (previous_video_handler == nullptr) return;
+    if (previous_video_handler.is_empty()) return;
     set_vector(0x10, previous_video_handler);
     set_vector(0x21, previous_dos_handler);
-    previous_video_handler = nullptr;
-    previous_dos_handler = nullptr;
+    previous_video_handler = InterruptVector{};
+    previous_dos_handler = InterruptVector{};
 }

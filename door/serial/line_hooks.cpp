@@ -5,7 +5,7 @@
 #include "door/session/end_session.h"
 #include "door/time/timer_tick.h"
 
-static InterruptHandler previous_ctrl_break_handler = nullptr;
+static InterruptVector previous_ctrl_break_handler;
 
 void ctrl_break_handler(Registers& registers)
 {
@@ -19,7 +19,7 @@ void hook_session_vectors()
     install_timer_handler();
     if (door.status_line_off == 0) install_screen_guards();
     previous_ctrl_break_handler = get_vector(0x23);
-    set_vector(0x23, ctrl_break_handler);
+    set_vector(0x23, ctrl_break_handler, InterruptKind::SOFTWARE);
     door.vectors_hooked = 1;
 }
 

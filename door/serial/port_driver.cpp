@@ -30,7 +30,7 @@ enum : uint16_t {
 };
 
 // What opening found and closing gives back.
-InterruptHandler saved_irq_vector = nullptr;
+InterruptVector saved_irq_vector;
 uint8_t saved_lcr = 0;
 uint8_t saved_mcr = 0;
 uint8_t saved_master_mask = 0;
@@ -176,7 +176,7 @@ void open_uart(int16_t com_port)
     }
     door.line_active = 1;
     saved_irq_vector = get_vector(door.irq_vector);
-    set_vector(door.irq_vector, uart_interrupt_handler);
+    set_vector(door.irq_vector, uart_interrupt_handler, InterruptKind::HARDWARE);
     saved_lcr = uart_in(UART_LCR);
     saved_mcr = uart_in(UART_MCR);
     saved_master_mask = in_byte(PIC_MASTER_MASK);

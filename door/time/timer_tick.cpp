@@ -7,7 +7,7 @@
 
 TimerState timer_state;
 
-static InterruptHandler previous_timer_handler = nullptr;
+static InterruptVector previous_timer_handler;
 
 // A timer second is 19 ticks and a timer minute 59 of those seconds: close
 // enough to real time for a watch that only needs to be fair to the caller.
@@ -79,22 +79,22 @@ void timer_tick_handler(Registers& registers)
         timer_state.timer_suspended = 0;
     }
     enable_interrupts();
-    if (previous_timer_handler != nullptr) chain_to(previous_timer_handler, registers);
+    chain_to(previous_timer_handler, registers);
 }
 
 void install_timer_handler()
 {
     InterruptsOff off;
     previous_timer_handler = get_vector(0x08);
-    set_vector(0x08, timer_tick_handler);
+    set_vector(0x08, timer_tick_handler, InterruptKind::HARDWARE);
 }
 
 void remove_timer_handler()
 {
-    if (previous_timer_handler == nullptr) return;
+    if (previous_timer_handler.is_empty()) return;
     InterruptsOff off;
     set_vector(0x08, previous_timer_handler);
-    previous_timer_handler = nullptr;
+    previous_timer_handler = InterruptVector{};
 }
 
 static void sound_local_beep()

@@ -16,7 +16,7 @@ std::deque<uint16_t> keys;
 void install()
 {
     keys.clear();
-    set_vector(vector, handler);
+    set_vector(vector, handler, InterruptKind::SOFTWARE);
 }
 
 void handler(Registers& r)

@@ -20,7 +20,7 @@ void install()
     uint64_t seconds = static_cast<uint64_t>(now.hour * 3600 + now.minute * 60 + now.second);
     tick_count = static_cast<uint32_t>(seconds * pit::input_hertz / pit::channel0_count);
     hooked = false;
-    set_vector(vector, handler);
+    set_vector(vector, handler, InterruptKind::HARDWARE);
 }
 
 void vector_changed(InterruptHandler new_handler)

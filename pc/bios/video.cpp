@@ -106,7 +106,7 @@ void write_cells(uint8_t character, uint8_t attribute, int count)
 void install()
 {
     screen = Screen{};
-    set_vector(vector, handler);
+    set_vector(vector, handler, InterruptKind::SOFTWARE);
 }
 
 void handler(Registers& r)

@@ -101,8 +101,8 @@ void end_on_ctrl_break(Registers&)
 void install()
 {
     last_exit_code = 0;
-    set_vector(vector, handler);
-    set_vector(ctrl_break_vector, end_on_ctrl_break);
+    set_vector(vector, handler, InterruptKind::SOFTWARE);
+    set_vector(ctrl_break_vector, end_on_ctrl_break, InterruptKind::SOFTWARE);
 }
 
 void console_output(uint8_t byte)

@@ -15,7 +15,7 @@ constexpr uint8_t ctrl_break_vector = 0x23;
 
 struct Cpu {
     bool interrupt_flag = true;
-    InterruptHandler vectors[256] = {};
+    InterruptVector vectors[256] = {};
     uint64_t entries = 0;
     uint64_t deliveries[256] = {};
 };
@@ -31,7 +31,7 @@ void deliver_pending_interrupts()
         ++state.deliveries[vector];
         Registers scratch;
         state.interrupt_flag = false;
-        state.vectors[vector](scratch);
+        state.vectors[vector].handler(scratch);
         state.interrupt_flag = true;
     }
 }
@@ -48,7 +48,7 @@ void run_clock_and_devices()
 void reset()
 {
     state = Cpu{};
-    for (InterruptHandler& vector : state.vectors) vector = iret;
+    for (InterruptVector& vector : state.vectors) vector = InterruptVector{iret, InterruptKind::SOFTWARE, 0};
     ctrl_break_posted = false;
 }
 
@@ -61,7 +61,7 @@ void enter()
     // A plain load first: the exchange is a locked bus cycle, dear at every entry.
     if (ctrl_break_posted.load(std::memory_order_relaxed) && ctrl_break_posted.exchange(false)) {
         Registers registers;
-        state.vectors[ctrl_break_vector](registers);
+        state.vectors[ctrl_break_vector].handler(registers);
     }
     deliver_pending_interrupts();
 }
@@ -129,27 +129,34 @@ uint8_t far_read_byte(FarPointer at, uint16_t index)
     return static_cast<const uint8_t*>(pc::cpu::host_address(at))[index];
 }
 
-InterruptHandler get_vector(uint8_t number)
+InterruptVector get_vector(uint8_t number)
 {
     pc::cpu::enter();
     return pc::cpu::state.vectors[number];
 }
 
-void set_vector(uint8_t number, InterruptHandler handler)
+void set_vector(uint8_t number, const InterruptVector& vector)
 {
     pc::cpu::enter();
-    pc::cpu::state.vectors[number] = handler ? handler : pc::cpu::iret;
-    if (number == pc::bios_timer::vector) pc::bios_timer::vector_changed(pc::cpu::state.vectors[number]);
+    InterruptVector& entry = pc::cpu::state.vectors[number];
+    entry = vector;
+    if (entry.handler == nullptr) entry = InterruptVector{pc::cpu::iret, InterruptKind::SOFTWARE, 0};
+    if (number == pc::bios_timer::vector) pc::bios_timer::vector_changed(entry.handler);
 }
 
-void chain_to(InterruptHandler previous, Registers& registers)
+void set_vector(uint8_t number, InterruptHandler handler, InterruptKind kind)
+{
+    set_vector(number, InterruptVector{handler, kind, 0});
+}
+
+void chain_to(const InterruptVector& previous, Registers& registers)
 {
     pc::cpu::enter();
-    if (previous) previous(registers);
+    if (previous.handler) previous.handler(registers);
 }
 
 void interrupt(uint8_t number, Registers& registers)
 {
     pc::cpu::enter();
-    pc::cpu::state.vectors[number](registers);
+    pc::cpu::state.vectors[number].handler(registers);
 }

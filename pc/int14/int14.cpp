@@ -308,7 +308,7 @@ void install_int14_drivers(const Config& config)
         state.ports[n].base = config.com[n].base ? config.com[n].base : com_defaults[n].base;
         state.ports[n].personality = config.fossil ? Personality::fossil : Personality::digi;
     }
-    set_vector(0x14, int14_handler);
+    set_vector(0x14, int14_handler, InterruptKind::SOFTWARE);
     bus::on_entry(pump_engaged_ports);
 }
 

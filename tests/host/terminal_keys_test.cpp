@@ -139,7 +139,7 @@ void count_break(Registers&) { ++breaks; }
 TEST(TerminalKeys, CtrlCIsTheCtrlBreakOfThePcNotAKey)
 {
     PipeTerminal terminal;
-    set_vector(0x23, count_break);
+    set_vector(0x23, count_break, InterruptKind::SOFTWARE);
     terminal.type("\x03");
     EXPECT_TRUE(PipeTerminal::key_words().empty());   // entering the PC also delivers the break
     EXPECT_EQ(breaks, 1);

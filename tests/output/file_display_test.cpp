@@ -273,7 +273,7 @@ TEST(ShowFileFossil, TheDriversCtrlKReportStopsTheDisplayAndItsTransmitter)
 {
     VirtualPc pc;
     open_local_session();
-    set_vector(0x14, reporting_fossil);
+    set_vector(0x14, reporting_fossil, InterruptKind::SOFTWARE);
     door.local_mode = 0;
     door.use_fossil = 1;
     door.line_active = 1;

@@ -248,7 +248,7 @@ TEST(LocalScreen, ClearingTheWholeScreenBlanksTheStatusRowsAndAsksForARedraw)
 TEST(LocalScreen, ClosingTheLineGivesTheVectorsBack)
 {
     VirtualPc pc;
-    InterruptHandler video = get_vector(0x10), dos = get_vector(0x21), ctrl_break = get_vector(0x23);
+    InterruptVector video = get_vector(0x10), dos = get_vector(0x21), ctrl_break = get_vector(0x23);
     open_local_session();
     EXPECT_NE(get_vector(0x10), video);
     EXPECT_NE(get_vector(0x21), dos);
@@ -264,7 +264,7 @@ TEST(LocalScreen, ClosingTheLineGivesTheVectorsBack)
 TEST(LocalScreen, WithoutStatusLinesNoGuardIsInstalled)
 {
     VirtualPc pc;
-    InterruptHandler video = get_vector(0x10);
+    InterruptVector video = get_vector(0x10);
     door.status_line_off = 1;
     open_local_session();
     EXPECT_EQ(get_vector(0x10), video);

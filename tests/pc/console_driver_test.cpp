@@ -96,7 +96,7 @@ TEST(ConsoleDriver, WrapOnTheBottomRowScrollsTheScreen)
 // A screen guard as the door installs one: it keeps rows 24 and 25 to
 // itself by cutting every scroll or clear at row 23.
 std::vector<uint8_t> functions_seen;
-InterruptHandler bios_video = nullptr;
+InterruptVector bios_video;
 
 void guard(Registers& r)
 {
@@ -110,7 +110,7 @@ TEST(ConsoleDriver, DrawsOnlyThroughTheVectorSoAHookCanCutAClearShort)
     VirtualPc machine;
     console("\x1B[24;1Hstatus\x1B[1;1Htext");
     bios_video = get_vector(0x10);
-    set_vector(0x10, guard);
+    set_vector(0x10, guard, InterruptKind::SOFTWARE);
     console("\x1B[2JA");
     set_vector(0x10, bios_video);
 

@@ -41,8 +41,8 @@ TEST(Idle, KeyChecksAloneWaitForEventsButWorkBetweenThemIsNeverSlowed)
 TEST(Idle, TheHostHearsWhenTheTimerVectorLeavesTheBiosAndComesBack)
 {
     VirtualPc machine;
-    InterruptHandler bios = get_vector(0x08);
-    set_vector(0x08, [](Registers&) {});
+    InterruptVector bios = get_vector(0x08);
+    set_vector(0x08, [](Registers&) {}, InterruptKind::HARDWARE);
     set_vector(0x08, bios);
     EXPECT_EQ(machine.host().hook_events, (std::vector<bool>{true, false}));
 }

@@ -9,7 +9,7 @@
 namespace {
 
 int ticks = 0;
-InterruptHandler bios_tick = nullptr;
+InterruptVector bios_tick;
 
 void counting_tick(Registers& r)
 {
@@ -22,7 +22,7 @@ void hook_timer()
 {
     ticks = 0;
     bios_tick = get_vector(0x08);
-    set_vector(0x08, counting_tick);
+    set_vector(0x08, counting_tick, InterruptKind::HARDWARE);
 }
 
 TEST(TimerInterrupt, ArrivesAbout1092TimesInAMinute)
@@ -73,9 +73,9 @@ void record(Registers&)
 void prepare_devices()
 {
     delivered.clear();
-    set_vector(0x0B, record<0x0B>);
-    set_vector(0x0C, record<0x0C>);
-    set_vector(0x72, record<0x72>);
+    set_vector(0x0B, record<0x0B>, InterruptKind::HARDWARE);
+    set_vector(0x0C, record<0x0C>, InterruptKind::HARDWARE);
+    set_vector(0x72, record<0x72>, InterruptKind::HARDWARE);
     out_byte(0x21, static_cast<uint8_t>((in_byte(0x21) | 0x01) & ~0x18));   // IRQ 3 and 4 open, timer shut
     out_byte(0xA1, static_cast<uint8_t>(in_byte(0xA1) & ~0x04));
 }
@@ -176,7 +176,7 @@ TEST(InterruptControllers, UnclaimedIrqVectorsEndTheirInterrupt)
 {
     VirtualPc machine;
     delivered.clear();
-    set_vector(0x0C, record<0x0C>);
+    set_vector(0x0C, record<0x0C>, InterruptKind::HARDWARE);
     out_byte(0x21, static_cast<uint8_t>(in_byte(0x21) & ~0x18));
     raise(3);   // nobody's: the BIOS default must not leave it in service
     in_byte(0x21);

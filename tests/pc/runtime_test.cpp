@@ -142,7 +142,7 @@ TEST(CtrlBreak, PostedBreakInvokesVector23AtTheNextEntry)
 {
     VirtualPc machine;
     breaks = 0;
-    set_vector(0x23, count_break);
+    set_vector(0x23, count_break, InterruptKind::SOFTWARE);
     pc::post_ctrl_break();
     EXPECT_EQ(breaks, 0);
     disable_interrupts();   // Ctrl-Break does not wait for the flag

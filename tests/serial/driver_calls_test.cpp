@@ -67,7 +67,7 @@ struct DriverLine {
     explicit DriverLine(bool digi)
     {
         door_session_reset();
-        set_vector(0x14, stand_in_driver);
+        set_vector(0x14, stand_in_driver, InterruptKind::SOFTWARE);
         calls.clear();
         (digi ? door.use_digi : door.use_fossil) = 1;
         door.line_active = 1;
@@ -131,7 +131,7 @@ TEST(DriverLines, DigiBoardSendByteDropsTheByteWithoutRoom)
     set_vector(0x14, [](Registers& r) {
         calls.push_back({r.ax, r.dx});
         if (r.ah() == 0x03) r.ax = 0x00B0;   // no room
-    });
+    }, InterruptKind::SOFTWARE);
     send_byte('a');
     EXPECT_EQ(calls, (std::vector<Call>{{0x0300, 2}}));
     close_line();

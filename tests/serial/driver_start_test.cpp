@@ -49,7 +49,7 @@ TEST_P(DriverStart, CallsTheDriverInOrderAndKeepsWhatItAnswered)
 {
     const StartCase& c = GetParam();
     VirtualPc pc;
-    set_vector(0x14, stand_in_driver);
+    set_vector(0x14, stand_in_driver, InterruptKind::SOFTWARE);
     answering_init = c.answering_init;
     std::string text = c.identification != nullptr ? c.identification : "";
     identification = c.identification != nullptr ? text.data() : nullptr;

@@ -30,7 +30,7 @@ TEST(UartLine, OpensOnTheComTableRowAndGivesEverythingBack)
                     Row{3, 0x3E8, 0x0C, 0x10, 0x64}, Row{4, 0x2E8, 0x0B, 0x08, 0x63}}) {
         UartSession session(row.port);
         uint8_t mask_before = in_byte(0x21);
-        InterruptHandler vector_before = get_vector(row.vector);
+        InterruptVector vector_before = get_vector(row.vector);
         out_byte(static_cast<uint16_t>(row.base + 3), 0x1B);   // the BBS's 8E1
         session.open();
         EXPECT_EQ(door.line_active, 1) << row.port;
@@ -38,7 +38,7 @@ TEST(UartLine, OpensOnTheComTableRowAndGivesEverythingBack)
         EXPECT_EQ(door.irq_vector, row.vector);
         EXPECT_EQ(door.irq_mask_bit, row.mask);
         EXPECT_EQ(door.eoi_command, row.eoi);
-        EXPECT_EQ(get_vector(row.vector), uart_interrupt_handler);
+        EXPECT_EQ(get_vector(row.vector).handler, uart_interrupt_handler);
         EXPECT_EQ(in_byte(0x21) & row.mask, 0);
         EXPECT_TRUE(session.line->dtr);
         session.line->type("hi");
@@ -137,7 +137,7 @@ TEST(UartLine, Irq10FromThePortOptionRunsOnTheSlaveController)
     out_byte(0x21, static_cast<uint8_t>(in_byte(0x21) | 0x04));   // the BBS left the cascade masked
     uint8_t slave_before = in_byte(0xA1);
     session.open();
-    EXPECT_EQ(get_vector(0x72), uart_interrupt_handler);
+    EXPECT_EQ(get_vector(0x72).handler, uart_interrupt_handler);
     EXPECT_EQ(in_byte(0xA1) & 0x04, 0);
     EXPECT_EQ(in_byte(0x21) & 0x04, 0);   // the cascade is open too
     for (const char* keys : {"ab", "c"}) {

@@ -23,7 +23,7 @@ const std::string normal_exit = "Returning to system, Please wait...      \r\n";
 TEST(CloseDoor, AfterEShowsTheExitLineAndGivesTheHooksBack)
 {
     VirtualPc pc;
-    InterruptHandler video = get_vector(0x10), ctrl_break = get_vector(0x23), timer = get_vector(0x08);
+    InterruptVector video = get_vector(0x10), ctrl_break = get_vector(0x23), timer = get_vector(0x08);
     door.drop_is_text = 1;
     catalogue.count = 0;
     open_local_session();

@@ -185,7 +185,7 @@ TEST_P(FailedOpening, LeavesTheVectorsAndTheScreenAlone)
     pc.write_file("DORINFO1.DEF", c.dorinfo);
     if (c.no_memory) pc::set_memory_limit(1024);
     const uint8_t hooked[] = {0x08, 0x0C, 0x10, 0x21, 0x23};
-    InterruptHandler before[5];
+    InterruptVector before[5];
     for (int i = 0; i < 5; ++i) before[i] = get_vector(hooked[i]);
     const std::string screen = pc.row(1) + pc.row(24) + pc.row(25);
 

@@ -18,7 +18,7 @@ const char* const enter_cue = " Press (Enter) to continue: ";
 namespace {
 
 std::string written;
-InterruptHandler guarded_dos = nullptr;
+InterruptVector guarded_dos;
 
 void console_tap(Registers& registers)
 {
@@ -60,7 +60,7 @@ void open_local_session()
     door.minutes_left = 24 * 60;
     open_line(door.com_port);
     guarded_dos = get_vector(0x21);
-    set_vector(0x21, console_tap);
+    set_vector(0x21, console_tap, InterruptKind::SOFTWARE);
     written.clear();
     // A door waiting for keys nobody types would spin for ever; end the
     // session instead and say so.

@@ -175,7 +175,7 @@ TEST(TimerTick, TheCallerHearsEveryBellWhateverTheSysopHears)
 
 namespace {
 unsigned ticks_seen = 0;
-InterruptHandler bios_timer = nullptr;
+InterruptVector bios_timer;
 void counting_timer(Registers& registers)
 {
     ++ticks_seen;
@@ -201,7 +201,7 @@ TEST(TimerTick, EveryTickReachesThePreviousHandlerWhileOnlyAnActiveWatchCounts)
         timer_state = TimerState{};
         ticks_seen = 0;
         bios_timer = get_vector(0x08);
-        set_vector(0x08, counting_timer);
+        set_vector(0x08, counting_timer, InterruptKind::HARDWARE);
         local_session_with_limits(1, 6);
         timer_state.timer_suspended = c.suspended;
         door.caller_line_lost = c.line_lost;
@@ -215,7 +215,7 @@ TEST(TimerTick, EveryTickReachesThePreviousHandlerWhileOnlyAnActiveWatchCounts)
         EXPECT_FALSE(pc::speaker_on()) << c.name;                         // over after four ticks
         EXPECT_EQ(timer_state.timer_suspended, c.suspended) << c.name;
         remove_timer_handler();
-        EXPECT_EQ(get_vector(0x08), counting_timer) << c.name;
+        EXPECT_EQ(get_vector(0x08).handler, counting_timer) << c.name;
     }
 }
 
@@ -247,7 +247,7 @@ TEST(TimerTick, OnADriverLineTheBellGoesThroughFunction01hUnlessTheTransmitterIs
         door.line_active = 1;
         door.com_port = 3;
         door.tx_active = c.tx_active;
-        set_vector(0x14, recording_driver);
+        set_vector(0x14, recording_driver, InterruptKind::SOFTWARE);
         driver_calls.clear();
         start_beep();
         EXPECT_EQ(driver_calls, c.calls) << c.name;
