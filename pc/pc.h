@@ -72,6 +72,13 @@ struct Registers {
 
 // One handler type serves software interrupts (which read and answer in the
 // registers) and hardware interrupts (which get a scratch register set).
+// A handler runs as the CPU and the program's entry leave it: interrupts
+// disabled, for a hardware interrupt, a software INT and a call passed on
+// with chain_to alike (a handler that wants them enables them itself, and
+// the flag comes back as it was with the return); on the program's own
+// stack, with its own DS and ES and the direction flag clear, even when the
+// interrupt arrives while DOS, the BIOS or a program the sysop runs is on
+// its own stack. The caller's segments are in the registers' far fields.
 typedef void (*InterruptHandler)(Registers& registers);
 
 // Which of the two a handler serves, said when it is installed: a hardware

@@ -54,6 +54,14 @@ void reset()
 
 void iret(Registers& registers) { (void)registers; }
 
+void call_as_interrupt(InterruptHandler handler, Registers& registers)
+{
+    bool saved = state.interrupt_flag;
+    state.interrupt_flag = false;
+    handler(registers);
+    state.interrupt_flag = saved;
+}
+
 void enter()
 {
     ++state.entries;
@@ -152,11 +160,11 @@ void set_vector(uint8_t number, InterruptHandler handler, InterruptKind kind)
 void chain_to(const InterruptVector& previous, Registers& registers)
 {
     pc::cpu::enter();
-    if (previous.handler) previous.handler(registers);
+    if (previous.handler) pc::cpu::call_as_interrupt(previous.handler, registers);
 }
 
 void interrupt(uint8_t number, Registers& registers)
 {
     pc::cpu::enter();
-    pc::cpu::state.vectors[number].handler(registers);
+    pc::cpu::call_as_interrupt(pc::cpu::state.vectors[number].handler, registers);
 }

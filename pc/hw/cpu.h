@@ -22,6 +22,10 @@ void enter();
 // business and reaches the door when the program has ended.
 void run_hardware();
 void iret(Registers& registers);
+// A software INT (and a call passed on, as PUSHF and CALL FAR with
+// interrupts already off in a handler): the handler runs with IF clear and
+// the caller's flag comes back with the IRET.
+void call_as_interrupt(InterruptHandler handler, Registers& registers);
 // The buffer a far address names: the PC has one memory, the host's, so a
 // far address is a host address. Reading memory is no entry.
 inline void* host_address(FarPointer at) { return reinterpret_cast<void*>(at.address); }

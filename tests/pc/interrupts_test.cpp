@@ -213,4 +213,53 @@ TEST(Cpu, KeyboardWaitDeliversTicksAndGivesTheCallerItsFlagBack)
     enable_interrupts();
 }
 
+bool flag_in_handler = true;
+
+void note_flag(Registers&) { flag_in_handler = interrupts_enabled(); }
+
+InterruptVector noting_vector;
+
+void passing_on(Registers& r) { chain_to(noting_vector, r); }
+
+// As on a real CPU an INT clears IF for its handler, and so does a call
+// passed on; the caller's flag comes back with the return.
+TEST(Cpu, SoftwareInterruptAndChainRunTheHandlerWithInterruptsDisabled)
+{
+    VirtualPc machine;
+    set_vector(0x60, note_flag, InterruptKind::SOFTWARE);
+    Registers r;
+    interrupt(0x60, r);
+    EXPECT_FALSE(flag_in_handler);
+    EXPECT_TRUE(interrupts_enabled());
+
+    flag_in_handler = true;
+    noting_vector = get_vector(0x60);
+    chain_to(noting_vector, r);
+    EXPECT_FALSE(flag_in_handler);
+    EXPECT_TRUE(interrupts_enabled());
+}
+
+// What get_vector gives puts a vector back as it was, kind and all, and an
+// empty vector takes no call.
+TEST(Cpu, VectorsGoBackAsTheyWereWithTheirKind)
+{
+    VirtualPc machine;
+    set_vector(0x0C, record<0x0C>, InterruptKind::HARDWARE);
+    set_vector(0x61, passing_on, InterruptKind::SOFTWARE);
+    for (uint8_t number : {uint8_t{0x0C}, uint8_t{0x61}, uint8_t{0x21}}) {
+        InterruptVector before = get_vector(number);
+        set_vector(number, note_flag, InterruptKind::SOFTWARE);
+        set_vector(number, before);
+        EXPECT_EQ(get_vector(number), before) << int(number);
+    }
+    EXPECT_EQ(get_vector(0x0C).kind, InterruptKind::HARDWARE);
+    EXPECT_EQ(get_vector(0x61).handler, passing_on);
+
+    noting_vector = InterruptVector{};
+    flag_in_handler = true;
+    Registers r;
+    interrupt(0x61, r);
+    EXPECT_TRUE(flag_in_handler);
+}
+
 }  // namespace
