@@ -138,4 +138,18 @@ TEST(Program, ReportIsNotRepeatedIntoTheFileStandardOutputAlreadyIs)
     std::filesystem::remove_all(folder);
 }
 
+// --log names the session log over the TOLVAR_LOG the BBS set: the failed
+// opening goes into the option's file only.
+TEST(Program, LogOptionWinsOverTheVariable)
+{
+    std::filesystem::path folder = temporary_folder();
+    ASSERT_FALSE(folder.empty());
+    std::ofstream(folder / "TOLVAR.KFG", std::ios::binary) << "A.TXT\r\nTitel\r\n";
+    ProgramRun run = run_program(folder, "TOLVAR_LOG=variable.log", "--log=option.log DORINFO1.DEF TOLVAR.KFG");
+    EXPECT_EQ(run.status, 11);
+    EXPECT_NE(file_bytes(folder / "option.log").find("open failed code 1"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(folder / "variable.log"));
+    std::filesystem::remove_all(folder);
+}
+
 }  // namespace
