@@ -81,10 +81,7 @@ int tolvar_main(int argc, char** argv)
     uint16_t handle = 0;
     if (!dos_open(argv[2], OPEN_READ_ONLY, handle)) {
         print("\nFehler beim \x99" "ffnen des Konfig-Files !");
-        LogLine line;
-        log_begin(line, "catalogue cannot be opened");
-        log_add(line, argv[2]);
-        log_end(line);
+        log_event("catalogue cannot be opened", argv[2]);
         return EXIT_CATALOGUE_NOT_OPENED;
     }
     load_catalogue(handle);
@@ -92,6 +89,7 @@ int tolvar_main(int argc, char** argv)
 
     if (!text_fits(argv[1], DROP_FILE_PATH_SIZE)) {
         print("\nDer Pfad des System-Files ist zu lang (h\x94" "chstens 127 Zeichen) !");
+        log_event("drop-file path too long");
         return EXIT_DROP_FILE_PATH_TOO_LONG;
     }
     text_copy(drop_file_path, argv[1], DROP_FILE_PATH_SIZE - 1);

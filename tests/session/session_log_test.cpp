@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "door/common/dos_file.h"
 #include "door/session/door_session.h"
 #include "dropfile/pcboard_images.h"
 #include "pc/machine.h"
@@ -68,6 +69,15 @@ const LoggedRun logged_runs[] = {
      },
      {"node 3 start PCBOARD.SYS caller \"JOHN DOE\" line local speed Local", "node 3 exit caller left reason 0",
       "node 3 PCBOARD.SYS written back"}},
+    // The BBS's file gone from under the door: the write-back cannot succeed.
+    {"pcboard_sys_write_back_fails", "PCBOARD.SYS", layout_b().put(18, "Local").bytes, false,
+     [](ScriptedLine&) {
+         type_when_shown(enter_cue, "\r");
+         at_second(20, [] { dos_close(door.drop_file_handle); });
+         at_second(21, [] { type_keys("e\r"); });
+     },
+     {"node 3 start PCBOARD.SYS caller \"JOHN DOE\" line local speed Local", "node 3 exit caller left reason 0",
+      "node 3 PCBOARD.SYS write-back failed"}},
     {"carrier_lost", "DORINFO2.DEF", remote_dorinfo, true,
      [](ScriptedLine& line) {
          line.reply("Weitermachen", "\r");
@@ -92,6 +102,9 @@ const LoggedRun logged_runs[] = {
       "node 1 exit sysop ended the session reason 3"}},
     {"drop_file_missing", "DORINFO3.DEF", "", false, [](ScriptedLine&) {},
      {"node 3 open failed code 1 DORINFO3.DEF"}},
+    // A path longer than the door holds (the table's empty name) is refused
+    // before the drop file is looked at, so no node is known yet.
+    {"drop_file_path_too_long", "", "", false, [](ScriptedLine&) {}, {"node - drop-file path too long"}},
     // A drop file's bytes must not reach the sysop's terminal as commands
     // when the log is looked at.
     {"control_bytes_in_a_name", "DORINFO1.DEF", escape_in_name_dorinfo, false,
@@ -117,12 +130,13 @@ TEST_P(SessionLog, WholeRunLeavesOneLinePerEvent)
             config.com[0].paced = false;
         }
     });
-    if (!c.drop_content.empty()) pc.write_file(c.drop_file, c.drop_content);
+    std::string drop_file = *c.drop_file != 0 ? c.drop_file : std::string(120, 'X') + "\\DOOR.SYS";
+    if (!c.drop_content.empty()) pc.write_file(drop_file, c.drop_content);
     pc.write_file("TOLVAR.KFG", "A.TXT\r\nErster Text\r\n");
     pc.write_file("A.TXT", "Inhalt\r\n");
     pc.write_file("tol_welc.ans", "Willkommen\r\n");
     c.script(*line);
-    run_tolvar({c.drop_file, "TOLVAR.KFG"});
+    run_tolvar({drop_file, "TOLVAR.KFG"});
     pc::run_exit_routines();
 
     std::istringstream log(pc.read_file(log_name));
