@@ -20,6 +20,10 @@
 struct FarPointer {
     uintptr_t address = 0;
     bool is_null() const { return address == 0; }
+    // As a DOS structure keeps it: an offset word, then a segment word. Only
+    // DOS follows such words; the emulated PC's DOS does not.
+    uint16_t offset() const { return static_cast<uint16_t>(address); }
+    uint16_t segment() const { return static_cast<uint16_t>(address >> 16); }
 };
 
 // The far address of an object of the program's own.

@@ -118,13 +118,41 @@ void set_timer_suspended(uint16_t value)
     timer_state.timer_suspended = value;
 }
 
-// DOS function 4Bh, load and execute, with no command tail: the caller waits
-// until the program ends. A program that cannot start returns at once.
+// DOS function 4Bh's parameter block: environment segment 0 gives the
+// program a copy of the door's own, then the far addresses of the command
+// tail and of the two FCBs DOS copies into the program's PSP.
+struct ExecParameters {
+    uint16_t environment_segment;
+    uint16_t command_tail[2];
+    uint16_t first_fcb[2];
+    uint16_t second_fcb[2];
+};
+
+const char empty_command_tail[] = {0, '\r'};
+// Drive 0 and a blank name: no file named on the command line. DOS copies
+// up to 20 bytes of it.
+const uint8_t blank_fcb[20] = {0, ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+ExecParameters exec_parameters;
+
+void store_far(uint16_t (&words)[2], const void* object)
+{
+    FarPointer at = far_pointer(object);
+    words[0] = at.offset();
+    words[1] = at.segment();
+}
+
+// DOS function 4Bh, load and execute, with an empty command tail: the caller
+// waits until the program ends. A program that cannot start returns at once.
 void run_program(const char* path)
 {
+    exec_parameters.environment_segment = 0;
+    store_far(exec_parameters.command_tail, empty_command_tail);
+    store_far(exec_parameters.first_fcb, blank_fcb);
+    store_far(exec_parameters.second_fcb, blank_fcb);
     Registers registers;
     registers.ax = 0x4B00;
     registers.set_ds_dx(far_pointer(path));
+    registers.set_es_bx(far_pointer(&exec_parameters));
     interrupt(0x21, registers);
 }
 

@@ -51,8 +51,15 @@ void seek(Registers& r)
 }
 
 // The program is a host path when the sysop's shell names one, else a DOS path.
+// It needs its parameter block in ES:BX, as on DOS; the program always gets
+// the door's own environment (what segment 0 asks for) and no command tail.
 void run_program(Registers& r)
 {
+    if (r.es_bx.is_null()) {
+        r.carry = true;
+        r.ax = dos_files::invalid_format;
+        return;
+    }
     std::string program = path_of(r);
     if (program.empty() || program[0] != '/') program = host_path(program);
     if (program.empty() || !host().start_program(program)) {

@@ -28,6 +28,7 @@ enum Error : uint16_t {
     too_many_open_files = 4,
     access_denied = 5,
     invalid_handle = 6,
+    invalid_format = 11,
     invalid_access = 12,
     seek_error = 25,
     sharing_violation = 32,

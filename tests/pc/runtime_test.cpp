@@ -53,9 +53,11 @@ TEST(Runtime, RunProgramGoesToTheHostWithItsHostPath)
     VirtualPc machine;
     machine.write_file("dos/command.com", "");
     machine.host().program_status = 7;
+    const uint16_t parameters[7] = {};   // the door's environment, no tail
     Registers r;
     r.ax = 0x4B00;
     r.set_ds_dx(far_pointer("C:\\DOS\\COMMAND.COM"));
+    r.set_es_bx(far_pointer(parameters));
     interrupt(0x21, r);
     EXPECT_FALSE(r.carry);
     ASSERT_EQ(machine.host().programs_run.size(), 1u);
@@ -67,9 +69,19 @@ TEST(Runtime, RunProgramGoesToTheHostWithItsHostPath)
     machine.host().program_status = -1;   // it cannot start
     r.ax = 0x4B00;
     r.set_ds_dx(far_pointer("/bin/sh"));
+    r.set_es_bx(far_pointer(parameters));
     interrupt(0x21, r);
     EXPECT_TRUE(r.carry);
     EXPECT_EQ(machine.host().programs_run.back(), "/bin/sh");
+
+    // Without its parameter block DOS starts nothing.
+    r = Registers{};
+    r.ax = 0x4B00;
+    r.set_ds_dx(far_pointer("/bin/sh"));
+    interrupt(0x21, r);
+    EXPECT_TRUE(r.carry);
+    EXPECT_EQ(r.ax, 11);
+    EXPECT_EQ(machine.host().programs_run.size(), 2u);
 }
 
 TEST(DosClock, DateAndTimeRunFromTheVirtualStart)
