@@ -62,7 +62,7 @@ void report_open_error(int16_t code)
 
 const char program_version[] = "Tolvarin Version 1.0";
 
-int tolvar_main(int argc, char** argv)
+int door_main(int argc, char** argv)
 {
     door.prompt_texts[2] = "Dr\x81" "cke <ENTER> zum Weitermachen";
     door.offhook_after_carrier_loss = 1;

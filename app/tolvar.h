@@ -1,11 +1,11 @@
-// The program's entry point and its exit routine.
+// The reading room's start-up (its door_main, see door/session/door_program.h)
+// and its exit routine.
 #ifndef TOLVARIN_APP_TOLVAR_H
 #define TOLVARIN_APP_TOLVAR_H
 
 #include <stdint.h>
 
-// The program's name and version, as the sysop's status row shows it.
-extern const char program_version[];
+#include "door/session/door_program.h"
 
 // How a run ended, for the BBS that started it: 0 when the door opened and
 // the session ran, whatever ended it; every start-up failure its own status.
@@ -19,8 +19,6 @@ enum : int {
     EXIT_DOOR_NOT_OPENED = 10,   // plus the report's error number: 11 to 19
 };
 
-// argv[0] is the program; returns the exit status.
-int tolvar_main(int argc, char** argv);
 void program_exit_handler();
 
 #endif

@@ -45,7 +45,7 @@ extern "C" int dos_start()
 {
     for (void (**constructor)() = __init_array_start; constructor != __init_array_end; ++constructor) (*constructor)();
     int count = split_command_tail();
-    int status = tolvar_main(count, arguments);
+    int status = door_main(count, arguments);
     run_exit_routines();
     return status;
 }

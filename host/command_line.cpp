@@ -75,22 +75,16 @@ void apply_settings(const CommandLine& command_line)
     for (const auto& [variable, value] : command_line.settings) setenv(variable.c_str(), value.c_str(), 1);
 }
 
-std::string usage_hint()
+std::string usage_hint(const std::string& command, const char* arguments)
 {
-    return "usage: tolvar [OPTION...] DROPFILE CATALOGUE [PORT:address:irq | PORT:F:n | PORT:D:n]\n"
-           "       tolvar --help lists the options\n";
+    return "usage: " + command + " [OPTION...] " + arguments + "\n       " + command +
+           " --help lists the options\n";
 }
 
-std::string help_text()
+std::string help_text(const std::string& command, const char* arguments, const char* description)
 {
-    return "usage: tolvar [OPTION...] DROPFILE CATALOGUE [PORT:address:irq | PORT:F:n | PORT:D:n]\n"
-           "\n"
-           "Tolvarin, a German reading room for one BBS caller. The BBS starts it with\n"
-           "the drop file it wrote for the caller (DOOR.SYS, DOOR32.SYS, DORINFOx.DEF,\n"
-           "PCBOARD.SYS, CALLINFO.BBS, GENERIC.SYS; the kind is known by its name) and\n"
-           "the catalogue of texts (TOLVAR.KFG). PCBOARD.SYS is written back when the\n"
-           "caller leaves. A DOOR32.SYS of comm type 2 (telnet) or 1 (serial) puts the\n"
-           "descriptor on its line 2 behind COM1 unless --com1 or TOLVAR_COM1 name one.\n"
+    return "usage: " + command + " [OPTION...] " + arguments + "\n"
+           "\n" + description +
            "\n"
            "Options (before the drop file; each wins over its environment variable):\n"
            "  --com1=LINE ... --com4=LINE  the caller's line behind COMn    TOLVAR_COM1 ... TOLVAR_COM4\n"
@@ -109,18 +103,12 @@ std::string help_text()
            "  charset=cp437|utf8 (utf8: the caller's terminal is UTF-8; sockets, stdio).\n"
            "COMSPEC, else SHELL: the command interpreter of the sysop's shell (F5).\n"
            "TOLVAR_LOG=FILE (--log=FILE): the session log, one line per event, appended.\n"
+           "A DOOR32.SYS of comm type 2 (telnet) or 1 (serial) puts the descriptor on\n"
+           "its line 2 behind COM1 unless --com1 or TOLVAR_COM1 name one.\n"
            "\n"
-           "Files: the drop file, the catalogue and the texts it names are host paths,\n"
+           "Files: the drop file and the files the door names are host paths,\n"
            "absolute or relative to the current directory, matched in any case (the\n"
-           "DOS drive C: is the host's root unless TOLVAR_DRIVE_C says otherwise).\n"
-           "The welcome screen tol_welc.ans and the help text TOLVAR.HLP are read from\n"
-           "the current directory.\n"
-           "\n"
-           "Exit status: 0 the door ran the session (whatever ended it); 1 a wrong\n"
-           "call; 2 a line cannot be opened; 3 the catalogue cannot be opened; 4 the\n"
-           "drop-file path is longer than 127 characters; 5 a signal came before the\n"
-           "door opened; 10 + N the door did not open, with error number N of the\n"
-           "report on the console (11 to 19).\n";
+           "DOS drive C: is the host's root unless TOLVAR_DRIVE_C says otherwise).\n";
 }
 
 }  // namespace host

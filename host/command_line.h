@@ -32,11 +32,13 @@ CommandLine parse_command_line(int argc, char** argv);
 // all see the one value that wins.
 void apply_settings(const CommandLine& command_line);
 
-// What --help prints: the call, the options and variables, where the door
-// finds its files, the exit statuses.
-std::string help_text();
+// What --help prints: the call, the door's own description (what it is,
+// its files, its exit statuses), then the options and variables of the PC
+// every door shares. `command` is the name the program was started by,
+// `arguments` the door's own after the options.
+std::string help_text(const std::string& command, const char* arguments, const char* description);
 // The short hint after a wrong option.
-std::string usage_hint();
+std::string usage_hint(const std::string& command, const char* arguments);
 
 }  // namespace host
 

@@ -1,10 +1,12 @@
-// The program's host form: read its own options, boot the PC from the
-// environment, run the door, then its exit routines, and end with its status.
+// The host form of every door built on the kit: read the PC's options, boot
+// the PC from the environment, run the door's main, then its exit routines,
+// and end with its status. The door itself provides door_main and its texts.
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
-#include "app/tolvar.h"
+#include "door/session/door_program.h"
 #include "host/command_line.h"
 #include "host/config.h"
 #include "host/door32_line.h"
@@ -29,22 +31,29 @@ void write_counts()
     std::fclose(file);
 }
 
+// The statuses the host itself ends with, before the door runs.
+constexpr int wrong_call_status = 1;
+constexpr int line_not_opened_status = 2;
 }  // namespace
 
 int main(int argc, char** argv)
 {
     host::install_signal_handlers();
     host::CommandLine command_line = host::parse_command_line(argc, argv);
+    // Messages and the usage name the program as it was started.
+    std::string command = argc > 0 ? argv[0] : "door";
+    command = command.substr(command.find_last_of('/') + 1);
     switch (command_line.action) {
     case host::CommandLine::SHOW_HELP:
-        std::fputs(host::help_text().c_str(), stdout);
+        std::fputs(host::help_text(command, door_arguments, door_description).c_str(), stdout);
         return 0;
     case host::CommandLine::SHOW_VERSION:
         std::printf("%s\n", program_version);
         return 0;
     case host::CommandLine::WRONG_CALL:
-        std::fprintf(stderr, "tolvar: %s\n%s", command_line.error.c_str(), host::usage_hint().c_str());
-        return EXIT_WRONG_CALL;
+        std::fprintf(stderr, "%s: %s\n%s", command.c_str(), command_line.error.c_str(),
+                     host::usage_hint(command, door_arguments).c_str());
+        return wrong_call_status;
     case host::CommandLine::RUN_DOOR:
         break;
     }
@@ -59,8 +68,8 @@ int main(int argc, char** argv)
     if (lines.error.empty() && command_line.door_argc() >= 2)
         lines.error = host::open_door32_line(command_line.door_argv[1], config);
     if (!lines.error.empty()) {
-        std::fprintf(stderr, "tolvar: %s\n", lines.error.c_str());
-        return EXIT_LINE_NOT_OPENED;
+        std::fprintf(stderr, "%s: %s\n", command.c_str(), lines.error.c_str());
+        return line_not_opened_status;
     }
     auto program_host = std::make_shared<host::ProgramHost>(host::sysop_side());
     config.host = program_host;
@@ -69,10 +78,10 @@ int main(int argc, char** argv)
     }
     pc::boot(config);
     host::signals_reach_the_pc();
-    int status = tolvar_main(command_line.door_argc(), command_line.door_argv.data());
+    int status = door_main(command_line.door_argc(), command_line.door_argv.data());
     pc::run_exit_routines();
     program_host->flush();
-    if (status != EXIT_SESSION_RAN) program_host->repeat_report_on_stderr();
+    if (status != 0) program_host->repeat_report_on_stderr();
     write_counts();
     return status;
 }

@@ -16,13 +16,11 @@
 #ifndef TOLVARIN_HOST_SIGNALS_H
 #define TOLVARIN_HOST_SIGNALS_H
 
-#include "app/tolvar.h"
-
 namespace host {
 
 // The status of a program ended by a signal (or Ctrl-Break) before the door
 // opened; the same as DOS gives a program it ends on Ctrl-Break.
-constexpr int ended_by_signal_status = EXIT_ENDED_BY_SIGNAL;
+constexpr int ended_by_signal_status = 5;
 
 void install_signal_handlers();
 // From now on a signal is a Ctrl-Break for the PC.

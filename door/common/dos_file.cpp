@@ -2,15 +2,26 @@
 
 #include "pc/pc.h"
 
-bool dos_open(const char* path, uint8_t mode, uint16_t& handle)
+static bool open_call(uint8_t function, const char* path, uint8_t al, uint16_t& handle)
 {
     Registers r;
-    r.set_ah(0x3D);
-    r.set_al(mode);
+    r.set_ah(function);
+    r.set_al(al);
     r.set_ds_dx(far_pointer(path));
     interrupt(0x21, r);
     handle = r.ax;
     return !r.carry;
+}
+
+bool dos_open(const char* path, uint8_t mode, uint16_t& handle)
+{
+    return open_call(0x3D, path, mode, handle);
+}
+
+bool dos_create_new(const char* path, uint16_t& handle)
+{
+    // CX = 0: a normal file's attributes.
+    return open_call(0x5B, path, 0, handle);
 }
 
 static bool seek(uint16_t handle, uint8_t origin, uint32_t& position)
@@ -45,6 +56,12 @@ static bool transfer(uint8_t function, uint16_t handle, const void* buffer, uint
     interrupt(0x21, r);
     done = r.carry ? 0 : r.ax;
     return !r.carry;
+}
+
+bool dos_seek_end(uint16_t handle)
+{
+    uint32_t position = 0;
+    return seek(handle, 2, position);
 }
 
 bool dos_read(uint16_t handle, void* buffer, uint16_t count, uint16_t& done)

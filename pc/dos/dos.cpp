@@ -137,6 +137,7 @@ void handler(Registers& r)
     case 0x42: idle::note_work(); seek(r); break;
     case 0x4B: run_program(r); break;
     case 0x4D: r.ax = static_cast<uint16_t>(last_exit_code); break;
+    case 0x5B: idle::note_work(); answer(r, dos_files::create_new(path_of(r))); break;
     default: break;
     }
 }

@@ -40,6 +40,7 @@ Error error_from_errno(int error)
 {
     switch (error) {
     case ENOENT: return file_not_found;
+    case EEXIST: return file_exists;
     case ENOTDIR: return path_not_found;
     case EMFILE:
     case ENFILE: return too_many_open_files;
@@ -147,6 +148,11 @@ Result open(const std::string& dos_path, uint8_t mode)
 Result create(const std::string& dos_path)
 {
     return open_host(dos_path, O_RDWR | O_CREAT | O_TRUNC, read_access | write_access, compatibility);
+}
+
+Result create_new(const std::string& dos_path)
+{
+    return open_host(dos_path, O_RDWR | O_CREAT | O_EXCL, read_access | write_access, compatibility);
 }
 
 Result close(uint16_t handle)

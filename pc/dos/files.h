@@ -32,6 +32,7 @@ enum Error : uint16_t {
     invalid_access = 12,
     seek_error = 25,
     sharing_violation = 32,
+    file_exists = 80,
 };
 
 struct Result {
@@ -42,6 +43,10 @@ struct Result {
 void reset();
 Result open(const std::string& dos_path, uint8_t mode);
 Result create(const std::string& dos_path);
+// Function 5Bh: creates the file only when there is none, in one step, so
+// that of two programs creating it at once one gets file_exists and opens
+// what the other made instead of cutting it.
+Result create_new(const std::string& dos_path);
 Result close(uint16_t handle);
 Result read(uint16_t handle, void* buffer, uint16_t count);
 // A count of 0 cuts the file at the current position, as DOS does.

@@ -125,6 +125,21 @@ TEST(DosFiles, ReadWriteSeekAndTruncate)
     EXPECT_EQ(machine.read_file("data.txt"), "01ab");
 }
 
+TEST(DosFiles, CreateNewMakesTheFileOnlyWhenThereIsNone)
+{
+    VirtualPc machine;
+    Registers r = dos(0x5B00, 0, 0, "WALL.TXT");
+    ASSERT_FALSE(r.carry);
+    EXPECT_EQ(dos(0x4000, r.ax, 5, "first").ax, 5);
+    // Held by its creator, the file is nobody else's to open meanwhile.
+    EXPECT_EQ(open_file("WALL.TXT", 0x12), sharing_violation);
+    dos(0x3E00, r.ax);
+    r = dos(0x5B00, 0, 0, "wall.txt");
+    EXPECT_TRUE(r.carry);
+    EXPECT_EQ(r.ax, 80);
+    EXPECT_EQ(machine.read_file("WALL.TXT"), "first");
+}
+
 struct ErrorCase {
     const char* name;
     uint16_t ax;
@@ -146,6 +161,7 @@ TEST(DosFiles, FailuresSetCarryAndTheDosErrorCode)
         {"a FIFO written is as good as missing", 0x3D41, false, 0, "C:\\FIFO", 2},
         {"a FIFO created over is as good as missing", 0x3C00, false, 0, "C:\\FIFO", 2},
         {"invalid access code", 0x3D43, false, 0, "RO.TXT", 12},
+        {"create a new file over one there is", 0x5B00, false, 0, "ro.TXT", 80},
         {"write to a read-only handle", 0x4000, true, 0, "x", 5},
         {"read from a closed handle", 0x3F00, false, 9, nullptr, 6},
         {"close a handle never opened", 0x3E00, false, 19, nullptr, 6},

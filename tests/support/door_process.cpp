@@ -59,11 +59,12 @@ DoorProcess::DoorProcess(const DoorLaunch& launch)
         for (std::string& entry : environment) env.push_back(entry.data());
         env.push_back(nullptr);
         std::vector<std::string> arguments = launch.arguments;
-        arguments.insert(arguments.begin(), TOLVAR_BINARY);
+        std::string program = launch.program;
+        arguments.insert(arguments.begin(), program);
         std::vector<char*> argv;
         for (std::string& argument : arguments) argv.push_back(argument.data());
         argv.push_back(nullptr);
-        execve(TOLVAR_BINARY, argv.data(), env.data());
+        execve(program.c_str(), argv.data(), env.data());
         _exit(127);
     }
     close(to_door[0]);

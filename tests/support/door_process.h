@@ -16,6 +16,7 @@
 std::map<std::string, std::string> reading_room_files(const std::string& text);
 
 struct DoorLaunch {
+    std::string program = TOLVAR_BINARY;         // the door's executable
     std::map<std::string, std::string> files;   // name -> bytes, in the door's folder
     std::vector<std::string> environment;      // NAME=VALUE, added to TOLVAR_DRIVE_C and PATH
     std::vector<std::string> arguments = {"DORINFO1.DEF", "TOLVAR.KFG"};

@@ -16,7 +16,7 @@ inline int run_tolvar(std::vector<std::string> arguments)
     std::vector<char*> argv;
     for (std::string& a : arguments) argv.push_back(a.data());
     argv.push_back(nullptr);
-    return tolvar_main(static_cast<int>(arguments.size()), argv.data());
+    return door_main(static_cast<int>(arguments.size()), argv.data());
 }
 
 // The sysop in a local session (COM0), and a caller on COM1, for whom a port

@@ -1,0 +1,19 @@
+// The reading room's part of the Linux program's --help; the DOS program
+// never refers to it, so its link leaves it out.
+#include "app/tolvar.h"
+
+const char door_arguments[] = "DROPFILE CATALOGUE [PORT:address:irq | PORT:F:n | PORT:D:n]";
+
+const char door_description[] =
+    "Tolvarin, a German reading room for one BBS caller. The BBS starts it with\n"
+    "the drop file it wrote for the caller (DOOR.SYS, DOOR32.SYS, DORINFOx.DEF,\n"
+    "PCBOARD.SYS, CALLINFO.BBS, GENERIC.SYS; the kind is known by its name) and\n"
+    "the catalogue of texts (TOLVAR.KFG). PCBOARD.SYS is written back when the\n"
+    "caller leaves. The welcome screen tol_welc.ans and the help text TOLVAR.HLP\n"
+    "are read from the current directory.\n"
+    "\n"
+    "Exit status: 0 the door ran the session (whatever ended it); 1 a wrong\n"
+    "call; 2 a line cannot be opened; 3 the catalogue cannot be opened; 4 the\n"
+    "drop-file path is longer than 127 characters; 5 a signal came before the\n"
+    "door opened; 10 + N the door did not open, with error number N of the\n"
+    "report on the console (11 to 19).\n";

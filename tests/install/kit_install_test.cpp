@@ -1,0 +1,227 @@
+// The door kit as a door author gets it: `cmake --install` into a scratch
+// root, the example door built from that root alone (pkg-config on the
+// command line, and find_package in CMake), and the Pinnwand so built run
+// for callers over telnet.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "support/door_process.h"
+#include "support/tmux_pane.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+class InstalledKit : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "tolvar-kit-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+        run("DESTDIR=" + shell_quoted(root_.string()) + " " + shell_quoted(TOLVAR_CMAKE) + " --install " +
+            shell_quoted(TOLVAR_BUILD_DIR) + " --prefix /usr");
+        example_ = root_ / "usr/share/doc/tolvarin/examples/pinnwand";
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+
+    // Runs a shell command in the scratch root, its output kept in log.txt.
+    void run(const std::string& command)
+    {
+        std::string logged = "cd " + shell_quoted(root_.string()) + " && (" + command + ") >>log.txt 2>&1";
+        ASSERT_EQ(std::system(logged.c_str()), 0) << command << "\n" << file_bytes(root_ / "log.txt");
+    }
+
+    // The author's one line: the door's source and the installed kit, nothing
+    // of the source tree.
+    void build_with_pkg_config()
+    {
+        run("export PKG_CONFIG_PATH=" + shell_quoted((root_ / "usr/lib/pkgconfig").string()) + "; g++ -std=c++20 " +
+            shell_quoted((example_ / "pinnwand.cpp").string()) +
+            " $(pkg-config --cflags --libs tolvarin-kit) -fno-exceptions -fno-rtti -Wall -Wextra -Werror " +
+            TOLVAR_DOOR_FLAGS " -o " +
+            shell_quoted(program().string()));
+    }
+    fs::path program() const { return root_ / "pinnwand"; }
+
+    fs::path root_;
+    fs::path example_;
+};
+
+TEST_F(InstalledKit, HeadersAreTheKitsAndOnlyTheOneViewOfThePc)
+{
+    fs::path include = root_ / "usr/include/tolvarin";
+    for (const char* header : {"door/kit.h", "door/session/door_program.h", "door/session/door_session.h",
+                               "door/input/prompts.h", "door/output/file_display.h", "door/time/time_left.h"}) {
+        EXPECT_TRUE(fs::is_regular_file(include / header)) << header;
+    }
+    std::vector<std::string> of_the_pc;
+    for (const auto& entry : fs::recursive_directory_iterator(include / "pc")) {
+        of_the_pc.push_back(fs::relative(entry.path(), include).string());
+    }
+    EXPECT_EQ(of_the_pc, std::vector<std::string>{"pc/pc.h"});
+    EXPECT_FALSE(fs::exists(include / "host"));
+    for (const char* library : {"libtolvar_host_main.a", "libtolvar_host.a", "libtolvar_kit.a", "libtolvar_pc.a"}) {
+        EXPECT_TRUE(fs::is_regular_file(root_ / "usr/lib" / library)) << library;
+    }
+}
+
+TEST_F(InstalledKit, FindPackageBuildsTheExampleDoor)
+{
+    run(shell_quoted(TOLVAR_CMAKE) + " -S " + shell_quoted(example_.string()) +
+        " -B build -DCMAKE_PREFIX_PATH=" + shell_quoted((root_ / "usr").string()) +
+        " -DCMAKE_CXX_FLAGS=" + shell_quoted(TOLVAR_DOOR_FLAGS));
+    run(shell_quoted(TOLVAR_CMAKE) + " --build build");
+    run("./build/pinnwand --version >version.txt");
+    EXPECT_EQ(file_bytes(root_ / "version.txt"), "Pinnwand 1.0\n");
+}
+
+const std::string caller_drop_file =
+    "TEST BBS\r\nSYS\r\nOP\r\nCOM1\r\n38400 BAUD,N,8,1\r\n0\r\nERIKA\r\nMUSTER\r\nBERLIN\r\n1\r\n10\r\n30\r\n";
+
+// Lines "Zeile 01" ... up to `count`, as callers before left them.
+std::string wall_of(int count)
+{
+    std::string wall;
+    for (int n = 1; n <= count; ++n) wall += "24.12.26 ANRUFER: Zeile " + std::string(n < 10 ? "0" : "") +
+                                            std::to_string(n) + "\r\n";
+    return wall;
+}
+
+// A caller's node: the door on its own drop file, the wall on drive D:,
+// which every node shares.
+struct Node {
+    Node(const fs::path& program, const fs::path& shared, uint16_t port)
+        : process(launch(program, shared, port)), fd(connect_to(port)), caller(fd, fd, true)
+    {
+    }
+    ~Node()
+    {
+        if (fd >= 0) close(fd);
+    }
+    static DoorLaunch launch(const fs::path& program, const fs::path& shared, uint16_t port)
+    {
+        DoorLaunch launch;
+        launch.program = program.string();
+        launch.files = {{"DORINFO1.DEF", caller_drop_file}};
+        launch.arguments = {"DORINFO1.DEF", "D:\\PINNWAND.TXT"};
+        launch.environment = {"TOLVAR_COM1=listen:127.0.0.1:" + std::to_string(port), "TOLVAR_SCREEN=none",
+                              "TOLVAR_DRIVE_D=" + shared.string()};
+        return launch;
+    }
+    // Answers the question and types the saying.
+    void pin(const std::string& saying)
+    {
+        ASSERT_TRUE(caller.wait_for("heften? ")) << caller.text();
+        caller.type("j\r");
+        ASSERT_TRUE(caller.wait_for("Dein Spruch: ")) << caller.text();
+        caller.type(saying + "\r");
+    }
+    void leave()
+    {
+        ASSERT_TRUE(caller.wait_for("Weitermachen")) << caller.text();
+        caller.type("\r");
+        caller.read_to_end();
+        EXPECT_EQ(process.wait_for_exit(30s), 0) << process.sysop_output();
+    }
+
+    DoorProcess process;
+    int fd;
+    Caller caller;
+};
+
+TEST_F(InstalledKit, PinnwandShowsTheLastFifteenLinesAndPinsTheCallersOwn)
+{
+    ASSERT_NO_FATAL_FAILURE(build_with_pkg_config());
+    fs::path shared = root_ / "bbs";
+    fs::create_directory(shared);
+    std::ofstream(shared / "PINNWAND.TXT", std::ios::binary) << wall_of(17);
+
+    Node node(program(), shared, free_port());
+    ASSERT_GE(node.fd, 0);
+    ASSERT_TRUE(node.caller.wait_for("Zeile 17")) << node.caller.text();
+    node.pin("Hallo Wand");
+    ASSERT_TRUE(node.caller.wait_for("Angeheftet. Danke!")) << node.caller.text();
+    node.leave();
+
+    const std::string& seen = node.caller.text();
+    EXPECT_NE(seen.find("Pinnwand"), std::string::npos);
+    EXPECT_EQ(seen.find("Zeile 02"), std::string::npos) << "more than the last fifteen shown";
+    EXPECT_NE(seen.find("Zeile 03"), std::string::npos);
+    EXPECT_NE(seen.find("Minuten"), std::string::npos) << "time left not shown";
+    std::string wall = file_bytes(shared / "PINNWAND.TXT");
+    ASSERT_EQ(wall.substr(0, wall_of(17).size()), wall_of(17));
+    EXPECT_TRUE(std::regex_match(wall.substr(wall_of(17).size()),
+                                 std::regex(R"(\d\d\.\d\d\.\d\d ERIKA MUSTER: Hallo Wand\r\n)")))
+        << wall;
+}
+
+// Two nodes pin while the wall is held by a third (the test): both wait for
+// it, then each adds its line whole, and nothing before them is lost.
+TEST_F(InstalledKit, TwoNodesPinningAtOnceLoseNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(build_with_pkg_config());
+    fs::path shared = root_ / "bbs";
+    fs::create_directory(shared);
+    std::ofstream(shared / "PINNWAND.TXT", std::ios::binary) << wall_of(3);
+
+    Node first(program(), shared, free_port());
+    Node second(program(), shared, free_port());
+    ASSERT_GE(first.fd, 0);
+    ASSERT_GE(second.fd, 0);
+    ASSERT_TRUE(first.caller.wait_for("Minuten.")) << first.caller.text();
+    ASSERT_TRUE(second.caller.wait_for("Minuten.")) << second.caller.text();
+
+    int held = open((shared / "PINNWAND.TXT").c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    first.pin("vom ersten Knoten");
+    second.pin("vom zweiten Knoten");
+    ASSERT_TRUE(first.caller.wait_for("vom ersten Knoten")) << first.caller.text();
+    ASSERT_TRUE(second.caller.wait_for("vom zweiten Knoten")) << second.caller.text();
+    EXPECT_EQ(file_bytes(shared / "PINNWAND.TXT"), wall_of(3)) << "written while another held the wall";
+    close(held);
+
+    ASSERT_TRUE(first.caller.wait_for("Angeheftet. Danke!")) << first.caller.text();
+    ASSERT_TRUE(second.caller.wait_for("Angeheftet. Danke!")) << second.caller.text();
+    first.leave();
+    second.leave();
+    std::string wall = file_bytes(shared / "PINNWAND.TXT");
+    ASSERT_EQ(wall.substr(0, wall_of(3).size()), wall_of(3));
+    std::string added = wall.substr(wall_of(3).size());
+    EXPECT_TRUE(std::regex_match(added, std::regex(R"((\d\d\.\d\d\.\d\d ERIKA MUSTER: vom (ersten|zweiten) Knoten\r\n){2})")))
+        << added;
+    EXPECT_NE(added.find("ersten"), std::string::npos);
+    EXPECT_NE(added.find("zweiten"), std::string::npos);
+}
+
+// The first line on a wall not there yet makes it.
+TEST_F(InstalledKit, FirstLineMakesTheWall)
+{
+    ASSERT_NO_FATAL_FAILURE(build_with_pkg_config());
+    fs::path shared = root_ / "bbs";
+    fs::create_directory(shared);
+    Node node(program(), shared, free_port());
+    ASSERT_GE(node.fd, 0);
+    ASSERT_TRUE(node.caller.wait_for("noch leer")) << node.caller.text();
+    node.pin("Erster!");
+    ASSERT_TRUE(node.caller.wait_for("Angeheftet. Danke!")) << node.caller.text();
+    node.leave();
+    EXPECT_TRUE(std::regex_match(file_bytes(shared / "PINNWAND.TXT"),
+                                 std::regex(R"(\d\d\.\d\d\.\d\d ERIKA MUSTER: Erster!\r\n)")));
+}
+
+}  // namespace
