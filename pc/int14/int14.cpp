@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "pc/hw/idle.h"
 #include "pc/hw/io_bus.h"
 #include "pc/hw/uart_registers.h"
 #include "pc/pc.h"
@@ -281,19 +282,30 @@ void digi_call(DriverPort& port, Registers& r)
 
 // With both drivers configured, a port belongs to whichever driver the
 // program last initialised on it; otherwise to the one that is there.
+// Whether a call only asks how things stand: what a door waiting for its
+// line calls again and again, as it would read a UART's status registers.
+bool only_asks(const DriverPort& port, const Registers& r)
+{
+    if (port.personality == Personality::fossil) return r.ah() == 0x03 || r.ah() == 0x0C;
+    return r.ax == 0x0500 || r.ah() == 0x03 || r.ah() == 0x0A || r.ah() == 0x12;
+}
+
 void int14_handler(Registers& r)
 {
     if (r.dx >= DRIVER_PORTS) return;
+    idle::pay_quiet_time();
     DriverPort& port = state.ports[r.dx];
     if (state.fossil && (r.ah() == 0x1C || r.ah() == 0x04)) port.personality = Personality::fossil;
     if (state.digi && (r.ax == 0x06FF || r.ax == 0x2001)) port.personality = Personality::digi;
     engage(port);
     pump(port);
+    bool asking = only_asks(port, r);
     if (port.personality == Personality::fossil) {
         fossil_call(port, r);
     } else {
         digi_call(port, r);
     }
+    if (asking) idle::note_quiet_access();
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// While the door only waits for its line (the transmitter busy, CTS low),
-// the PC on the real clock sleeps instead of spinning: the work of sending a
+// While the door only waits for its line (the transmitter busy, CTS low, a
+// driver still sending), the PC on the real clock sleeps instead of spinning: the work of sending a
 // text grows with its bytes, not with the time the line takes. The PC counts
 // its entries; a spinning wait makes thousands of them for every byte.
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "door/serial/drivers.h"
 #include "door/serial/port_driver.h"
 #include "door/session/door_session.h"
 #include "door/time/clock.h"
@@ -72,6 +73,31 @@ TEST_P(LineWait, SendingATextCostsEntriesPerByteNotPerMicrosecond)
 
     EXPECT_EQ(line->sent, text);
     EXPECT_LT(entries / text.size(), 200u) << entries << " entries";
+}
+
+// DigiBoard closing asks the driver for its room until everything is out.
+TEST(LineWait, DigiBoardClosingWaitsForItsDriverWithoutSpinning)
+{
+    auto line = std::make_shared<ScriptedLine>();
+    VirtualPc machine([&](pc::Config& config) {
+        config.virtual_clock = false;
+        config.host = std::make_shared<SleepingHost>();
+        config.digi = true;
+        config.com[0].line = line;
+        config.com[0].speed = 38400;
+    });
+    door_session_reset();
+    door.com_port = 0;
+    ASSERT_EQ(start_digi(0), 1);
+    open_line(0);
+    std::string text(250, 'x');   // the driver's buffer, about 65 ms at 38400 bit/s
+    send_string(text.c_str());
+    uint64_t entries_before = pc::counts().entries;
+    close_line();
+    uint64_t entries = pc::counts().entries - entries_before;
+
+    EXPECT_EQ(line->sent, text);
+    EXPECT_LT(entries, 50000u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
