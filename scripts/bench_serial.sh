@@ -80,9 +80,13 @@ class Door:
         return len(chunk)
 
     def wait_for(self, cue):
+        # Each chunk is searched once (with the cue's length before it), and
+        # what is behind a cue found is dropped: a long text costs no more.
         while (at := self.data.find(cue, self.seen)) < 0:
+            self.seen = max(self.seen, len(self.data) - len(cue))
             self.read()
-        self.seen = at + len(cue)
+        del self.data[: at + len(cue)]
+        self.seen = 0
 
     def type(self, keys):
         self.sock.sendall(keys)
