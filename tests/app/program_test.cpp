@@ -117,7 +117,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "TOLVAR_COM1: cannot open serial device /nonexistent/ttyS9"},
         // After "--" and after the drop file nothing is an option.
         ProgramCase{"door_arguments_untouched", "", "--screen=none -- --help TOLVAR.KFG", 13,
-                    "Unbekannter BBS File-Typ", "Unbekannter BBS File-Typ"}),
+                    "Unbekannter BBS File-Typ", "Unbekannter BBS File-Typ"},
+        ProgramCase{"options_end_at_the_drop_file", "", "DORINFO1.DEF TOLVAR.KFG --help", 11, no_drop_file,
+                    no_drop_file}),
     CaseName());
 
 // A BBS that logs standard output and standard error into one file finds
