@@ -27,12 +27,8 @@ class StalledSysop : public testing::TestWithParam<StallCase> {};
 TEST_P(StalledSysop, NeverHoldsTheCallerUp)
 {
     const Stall stall = GetParam().stall;
-    int master = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    grantpt(master);
-    unlockpt(master);
-    int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
-    ASSERT_GE(terminal, 0);
+    Pty pty;
+    const int master = pty.master, terminal = pty.slave;
 
     std::string text;   // far more than a pipe or a terminal holds
     for (int i = 1; i <= 6000; ++i) text += "Zeile " + std::to_string(i) + " eines langen Textes\r\n";
@@ -55,7 +51,8 @@ TEST_P(StalledSysop, NeverHoldsTheCallerUp)
         launch.descriptors[1] = terminal;
     }
     DoorProcess door(launch);
-    close(terminal);
+    close(pty.slave);
+    pty.slave = -1;
     if (stall == Stall::terminal_stopped) {
         ASSERT_EQ(write(master, "\x13", 1), 1);   // Ctrl-S
     }
@@ -73,7 +70,6 @@ TEST_P(StalledSysop, NeverHoldsTheCallerUp)
     ASSERT_TRUE(caller.wait_for("Returning to system, Please wait..."));
     EXPECT_EQ(door.wait_for_exit(30s), 0);
     close(fd);
-    close(master);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryStall, StalledSysop,

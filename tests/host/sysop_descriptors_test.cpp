@@ -19,25 +19,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A pseudo-terminal: the caller types on the master, the door gets the slave.
-struct Pty {
-    Pty()
-    {
-        master = posix_openpt(O_RDWR | O_NOCTTY);
-        EXPECT_GE(master, 0);
-        grantpt(master);
-        unlockpt(master);
-        slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-        EXPECT_GE(slave, 0);
-    }
-    ~Pty()
-    {
-        close(slave);
-        close(master);
-    }
-    int master = -1, slave = -1;
-};
-
 size_t count(const std::string& text, const std::string& part)
 {
     size_t found = 0;

@@ -174,6 +174,22 @@ int wait_for_exit(pid_t& pid, std::chrono::seconds limit)
     return -1;
 }
 
+Pty::Pty()
+{
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    EXPECT_GE(master, 0);
+    grantpt(master);
+    unlockpt(master);
+    slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    EXPECT_GE(slave, 0);
+}
+
+Pty::~Pty()
+{
+    if (slave >= 0) close(slave);
+    if (master >= 0) close(master);
+}
+
 uint16_t free_port()
 {
     int probe = socket(AF_INET, SOCK_STREAM, 0);

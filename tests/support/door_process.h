@@ -87,6 +87,16 @@ bool reach_menu(Caller& caller, const std::string& enter = "\r");
 // was ended by a signal; `pid` becomes -1 once it has been waited for.
 int wait_for_exit(pid_t& pid, std::chrono::seconds limit);
 
+// A pseudo-terminal: the test types on and reads the master, the door gets
+// the slave.
+struct Pty {
+    Pty();
+    ~Pty();
+    Pty(const Pty&) = delete;
+    Pty& operator=(const Pty&) = delete;
+    int master = -1, slave = -1;
+};
+
 uint16_t free_port();
 // Connects to a loopback port, retrying while the door is not listening yet.
 int connect_to(uint16_t port);
