@@ -6,6 +6,7 @@ paragraphs (where the data segment, and so SS, begins), the image's size
 and the entry point. The data segment gets its whole 64 KiB through the
 header's minimum allocation; SS:SP points at its top.
 """
+import os
 import struct
 import subprocess
 import sys
@@ -26,7 +27,9 @@ def main():
     table = symbols(nm, elf)
     raw = out + ".raw"
     subprocess.run([objcopy, "-O", "binary", elf, raw], check=True)
-    image = open(raw, "rb").read()
+    with open(raw, "rb") as f:
+        image = f.read()
+    os.remove(raw)
     if len(image) != table["__image_size"]:
         sys.exit(f"mz_image: image is {len(image)} bytes, the linker laid out {table['__image_size']}")
     header_size = 32

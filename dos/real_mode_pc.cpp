@@ -166,17 +166,10 @@ extern "C" void dos_interrupt_entry(uint32_t slot_number, CpuFrame* frame)
     registers_from_frame(*frame, registers);
     registers.ds_dx = FarPointer{far_address(frame->ds, frame->dx)};
     slot.handler(registers);
-    CpuFrame answer{};
-    frame_from_registers(registers, answer);
-    frame->ax = answer.ax;
-    frame->bx = answer.bx;
-    frame->cx = answer.cx;
-    frame->dx = answer.dx;
-    frame->si = answer.si;
-    frame->di = answer.di;
-    frame->ds = answer.ds;
-    frame->es = answer.es;
-    frame->flags = static_cast<uint16_t>((frame->flags & ~(FLAG_CARRY | FLAG_ZERO)) | (registers.carry ? FLAG_CARRY : 0) |
+    // The caller's other flags (IF above all) come back as they were.
+    uint16_t flags = frame->flags;
+    frame_from_registers(registers, *frame);
+    frame->flags = static_cast<uint16_t>((flags & ~(FLAG_CARRY | FLAG_ZERO)) | (registers.carry ? FLAG_CARRY : 0) |
                                          (registers.zero ? FLAG_ZERO : 0));
 }
 

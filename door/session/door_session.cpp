@@ -25,6 +25,15 @@ const char* default_exit_texts[EXIT_TEXT_COUNT] = {
     "\r\n\a Returning to system, time Expired!",
 };
 
+// Building the record where it lies: an assignment from DoorSession{} would
+// first build all of it as a temporary on the stack, 3.5 KB of a DOS
+// program's few. The tag keeps this apart from the library's placement form.
+namespace {
+struct InPlace {};
+}  // namespace
+
+void* operator new(size_t, void* where, InPlace) noexcept { return where; }
+
 // The tables the session points at are copies, so that an application can
 // replace single entries without touching the kit's defaults.
 static const char* prompt_table[PROMPT_TEXT_COUNT];
@@ -32,7 +41,7 @@ static const char* exit_table[EXIT_TEXT_COUNT];
 
 void door_session_reset()
 {
-    door = DoorSession{};
+    new (&door, InPlace{}) DoorSession{};
     for (int i = 0; i < PROMPT_TEXT_COUNT; ++i) prompt_table[i] = default_prompt_texts[i];
     for (int i = 0; i < EXIT_TEXT_COUNT; ++i) exit_table[i] = default_exit_texts[i];
     door.prompt_texts = prompt_table;
