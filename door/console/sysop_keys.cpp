@@ -10,6 +10,7 @@
 #include "door/serial/port_driver.h"
 #include "door/session/door_session.h"
 #include "door/session/end_session.h"
+#include "door/session/heartbeat.h"
 #include "door/session/session_log.h"
 #include "door/time/timer_tick.h"
 #include "pc/pc.h"

@@ -1,9 +1,9 @@
 #include "door/input/line_input.h"
 
 #include "door/common/text.h"
-#include "door/input/key_input.h"
 #include "door/output/output.h"
 #include "door/session/door_session.h"
+#include "door/session/heartbeat.h"
 
 enum { COMMAND_LINE_MAXIMUM = sizeof(door.command_line) - 1 };
 

@@ -1,11 +1,11 @@
 #include "door/input/prompts.h"
 
 #include "door/common/text.h"
-#include "door/input/key_input.h"
 #include "door/input/line_input.h"
 #include "door/output/local_screen.h"
 #include "door/output/output.h"
 #include "door/session/door_session.h"
+#include "door/session/heartbeat.h"
 
 enum {
     ENTER_PROMPT = 2,

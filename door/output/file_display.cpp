@@ -9,6 +9,7 @@
 #include "door/output/output.h"
 #include "door/serial/line_access.h"
 #include "door/session/door_session.h"
+#include "door/session/heartbeat.h"
 
 enum {
     BLOCK_SIZE = 2000,

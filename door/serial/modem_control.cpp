@@ -1,9 +1,9 @@
 #include "door/serial/modem_control.h"
 
-#include "door/input/key_input.h"
 #include "door/serial/line_access.h"
 #include "door/serial/port_driver.h"
 #include "door/session/end_session.h"
+#include "door/session/heartbeat.h"
 #include "door/time/clock.h"
 #include "door/time/timer_tick.h"
 
@@ -118,8 +118,7 @@ uint16_t drain_transmitter()
             door.drain_passes++;
             step = POLL;
             for (uint16_t i = 0; i < door.drain_steps; ++i) {
-                delay_ms(55);
-                (void)poll_key();
+                wait_then_beat(55);
                 if (caller_gone()) goto done;
                 if (tx_queued() == 0) {
                     step = CHECK_EMPTY;

@@ -3,7 +3,8 @@
 #include "door/input/key_input.h"
 #include "door/serial/com_ports.h"
 #include "door/serial/line_access.h"
-#include "door/serial/line_hooks.h"
+#include "door/session/heartbeat.h"
+#include "door/session/vector_hooks.h"
 #include "door/serial/modem_control.h"
 #include "door/session/door_session.h"
 #include "door/session/end_session.h"
@@ -243,8 +244,7 @@ void send_string_uart(const char* text)
         for (; pass < passes; ++pass) {
             if (door.session_ended) return;
             if (display_stopped() || !door.xoff_paused) break;
-            delay_ms(200);
-            (void)poll_key();
+            wait_then_beat(200);
             if (!(uart_in(UART_IER) & IER_TRANSMIT_BIT)) arm_transmitter();
         }
         if (pass == passes && line_status() == NO_CARRIER) {
@@ -411,8 +411,7 @@ void drop_held_output_after_grace()
     enum { GRACE_STEPS = 91 };
     auto held = [] { return door.xoff_paused || line_status() == MUST_WAIT; };
     for (uint16_t step = 0; step < GRACE_STEPS && held(); ++step) {
-        delay_ms(55);
-        (void)poll_key();
+        wait_then_beat(55);
     }
     if (held()) discard_queued_output();
 }

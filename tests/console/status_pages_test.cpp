@@ -9,8 +9,8 @@
 #include "console/console_session.h"
 #include "door/console/status_lines.h"
 #include "door/console/sysop_keys.h"
-#include "door/input/key_input.h"
 #include "door/serial/port_driver.h"
+#include "door/session/heartbeat.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include "console/console_session.h"
 #include "door/console/status_lines.h"
 #include "door/console/sysop_keys.h"
-#include "door/input/key_input.h"
 #include "door/output/file_display.h"
 #include "door/serial/port_driver.h"
 #include "door/session/close_door.h"
+#include "door/session/heartbeat.h"
 #include "door/time/timer_tick.h"
 #include "pc/pc.h"
 

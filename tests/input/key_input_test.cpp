@@ -5,6 +5,7 @@
 
 #include "door/input/key_input.h"
 #include "door/session/door_session.h"
+#include "door/session/heartbeat.h"
 #include "pc/machine.h"
 #include "support/local_session.h"
 #include "support/uart_session.h"

@@ -7,6 +7,7 @@
 #include "door/input/key_input.h"
 #include "door/output/file_display.h"
 #include "door/output/output.h"
+#include "door/session/heartbeat.h"
 #include "door/time/clock.h"
 #include "door/session/close_door.h"
 #include "support/uart_session.h"

@@ -1,8 +1,8 @@
 // The interrupt vectors a session takes over from line opening to line
 // closing, in local sessions too: the timer tick, the screen guards and
 // Ctrl-Break.
-#ifndef TOLVARIN_DOOR_SERIAL_LINE_HOOKS_H
-#define TOLVARIN_DOOR_SERIAL_LINE_HOOKS_H
+#ifndef TOLVARIN_DOOR_SESSION_VECTOR_HOOKS_H
+#define TOLVARIN_DOOR_SESSION_VECTOR_HOOKS_H
 
 #include "pc/pc.h"
 

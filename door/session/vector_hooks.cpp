@@ -1,4 +1,4 @@
-#include "door/serial/line_hooks.h"
+#include "door/session/vector_hooks.h"
 
 #include "door/output/local_screen.h"
 #include "door/session/door_session.h"
