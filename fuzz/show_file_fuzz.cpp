@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string path = put_input_file("TEXT.ANS", data + 1, size - 1);
     // No minute passes during one input, so the door does not redraw the
     // status rows meanwhile.
-    timer_state = TimerState{};
+    timer_tick_reset();
     door.local_mode = 1;
     door.local_display = 1;
     door.minutes_left = 24 * 60;

@@ -113,12 +113,6 @@ void show_chat_character(uint8_t c)
     if (c == CARRIAGE_RETURN) put_char(LINE_FEED);
 }
 
-void set_timer_suspended(uint16_t value)
-{
-    InterruptsOff off;
-    timer_state.timer_suspended = value;
-}
-
 // DOS function 4Bh's parameter block: environment segment 0 gives the
 // program a copy of the door's own, then the far addresses of the command
 // tail and of the two FCBs DOS copies into the program's PSP.
@@ -211,7 +205,7 @@ void sysop_shell()
     put_newline();
     // No inactivity count, carrier watch or minute tick while the sysop is
     // away in the shell.
-    set_timer_suspended(1);
+    suspend_timer();
     // A warning beep that has just begun would otherwise sound until the
     // sysop is back.
     end_beep();
@@ -225,7 +219,7 @@ void sysop_shell()
         InterruptsOff off;
         init_uart();
     }
-    set_timer_suspended(0);
+    resume_timer();
     blank_status();
     redraw_status();
     put_newline();

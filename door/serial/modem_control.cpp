@@ -178,13 +178,12 @@ uint16_t carrier_watch()
     // A session whose port number named no UART (the BBS's local log-on
     // writes COM0) has no line to watch: it runs on the local screen.
     if (!(door.line_active & 1)) return 0;
-    if (--timer_state.carrier_countdown != 0) return 0;
-    timer_state.carrier_countdown = 9;
+    if (!carrier_sample_due()) return 0;
     uint8_t status;
     if (door.use_digi) status = driver_call(0x05, 0x00).al();
     else status = modem_status();
     if (status & MSR_DCD) return 0;
-    if (++timer_state.no_carrier_samples > 9) {
+    if (count_sample_without_carrier() > 9) {
         door.caller_line_lost = 1;
         end_session(CARRIER_LOST);
         return 1;

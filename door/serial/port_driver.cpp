@@ -197,7 +197,7 @@ void open_uart(int16_t com_port)
 // same cover.
 void close_uart()
 {
-    timer_state.timer_suspended = 0;
+    resume_timer();
     (void)drain_queued_output();
     disable_interrupts();
     uart_out(UART_IER, 0);

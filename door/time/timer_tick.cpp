@@ -5,7 +5,22 @@
 #include "door/session/door_session.h"
 #include "door/session/end_session.h"
 
+namespace {
+
+// Kept by the tick handler itself, not in DoorSession.
+struct TimerState {
+    uint16_t timer_suspended = 0;
+    uint16_t tick_in_second = 0;
+    uint8_t minute_tick_seconds = 0;
+    uint16_t beep_on = 0;
+    uint16_t beep_ticks_left = 4;
+    uint16_t carrier_countdown = 10;
+    uint16_t no_carrier_samples = 0;
+};
+
 TimerState timer_state;
+
+}  // namespace
 
 static InterruptVector previous_timer_handler;
 
@@ -146,3 +161,32 @@ void speaker_off()
 {
     out_byte(speaker_port, static_cast<uint8_t>(in_byte(speaker_port) & 0xFC));
 }
+
+uint16_t beep_sounding() { return timer_state.beep_on; }
+
+void suspend_timer()
+{
+    InterruptsOff off;
+    timer_state.timer_suspended = 1;
+}
+
+void resume_timer()
+{
+    InterruptsOff off;
+    timer_state.timer_suspended = 0;
+}
+
+uint16_t timer_suspended() { return timer_state.timer_suspended; }
+
+uint16_t carrier_sample_due()
+{
+    if (--timer_state.carrier_countdown != 0) return 0;
+    timer_state.carrier_countdown = 9;
+    return 1;
+}
+
+uint16_t count_sample_without_carrier() { return ++timer_state.no_carrier_samples; }
+
+uint16_t samples_without_carrier() { return timer_state.no_carrier_samples; }
+
+void timer_tick_reset() { timer_state = TimerState{}; }

@@ -6,19 +6,6 @@
 #include <stdint.h>
 #include "pc/pc.h"
 
-// Kept by the tick handler itself, not in DoorSession.
-struct TimerState {
-    uint16_t timer_suspended = 0;
-    uint16_t tick_in_second = 0;
-    uint8_t minute_tick_seconds = 0;
-    uint16_t beep_on = 0;
-    uint16_t beep_ticks_left = 4;
-    uint16_t carrier_countdown = 10;
-    uint16_t no_carrier_samples = 0;
-};
-
-extern TimerState timer_state;
-
 void timer_tick_handler(Registers& registers);
 void install_timer_handler();
 void remove_timer_handler();
@@ -27,5 +14,21 @@ void start_beep();
 // would end it are held back.
 void end_beep();
 void speaker_off();
+uint16_t beep_sounding();
+
+// The sysop's shell holds the tick's work back (ticks are only passed on)
+// until line closing or the shell's return resumes it.
+void suspend_timer();
+void resume_timer();
+uint16_t timer_suspended();
+
+// The carrier watch's pace: a sample is due every ninth tick (the tenth after
+// a reset), and the line counts as lost after ten samples without carrier.
+uint16_t carrier_sample_due();
+uint16_t count_sample_without_carrier();   // the count so far, this one included
+uint16_t samples_without_carrier();
+
+// The tick handler's own counts back to their start values.
+void timer_tick_reset();
 
 #endif

@@ -191,7 +191,7 @@ class ShellHost : public RecordingHost {
 public:
     bool start_program(const std::string& program) override
     {
-        suspended_while_running = timer_state.timer_suspended;
+        suspended_while_running = timer_suspended();
         speaker_on_while_running = pc::speaker_on();
         set_local_attribute(0x4F);
         return RecordingHost::start_program(program);
@@ -233,7 +233,7 @@ TEST_P(Shell, RunsComspecWithTheTimerHeldAndComesBackToTheDoor)
         EXPECT_EQ(host->programs_run[0], pc.path("COMMAND.COM").string());
         EXPECT_EQ(host->suspended_while_running, 1);
     }
-    EXPECT_EQ(timer_state.timer_suspended, 0);
+    EXPECT_EQ(timer_suspended(), 0);
     EXPECT_EQ(local_attribute(), 7);   // as the console driver left it before the shell
     // The shell had the screen from row 23 and the door goes on from there,
     // so two line ends scroll the window.
@@ -263,7 +263,7 @@ TEST(Shell, ABeepStillSoundingEndsBeforeTheShellRuns)
     ASSERT_EQ(host->programs_run.size(), 1u);
     EXPECT_FALSE(host->speaker_on_while_running);
     EXPECT_FALSE(pc::speaker_on());
-    EXPECT_EQ(timer_state.beep_on, 0);
+    EXPECT_EQ(beep_sounding(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -118,7 +118,7 @@ TEST(DriverLines, DigiBoardCallsFollowTheDriverInterface)
     for (int tick = 0; tick < 10; ++tick) carrier_watch();
     enable_interrupts();
     EXPECT_EQ(calls, (std::vector<Call>{{0x0500, 2}}));   // the first sample, 10 ticks in
-    EXPECT_EQ(timer_state.no_carrier_samples, 1);
+    EXPECT_EQ(samples_without_carrier(), 1);
     calls.clear();
     door.digi_idle_level = 9;
     close_line();

@@ -163,7 +163,7 @@ TEST(CarrierWatch, TheTenthSampleWithoutDcdEndsTheSessionHoweverSpread)
     struct Case { int failing_every; int ending_tick; };
     for (Case c : {Case{3, 10 + 27 * 9}, Case{1, 10 + 9 * 9}}) {
         UartSession session;
-        timer_state = TimerState{};
+        timer_tick_reset();
         session.open();
         disable_interrupts();   // this test is the only one ticking
         int ended_at = 0;
@@ -177,7 +177,7 @@ TEST(CarrierWatch, TheTenthSampleWithoutDcdEndsTheSessionHoweverSpread)
         EXPECT_EQ(ended_at, c.ending_tick);
         EXPECT_EQ(door.exit_reason, 1);
         EXPECT_EQ(door.caller_line_lost, 1);
-        EXPECT_EQ(timer_state.no_carrier_samples, 10);
+        EXPECT_EQ(samples_without_carrier(), 10);
         session.line->dcd = true;
         close_line();
     }

@@ -119,7 +119,7 @@ TEST(TimerTick, SilentCallerIsCutOffAfterAboutSixMinutesTenSeconds)
 {
     VirtualPc pc;
     door_session_reset();
-    timer_state = TimerState{};
+    timer_tick_reset();
     local_session_with_limits(2, 6);
     uint64_t start = pc::now_us();
     while (door.keyboard_timed_out == 0 && pc::now_us() - start < 400'000'000u) delay_ms(55);
@@ -145,7 +145,7 @@ TEST(TimerTick, TheSysopHearsTheBeepOnlyWithTheDisplayOnAndTheBellUnmuted)
     for (const Case& c : cases) {
         VirtualPc pc;
         door_session_reset();
-        timer_state = TimerState{};
+        timer_tick_reset();
         local_session_with_limits(2, 6);
         door.local_display = c.local_display;
         door.bell_muted = c.bell_muted;
@@ -198,12 +198,12 @@ TEST(TimerTick, EveryTickReachesThePreviousHandlerWhileOnlyAnActiveWatchCounts)
     for (const Case& c : cases) {
         VirtualPc pc;
         door_session_reset();
-        timer_state = TimerState{};
+        timer_tick_reset();
         ticks_seen = 0;
         bios_timer = get_vector(0x08);
         set_vector(0x08, counting_timer, InterruptKind::HARDWARE);
         local_session_with_limits(1, 6);
-        timer_state.timer_suspended = c.suspended;
+        if (c.suspended) suspend_timer();
         door.caller_line_lost = c.line_lost;
         unsigned before = ticks_seen;
         delay_ms(62'000);   // a little over one timer minute
@@ -213,7 +213,7 @@ TEST(TimerTick, EveryTickReachesThePreviousHandlerWhileOnlyAnActiveWatchCounts)
         EXPECT_EQ(door.idle_minutes, c.counts ? 1 : 0) << c.name;
         EXPECT_EQ(pc::speaker_starts(), c.counts ? 1u : 0u) << c.name;   // the warning at minute 1
         EXPECT_FALSE(pc::speaker_on()) << c.name;                         // over after four ticks
-        EXPECT_EQ(timer_state.timer_suspended, c.suspended) << c.name;
+        EXPECT_EQ(timer_suspended(), c.suspended) << c.name;
         remove_timer_handler();
         EXPECT_EQ(get_vector(0x08).handler, counting_timer) << c.name;
     }
