@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "door/session/door_session.h"
+#include "door/session/kit_reset.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
 
@@ -35,7 +36,9 @@ std::string put_input_file(const char* name, const uint8_t* data, size_t size)
     config.virtual_clock = true;
     config.drives['C'] = folder().string();
     pc::boot(config);
-    door_session_reset();
+    // Every static of the kit from its start: nothing of the last input (a
+    // minute counted, a remembered cursor row) carries into this one.
+    kit_reset();
     std::ofstream(folder() / name, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     return std::string("C:\\") + name;

@@ -49,9 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0) return 0;
     std::string path = put_input_file("TEXT.ANS", data + 1, size - 1);
-    // No minute passes during one input, so the door does not redraw the
-    // status rows meanwhile.
-    timer_tick_reset();
     door.local_mode = 1;
     door.local_display = 1;
     door.minutes_left = 24 * 60;

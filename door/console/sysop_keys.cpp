@@ -226,3 +226,5 @@ void sysop_shell()
     put_ansi_text(door.prompt_texts[6]);
     put_newline();
 }
+
+void sysop_keys_reset() { chat_running = false; }

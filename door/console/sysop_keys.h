@@ -9,5 +9,7 @@ uint16_t sysop_key_dispatch(uint16_t key_word);
 void sysop_chat();
 void chat_loop();
 void sysop_shell();
+// No chat running (kit_reset).
+void sysop_keys_reset();
 
 #endif

@@ -94,3 +94,5 @@ uint16_t next_stacked_command()
     line[0] = 1;
     return 1;
 }
+
+void line_input_reset() { scan_position = 0; }

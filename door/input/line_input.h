@@ -9,5 +9,8 @@ void input_line(char* buffer, uint16_t maximum);
 void read_command_line();
 void read_command_line_erased(int16_t extra);
 uint16_t next_stacked_command();
+// Where a continued scan of the command line picks up, back to its start
+// (kit_reset).
+void line_input_reset();
 
 #endif

@@ -297,3 +297,12 @@ void remove_screen_guards()
     previous_video_handler = InterruptVector{};
     previous_dos_handler = InterruptVector{};
 }
+
+void local_screen_reset()
+{
+    current_attribute = 0;
+    window_bottom = caller_window_bottom;
+    remembered_row = 0;
+    previous_video_handler = InterruptVector{};
+    previous_dos_handler = InterruptVector{};
+}

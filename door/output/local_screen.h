@@ -29,5 +29,8 @@ void close_status_area();
 // The guards, installed by line opening and removed by line closing.
 void install_screen_guards();
 void remove_screen_guards();
+// The remembered attribute, window and cursor row and the replaced vectors
+// back to their start values (kit_reset).
+void local_screen_reset();
 
 #endif

@@ -509,3 +509,12 @@ void uart_interrupt_handler(Registers& registers)
     uart_out(UART_IER, 0);
     uart_out(UART_IER, door.ier_shadow);
 }
+
+void port_driver_reset()
+{
+    saved_irq_vector = InterruptVector{};
+    saved_lcr = 0;
+    saved_mcr = 0;
+    saved_master_mask = 0;
+    saved_slave_mask = 0;
+}

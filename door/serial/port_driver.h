@@ -25,5 +25,7 @@ void discard_queued_output();
 void drop_held_output_after_grace();
 void purge_tx_queue();
 void uart_interrupt_handler(Registers& registers);
+// What opening saved for closing back to its start values (kit_reset).
+void port_driver_reset();
 
 #endif

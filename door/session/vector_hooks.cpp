@@ -38,3 +38,5 @@ void unhook_session_vectors()
     enable_interrupts();
     speaker_off();
 }
+
+void vector_hooks_reset() { previous_ctrl_break_handler = InterruptVector{}; }

@@ -10,5 +10,7 @@ void hook_session_vectors();
 // Gives the vectors back, then enables interrupts and silences the speaker.
 void unhook_session_vectors();
 void ctrl_break_handler(Registers& registers);
+// Forgets the replaced Ctrl-Break vector (kit_reset).
+void vector_hooks_reset();
 
 #endif

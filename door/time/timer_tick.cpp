@@ -189,4 +189,8 @@ uint16_t count_sample_without_carrier() { return ++timer_state.no_carrier_sample
 
 uint16_t samples_without_carrier() { return timer_state.no_carrier_samples; }
 
-void timer_tick_reset() { timer_state = TimerState{}; }
+void timer_tick_reset()
+{
+    timer_state = TimerState{};
+    previous_timer_handler = InterruptVector{};
+}

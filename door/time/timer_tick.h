@@ -28,7 +28,8 @@ uint16_t carrier_sample_due();
 uint16_t count_sample_without_carrier();   // the count so far, this one included
 uint16_t samples_without_carrier();
 
-// The tick handler's own counts back to their start values.
+// The tick handler's own counts and the vector it replaced back to their
+// start values (kit_reset).
 void timer_tick_reset();
 
 #endif

@@ -9,6 +9,7 @@
 #include "door/serial/modem_control.h"
 #include "door/serial/port_driver.h"
 #include "door/session/door_session.h"
+#include "door/session/kit_reset.h"
 #include "door/time/timer_tick.h"
 #include "support/virtual_pc.h"
 
@@ -66,7 +67,7 @@ std::vector<Call> calls_with(uint8_t function)
 struct DriverLine {
     explicit DriverLine(bool digi)
     {
-        door_session_reset();
+        kit_reset();
         set_vector(0x14, stand_in_driver, InterruptKind::SOFTWARE);
         calls.clear();
         (digi ? door.use_digi : door.use_fossil) = 1;

@@ -12,6 +12,7 @@
 #include "door/serial/drivers.h"
 #include "door/serial/port_driver.h"
 #include "door/session/door_session.h"
+#include "door/session/kit_reset.h"
 #include "door/time/clock.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
@@ -50,7 +51,7 @@ TEST_P(LineWait, SendingATextCostsEntriesPerByteNotPerMicrosecond)
         config.com[0].uart = c.uart;
         config.com[0].speed = 38400;   // about 3840 bytes a second
     });
-    door_session_reset();
+    kit_reset();
     door.com_port = 1;
     format_clock(door.clock_text);
     format_clock(door.door_start_text);

@@ -163,7 +163,6 @@ TEST(CarrierWatch, TheTenthSampleWithoutDcdEndsTheSessionHoweverSpread)
     struct Case { int failing_every; int ending_tick; };
     for (Case c : {Case{3, 10 + 27 * 9}, Case{1, 10 + 9 * 9}}) {
         UartSession session;
-        timer_tick_reset();
         session.open();
         disable_interrupts();   // this test is the only one ticking
         int ended_at = 0;

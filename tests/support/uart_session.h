@@ -9,6 +9,7 @@
 
 #include "door/serial/port_driver.h"
 #include "door/session/door_session.h"
+#include "door/session/kit_reset.h"
 #include "door/time/clock.h"
 #include "pc/pc.h"
 #include "support/scripted_line.h"
@@ -25,7 +26,7 @@ struct UartSession {
               if (adjust) adjust(config.com[port - 1]);
           })
     {
-        door_session_reset();
+        kit_reset();
         door.com_port = static_cast<int16_t>(port);
         // Door opening notes when the door opened; a day's allowance keeps
         // the time check quiet in every test that is not about time.

@@ -5,6 +5,7 @@
 
 #include "door/dropfile/pcboard_sys.h"
 #include "door/session/door_session.h"
+#include "door/session/kit_reset.h"
 #include "door/time/clock.h"
 #include "door/time/time_left.h"
 #include "pc/pc.h"
@@ -75,7 +76,7 @@ TEST(TimeLeft, MinutesInDoorCountWholeClockMinutesAcrossMidnight)
     };
     for (const Case& c : cases) {
         VirtualPc pc = pc_at(c.hour, c.minute, c.second);
-        door_session_reset();
+        kit_reset();
         door.minutes_left = c.minutes_left;
         open_clock();
         delay_seconds(static_cast<uint16_t>(c.wait_seconds));
@@ -114,7 +115,7 @@ TEST(TimeLeft, TimeCheckEndsOnlyWhenMinutesAndCreditAreUsedUp)
     };
     for (const Case& c : cases) {
         VirtualPc pc = pc_at(12, 0, 0);
-        door_session_reset();
+        kit_reset();
         door.minutes_left = c.minutes_left;
         open_clock();
         door.credit_minutes = c.credit;
@@ -152,7 +153,7 @@ TEST(TimeLeft, NearEventShortensTheTimeOnceUnlessTheEventSlides)
     const Case cases[] = {{0, 20, true}, {1, 45, false}};
     for (const Case& c : cases) {
         VirtualPc pc = pc_at(10, 0, 0);
-        door_session_reset();
+        kit_reset();
         read_layout_b(pc, 45, "10:20", "-1", c.slide ? "-1" : " 0");
         door.local_mode = 1;
         door.local_display = 1;
@@ -199,7 +200,7 @@ TEST(TimeLeft, AdjustingTheAllowanceStopsAtTheEventAndLandsInTheImage)
     };
     for (const Case& c : cases) {
         VirtualPc pc = pc_at(10, 0, 0);
-        door_session_reset();
+        kit_reset();
         door.local_mode = 1;
         read_layout_b(pc, 20, "10:30", c.event_active ? "-1" : " 0");
         door.pcboard_layout_a = c.layout_a;   // where the credit word goes
@@ -238,7 +239,7 @@ TEST(TimeLeft, LayoutAWorksOutTheMinutesFromTheLogonTime)
     };
     for (const Case& c : cases) {
         VirtualPc pc = pc_at(c.hour, c.minute, 0);
-        door_session_reset();
+        kit_reset();
         std::strcpy(door.logon_time, c.logon);
         door.minutes_allowed = c.allowed;
         time_left_from_logon();

@@ -7,6 +7,7 @@
 
 #include "door/input/key_input.h"
 #include "door/session/door_session.h"
+#include "door/session/kit_reset.h"
 #include "door/time/timer_tick.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
@@ -118,8 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TimerTick, SilentCallerIsCutOffAfterAboutSixMinutesTenSeconds)
 {
     VirtualPc pc;
-    door_session_reset();
-    timer_tick_reset();
+    kit_reset();
     local_session_with_limits(2, 6);
     uint64_t start = pc::now_us();
     while (door.keyboard_timed_out == 0 && pc::now_us() - start < 400'000'000u) delay_ms(55);
@@ -144,8 +144,7 @@ TEST(TimerTick, TheSysopHearsTheBeepOnlyWithTheDisplayOnAndTheBellUnmuted)
     const Case cases[] = {{1, 0, 5}, {0, 0, 0}, {1, 1, 0}, {0, 1, 0}};
     for (const Case& c : cases) {
         VirtualPc pc;
-        door_session_reset();
-        timer_tick_reset();
+        kit_reset();
         local_session_with_limits(2, 6);
         door.local_display = c.local_display;
         door.bell_muted = c.bell_muted;
@@ -197,8 +196,7 @@ TEST(TimerTick, EveryTickReachesThePreviousHandlerWhileOnlyAnActiveWatchCounts)
     };
     for (const Case& c : cases) {
         VirtualPc pc;
-        door_session_reset();
-        timer_tick_reset();
+        kit_reset();
         ticks_seen = 0;
         bios_timer = get_vector(0x08);
         set_vector(0x08, counting_timer, InterruptKind::HARDWARE);
@@ -242,7 +240,7 @@ TEST(TimerTick, OnADriverLineTheBellGoesThroughFunction01hUnlessTheTransmitterIs
     };
     for (const Case& c : cases) {
         VirtualPc pc;
-        door_session_reset();
+        kit_reset();
         (c.digi ? door.use_digi : door.use_fossil) = 1;
         door.line_active = 1;
         door.com_port = 3;

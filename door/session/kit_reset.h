@@ -1,0 +1,11 @@
+// Every static of the kit back to its start value: the session record, the
+// timer handler's counts, the local screen's remembered attribute, window and
+// cursor row, what the port driver saved at opening, the chat and the command
+// scan, and every replaced vector forgotten. For a fresh PC between runs in
+// one process (tests, fuzz targets); the program itself starts that way.
+#ifndef TOLVARIN_DOOR_SESSION_KIT_RESET_H
+#define TOLVARIN_DOOR_SESSION_KIT_RESET_H
+
+void kit_reset();
+
+#endif
