@@ -19,6 +19,7 @@
 #include "door/session/close_door.h"
 #include "door/session/door_program.h"
 #include "door/session/door_session.h"
+#include "door/session/heartbeat.h"
 #include "door/session/open_door.h"
 #include "door/time/clock.h"
 #include "door/time/time_left.h"
