@@ -24,6 +24,15 @@ public:
     // new, so the step may skip it; a back-end that cannot tell says true.
     virtual bool may_have_news() { return true; }
 
+    // True when the caller's bytes wait on the host's side (a socket, a pipe,
+    // a tty's input buffer) until they are taken, so a paced receiver that is
+    // still full leaves them there. A host that fell behind the character
+    // clock (busy, descheduled) would otherwise overrun the receiver with
+    // bytes that "arrived" while nobody looked, and lose a caller's keys. A
+    // wire with no buffer of its own (a scripted test caller) says false and
+    // shows the overrun a slow reader earns.
+    virtual bool holds_bytes_until_taken() const { return true; }
+
     // Modem status as the UART's MSR shows it.
     virtual bool carrier_detect() const = 0;   // DCD: connected
     virtual bool data_set_ready() const = 0;   // DSR

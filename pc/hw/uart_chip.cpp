@@ -241,10 +241,17 @@ bool UartChip::receive_from_line(uint64_t now_us, bool look)
         for (size_t i = 0; i < n; ++i) arrive(bytes[i], now_us);
         return n != 0;
     }
-    // Paced: one character per character time, whether or not it is read.
+    // Paced: one character per character time, whether or not it is read;
+    // a line that holds its bytes keeps them while the receiver is full.
     bool arrived = false;
+    bool holds = line_->holds_bytes_until_taken();
     while (state_.next_rx_us <= now_us) {
         uint8_t byte;
+        if (holds && state_.rx_fifo.size() >= fifo_depth()) {
+            state_.next_rx_us = now_us;
+            state_.rx_line_busy = false;   // reading the receiver brings the next look
+            return arrived;
+        }
         if (!look || line_->receive(&byte, 1) == 0) {
             state_.next_rx_us = now_us;
             state_.rx_line_busy = false;

@@ -73,6 +73,29 @@ TEST(UartChip, InterruptPrioritiesAndWhatClearsEach)
     EXPECT_FALSE(rig.chip.irq_line());
 }
 
+// A caller's bytes that wait in a socket are not on a wire: when the host
+// looks late (busy, descheduled), a full receiver leaves them where they are
+// instead of overrunning, and each arrives a character time after the last
+// was read. A bare wire (above) overruns.
+TEST(UartChip, AHeldLineNeverOverrunsAReceiverTheHostLooksAtLate)
+{
+    for (pc::UartKind kind : {pc::UartKind::uart_8250, pc::UartKind::uart_16450, pc::UartKind::uart_16550a}) {
+        Rig rig(kind);
+        rig.line->holds_bytes = true;
+        rig.out(MCR, 0x0B);
+        std::string typed(20, 'x');
+        for (size_t i = 0; i < typed.size(); ++i) typed[i] = static_cast<char>('a' + i);
+        rig.line->type(typed);
+        std::string read;
+        for (uint64_t late = 50000; read.size() < typed.size() && late < 5000000; late += 50000) {
+            rig.at(late);   // far more than a character time between looks
+            while (rig.in(LSR) & 0x01) read += static_cast<char>(rig.in(RBR));
+            EXPECT_EQ(rig.in(LSR) & 0x02, 0) << "overrun at " << late;
+        }
+        EXPECT_EQ(read, typed);
+    }
+}
+
 TEST(UartChip, TransmitEnableRaisesAFreshInterruptOnlyOnItsRisingEdge)
 {
     Rig rig;

@@ -33,6 +33,7 @@ public:
         }
         return count;
     }
+    bool holds_bytes_until_taken() const override { return holds_bytes; }
     bool carrier_detect() const override { return dcd; }
     bool data_set_ready() const override { return dsr; }
     bool clear_to_send() const override { return cts; }
@@ -54,6 +55,7 @@ public:
     std::string sent;
     bool dcd = true, dsr = true, cts = true;
     bool rts_flow = false;   // the caller's modem holds its bytes while RTS is low
+    bool holds_bytes = false;   // a bare wire: bytes arrive on the clock, read or not
     bool dtr = false, rts = false;
     int dtr_raises = 0;
     int dtr_drops = 0;   // high-to-low changes: a hang-up
