@@ -180,6 +180,7 @@ bool pin(const char* entry)
         uint16_t written = 0;
         bool done = dos_seek_end(handle) && dos_write(handle, entry, length, written) && written == length;
         dos_close(handle);
+        log_event("pinnwand", done ? "line pinned" : "line not written");
         return done;
     }
     return false;

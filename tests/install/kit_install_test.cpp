@@ -4,6 +4,7 @@
 // for callers over telnet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -47,13 +48,12 @@ protected:
 
     // The author's one line: the door's source and the installed kit, nothing
     // of the source tree.
-    void build_with_pkg_config()
+    void build_with_pkg_config(const std::string& sources = "pinnwand.cpp", const std::string& output = "pinnwand")
     {
-        run("export PKG_CONFIG_PATH=" + shell_quoted((root_ / "usr/lib/pkgconfig").string()) + "; g++ -std=c++20 " +
-            shell_quoted((example_ / "pinnwand.cpp").string()) +
+        run("export PKG_CONFIG_PATH=" + shell_quoted((root_ / "usr/lib/pkgconfig").string()) + "; cd " +
+            shell_quoted(example_.string()) + " && g++ -std=c++20 " + sources +
             " $(pkg-config --cflags --libs tolvarin-kit) -fno-exceptions -fno-rtti -Wall -Wextra -Werror " +
-            TOLVAR_DOOR_FLAGS " -o " +
-            shell_quoted(program().string()));
+            TOLVAR_DOOR_FLAGS " -o " + shell_quoted((root_ / output).string()));
     }
     fs::path program() const { return root_ / "pinnwand"; }
 
@@ -72,7 +72,10 @@ TEST_F(InstalledKit, HeadersAreTheKitsAndOnlyTheOneViewOfThePc)
     for (const auto& entry : fs::recursive_directory_iterator(include / "pc")) {
         of_the_pc.push_back(fs::relative(entry.path(), include).string());
     }
-    EXPECT_EQ(of_the_pc, std::vector<std::string>{"pc/pc.h"});
+    std::sort(of_the_pc.begin(), of_the_pc.end());
+    // The kit's one view, and the PC's boot for a door's tests with the line
+    // interface it names; nothing of the chips, the BIOS or DOS.
+    EXPECT_EQ(of_the_pc, (std::vector<std::string>{"pc/hw", "pc/hw/line_backend.h", "pc/machine.h", "pc/pc.h"}));
     EXPECT_FALSE(fs::exists(include / "host"));
     for (const char* library : {"libtolvar_host_main.a", "libtolvar_host.a", "libtolvar_kit.a", "libtolvar_pc.a"}) {
         EXPECT_TRUE(fs::is_regular_file(root_ / "usr/lib" / library)) << library;
@@ -87,6 +90,15 @@ TEST_F(InstalledKit, FindPackageBuildsTheExampleDoor)
     run(shell_quoted(TOLVAR_CMAKE) + " --build build");
     run("./build/pinnwand --version >version.txt");
     EXPECT_EQ(file_bytes(root_ / "version.txt"), "Pinnwand 1.0\n");
+}
+
+// The example's own test of the door on the virtual clock, built and run as
+// the manual says.
+TEST_F(InstalledKit, ExampleTestRunsTheDoorOnTheVirtualClock)
+{
+    ASSERT_NO_FATAL_FAILURE(build_with_pkg_config("pinnwand.cpp pinnwand_test.cpp", "pinnwand_test"));
+    run("./pinnwand_test pin");
+    run("./pinnwand_test silent");
 }
 
 const std::string caller_drop_file =

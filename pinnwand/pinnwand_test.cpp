@@ -1,0 +1,75 @@
+// The Pinnwand tested on the virtual clock: a local session (the sysop's
+// keyboard is the caller) in a scratch folder, its keys queued before it
+// starts. Built like the door with pinnwand.cpp and run with one case:
+//   pinnwand_test pin      a line typed is pinned to the wall
+//   pinnwand_test silent   a caller who types nothing is let go after the
+//                          five minutes of the inactivity limit, the wall as it was
+// Exit status 0 when the case holds.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+
+#include "door/kit.h"
+#include "pc/machine.h"
+
+namespace {
+
+std::string read_file(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+int fail(const std::string& why)
+{
+    std::fprintf(stderr, "pinnwand_test: %s\n", why.c_str());
+    for (int row = 0; row < 25; ++row) std::fprintf(stderr, "|%s|\n", pc::screen_row_text(row).c_str());
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string kind = argc > 1 ? argv[1] : "";
+    if (kind != "pin" && kind != "silent") {
+        std::fprintf(stderr, "usage: pinnwand_test pin|silent\n");
+        return 2;
+    }
+    char folder[] = "/tmp/pinnwand-test-XXXXXX";
+    if (mkdtemp(folder) == nullptr) return fail("no scratch folder");
+    const std::string wall = "22.12.26 SYSOP: Die erste Zeile\r\n";
+    std::ofstream(std::string(folder) + "/DORINFO1.DEF", std::ios::binary)
+        << "BBS\r\nSYS\r\nOP\r\nCOM0\r\n0 BAUD,N,8,1\r\n 0\r\nJOHN\r\nDOE\r\nCITY\r\n2\r\n10\r\n30\r\n";
+    std::ofstream(std::string(folder) + "/WALL.TXT", std::ios::binary) << wall;
+
+    pc::Config config;
+    config.virtual_clock = true;   // 22 December 2026, 10:00
+    config.drives['C'] = folder;
+    pc::boot(config);
+    if (kind == "pin") {
+        for (char key : std::string("j\rHallo vom Sysop\r\r")) pc::push_key(static_cast<uint8_t>(key));
+    }
+    char program[] = "PINNWAND";
+    char drop_file[] = "DORINFO1.DEF";
+    char wall_file[] = "WALL.TXT";
+    char* arguments[] = {program, drop_file, wall_file, nullptr};
+    int status = door_main(3, arguments);
+    pc::run_exit_routines();
+
+    std::string now = read_file(std::string(folder) + "/WALL.TXT");
+    std::string dropped = std::string("rm -rf ") + folder;
+    if (status != 0) return fail("exit status " + std::to_string(status));
+    if (kind == "pin" && now != wall + "22.12.26 JOHN DOE: Hallo vom Sysop\r\n") return fail("wall: " + now);
+    if (kind == "silent") {
+        if (now != wall) return fail("wall changed: " + now);
+        if (door.exit_reason != KEYBOARD_TIMEOUT) return fail("ended for " + std::to_string(door.exit_reason));
+        if (pc::now_us() < 5ull * 60 * 1000 * 1000) return fail("let go before five minutes");
+    }
+    if (std::system(dropped.c_str()) != 0) return 1;
+    std::printf("pinnwand_test %s: ok\n", kind.c_str());
+    return 0;
+}
