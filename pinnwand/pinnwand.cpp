@@ -154,9 +154,13 @@ void format_entry(char* entry, const char* saying)
     char date[9];
     format_date(date);   // MM/DD/YY
     const char german_date[] = {date[3], date[4], '.', date[0], date[1], '.', date[6], date[7], ' ', 0};
+    // A drop file's fixed-width name field comes padded with blanks.
+    char name[sizeof door.caller_name];
+    text_copy(name, door.caller_name, sizeof name - 1);
+    for (uint16_t n = text_length(name); n > 0 && name[n - 1] == ' '; --n) name[n - 1] = 0;
     entry[0] = 0;
     text_append(entry, german_date, ENTRY_SIZE);
-    text_append(entry, door.caller_name, ENTRY_SIZE);
+    text_append(entry, name, ENTRY_SIZE);
     text_append(entry, ": ", ENTRY_SIZE);
     text_append(entry, saying, ENTRY_SIZE);
     text_append(entry, "\r\n", ENTRY_SIZE);

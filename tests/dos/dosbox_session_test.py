@@ -86,10 +86,13 @@ def lay_out_folder(folder):
 
 
 class Caller:
-    """Listens for the door's line and plays SCRIPT once per session, for as
-    many sessions as are asked for, over one connection or several."""
+    """Listens for the door's line and plays a script (SCRIPT unless told)
+    once per session, for as many sessions as are asked for, over one
+    connection or several; a session ends with its goodbye line."""
 
-    def __init__(self, sessions):
+    def __init__(self, sessions, script=SCRIPT, goodbye=GOODBYE):
+        self.script = script
+        self.goodbye = goodbye
         self.listener = socket.socket()
         self.listener.bind(("127.0.0.1", 0))
         self.listener.listen(1)
@@ -115,7 +118,7 @@ class Caller:
             data = pending
             looked = 0
             deadline = time.time() + SESSION_LIMIT
-            steps = list(SCRIPT) + [(GOODBYE, None)]
+            steps = list(self.script) + [(self.goodbye, None)]
             while steps:
                 cue, keys = steps[0]
                 at = data.find(cue, looked)
@@ -187,10 +190,7 @@ def run_linux(tolvar, folder):
 
 def run_dosbox(folder):
     caller = Caller(2)
-    config = os.path.join(folder, "..", "dosbox.conf")
-    autoexec = [
-        "mount c %s" % folder,
-        "c:",
+    commands = [
         "md FIRST",
         "set TOLVAR_LOG=C:\\SESSION.LOG",
         "copy PCBOARD.SYS FIRST\\PCBOARD.SYS",
@@ -210,8 +210,15 @@ def run_dosbox(folder):
         "TOLVAR.COM FIRST\\PCBOARD.SYS TOLVAR.KFG PORT:D:0 > COMD.OUT",
         "TOLVAR.EXE FIRST\\PCBOARD.SYS TOLVAR.KFG PORT:F:1 > EXEF.OUT",
         "TOLVAR.EXE FIRST\\PCBOARD.SYS TOLVAR.KFG PORT:D:0 > EXED.OUT",
-        "exit",
     ]
+    return dosbox_run(folder, caller, commands)
+
+
+def dosbox_run(folder, caller, commands):
+    """Runs `commands` in a headless DOSBox on drive C: = `folder`, COM1 the
+    null modem to `caller`; returns the caller once DOSBox is done."""
+    config = os.path.join(folder, "..", "dosbox.conf")
+    autoexec = ["mount c %s" % folder, "c:"] + commands + ["exit"]
     with open(config, "w") as f:
         f.write("[sdl]\nfullscreen=false\n[dosbox]\nmemsize=4\n[cpu]\ncycles=max\n"
                 "[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n"
