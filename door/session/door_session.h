@@ -1,6 +1,7 @@
 // The door kit's whole shared state: one record for the run of the program.
 // Every part of the kit reads and writes these fields directly; the interrupt
 // handlers (timer, UART, Ctrl-Break, screen guards) write the ones marked (H).
+// Each group says which modules own (write) its fields and which only read.
 // Flags are 16-bit words holding 0 or 1 unless noted as 8-bit.
 // Handlers only ever run inside a call into the PC (pc/pc.h), which the
 // compiler cannot see through, so the main line reads every (H) field afresh
@@ -40,6 +41,10 @@ enum { PROMPT_TEXT_COUNT = 12, EXIT_TEXT_COUNT = 5 };
 // Texts of width n take n + 1 bytes.
 struct DoorSession {
     // Group 1: the application's settings and hooks.
+    // Written by the application before open_door (app/; the two idle minutes
+    // through set_inactivity_limits, input/key_input); door_session_reset
+    // fills the text tables. The kit only reads them, except bell_muted, which
+    // the sysop's bell key toggles (console/status_lines).
     const char* program_name = "";
     const char** prompt_texts = nullptr;
     const char** exit_texts = nullptr;
@@ -52,6 +57,15 @@ struct DoorSession {
     uint16_t sysop_keys_off = 0;
 
     // Group 2: control of the session.
+    // session_ended and exit_reason change only through end_session
+    // (session/end_session), called by the timer's carrier and inactivity
+    // watches, the time check, the sysop's F8, Ctrl-Break, the port driver
+    // and closing; every wait and input loop, the reading room and closing
+    // read them. caller_line_lost: the carrier watch (serial/modem_control)
+    // and the port driver. keyboard_timed_out: the timer (time/timer_tick).
+    // local_mode: open_door and serial/drivers. local_display: the drop-file
+    // readers, the sysop's display key (console/status_lines) and closing.
+    // exit_text_to_caller: closing (session/close_door).
     uint16_t session_ended = 0;        // (H)
     uint8_t exit_reason = 0;           // (H) index into exit_texts
     uint16_t local_mode = 0;                    // bit 0 tested
@@ -61,6 +75,10 @@ struct DoorSession {
     uint16_t exit_text_to_caller = 1;
 
     // Group 3: the drop file itself.
+    // Written by the drop-file readers (dropfile/) and open_door at opening.
+    // Afterwards the sysop's toggles (console/status_lines) and the time
+    // check (time/time_left) change bytes of the image, and closing writes it
+    // back (dropfile/pcboard_write_back); everyone else only reads.
     uint16_t drop_is_pcboard = 0;
     uint16_t drop_is_callinfo = 0;
     uint16_t drop_is_dorinfo = 0;
@@ -75,6 +93,10 @@ struct DoorSession {
     uint8_t drop_line_count = 0;
 
     // Group 4: the caller and the BBS, as read from the drop file.
+    // Written by the drop-file readers (dropfile/) and open_door (com_port,
+    // node_text) at opening. Afterwards only the sysop's toggles (printer,
+    // page bell, caller alarm: console/status_lines) and set_ansi (output/)
+    // write here; the status lines, prompts, output and closing read.
     char caller_name[26] = {};
     char caller_first_name[16] = {};
     char caller_city[25] = {};
@@ -148,6 +170,13 @@ struct DoorSession {
     char seconds_left_text[6] = {};
 
     // Group 5: time.
+    // Owned by time/: time_left keeps the minutes, credit and event, the tick
+    // handler (time/timer_tick) the (H) counts; the drop-file readers and
+    // open_door fill them at opening. minute_tick is taken back by whoever
+    // redraws the status lines (console/status_lines, input/line_input) and
+    // raised by a cleared local screen (output/local_screen); every key
+    // clears the idle counts (input/key_input, and the port driver for the
+    // caller's bytes).
     char today_text[9] = {};        // MM/DD/YY
     char clock_text[9] = {};        // HH:MM:SS
     char door_start_text[9] = {};   // HH:MM:SS
@@ -167,6 +196,13 @@ struct DoorSession {
     uint8_t idle_seconds = 0;    // (H)
 
     // Group 6: the serial line.
+    // Owned by serial/: the port driver keeps the queues and the UART's state
+    // (its interrupt handler writes the (H) fields), modem_control the line
+    // states, tx_blocked and the drain, drivers the FOSSIL or DigiBoard
+    // choice. uart_base and the IRQ fields come from open_door's port option
+    // or the COM table (serial/com_ports); vectors_hooked from
+    // session/vector_hooks. The status lines, the sysop keys, the file
+    // display, the timer and closing read.
     uint16_t use_fossil = 0;
     uint16_t use_digi = 0;
     uint8_t line_active = 0;              // bit 0 tested
@@ -202,6 +238,11 @@ struct DoorSession {
     uint16_t drain_passes = 0;
 
     // Group 7: terminal output, input and file display.
+    // Owned by input/ (line_input: command_line, the stacked commands, the
+    // echo; key_input and session/heartbeat: key_source and the local and
+    // caller keys) and output/file_display (display_abort, ctrl_k_watch; the
+    // UART handler raises display_abort on the caller's Ctrl-K). open_door
+    // allocates work_buffer. The reading room reads command_line.
     uint8_t ansi_scratch[16] = {};
     uint8_t* work_buffer = nullptr;
     uint16_t display_abort = 0;  // (H)
@@ -216,6 +257,8 @@ struct DoorSession {
     uint16_t caller_nul_pending = 0;
 
     // Group 8: the sysop console.
+    // Owned by console/ (status_lines; sysop_keys for the flag key); open_door
+    // draws the first status lines. The local screen reads status_drawing.
     uint16_t status_page = 1;
     uint16_t status_drawing = 0;
     char status_text_1[81] = {};
