@@ -23,6 +23,7 @@
 #include "dropfile/pcboard_images.h"
 #include "support/case_name.h"
 #include "support/door_process.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -143,8 +144,6 @@ class BbsNode {
 public:
     explicit BbsNode(const BbsLaunch& launch) : launch_(launch)
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tolvar-bbs-XXXXXX").string();
-        base_ = mkdtemp(pattern.data());
         door_ = base_ / "doors" / "tolvar";
         std::filesystem::create_directories(door_);
         write(door_ / "TOLVAR.KFG", "TEXT1.TXT\r\nDer erste Text\r\n");
@@ -163,8 +162,6 @@ public:
             waitpid(pid_, nullptr, 0);
         }
         if (caller_fd_ >= 0) close(caller_fd_);
-        std::error_code ignored;
-        std::filesystem::remove_all(base_, ignored);
     }
 
     // Starts the door as the BBS does; false when the line could not be set up.
@@ -247,7 +244,9 @@ private:
     }
 
     const BbsLaunch& launch_;
-    std::filesystem::path base_, door_, drop_file_;
+    // Removed after the destructor has ended the program.
+    TempFolder temp_{"tolvar-bbs"};
+    std::filesystem::path base_ = temp_.path(), door_, drop_file_;
     std::string drop_bytes_;
     pid_t pid_ = -1;
     int caller_fd_ = -1;

@@ -16,6 +16,7 @@
 
 #include "dropfile/pcboard_images.h"
 #include "support/door_process.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -59,9 +60,8 @@ void call(DoorProcess& door, CallerRun& run)
 
 TEST(ManyNodes, RunAtOnceOnSharedTextsAndLogAndNothingCrosses)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tolvar-nodes-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const std::filesystem::path shared = pattern;
+    const TempFolder temp("tolvar-nodes");
+    const std::filesystem::path& shared = temp.path();
     std::ofstream(shared / "TOLVAR.KFG", std::ios::binary) << "D:\\TEXT1.TXT\r\nErster\r\nD:\\TEXT2.TXT\r\nZweiter\r\n";
     std::ofstream(shared / "TEXT1.TXT", std::ios::binary) << "Erster Text.\r\n";
     std::ofstream(shared / "TEXT2.TXT", std::ios::binary) << "Zweiter Text.\r\n";
@@ -121,8 +121,6 @@ TEST(ManyNodes, RunAtOnceOnSharedTextsAndLogAndNothingCrosses)
         expected.push_back("PCBOARD.SYS written back");
         EXPECT_EQ(events[std::to_string(node)], expected) << "node " << node;
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(shared, ignored);
 }
 
 }  // namespace

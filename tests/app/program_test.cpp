@@ -12,6 +12,7 @@
 
 #include "support/case_name.h"
 #include "support/door_process.h"
+#include "support/temp_folder.h"
 #include "support/tolvar_run.h"
 
 namespace {
@@ -20,13 +21,6 @@ struct ProgramRun {
     std::string output, errors;
     int status = -1;
 };
-
-std::filesystem::path temporary_folder()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "tolvar-run-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) return {};
-    return pattern;
-}
 
 // Standard output is a pipe, not a terminal, as when a BBS starts the door.
 ProgramRun run_program(const std::filesystem::path& folder, const std::string& environment,
@@ -63,9 +57,8 @@ class Program : public ::testing::TestWithParam<ProgramCase> {};
 
 TEST_P(Program, PrintsItsMessagesAsUtf8AndEndsWithItsStatus)
 {
-    std::filesystem::path folder = temporary_folder(), elsewhere = temporary_folder();
-    ASSERT_FALSE(folder.empty());
-    ASSERT_FALSE(elsewhere.empty());
+    const TempFolder temp("tolvar-run"), other("tolvar-run");
+    const std::filesystem::path &folder = temp.path(), &elsewhere = other.path();
     std::ofstream(folder / "TOLVAR.KFG", std::ios::binary) << "A.TXT\r\nTitel\r\n";
     std::ofstream(elsewhere / "dorinfo1.def", std::ios::binary) << remote_dorinfo;
 
@@ -80,8 +73,6 @@ TEST_P(Program, PrintsItsMessagesAsUtf8AndEndsWithItsStatus)
     else EXPECT_EQ(run.output, "");
     if (c.errors) EXPECT_NE(run.errors.find(c.errors), std::string::npos) << run.errors;
     else EXPECT_EQ(run.errors, "");
-    std::filesystem::remove_all(folder);
-    std::filesystem::remove_all(elsewhere);
 }
 
 const char usage[] = "\nFalscher Aufruf von TOLVAR.EXE !\nSyntax : TOLVAR.EXE <X:\\PFAD\\DORINFOx.DEF> <TOLVAR.KFG>\n";
@@ -126,8 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
 // the report there once.
 TEST(Program, ReportIsNotRepeatedIntoTheFileStandardOutputAlreadyIs)
 {
-    std::filesystem::path folder = temporary_folder();
-    ASSERT_FALSE(folder.empty());
+    const TempFolder temp("tolvar-run");
+    const std::filesystem::path& folder = temp.path();
     std::string command = "cd '" + folder.string() + "' && TOLVAR_SCREEN=none '" TOLVAR_BINARY
                           "' DORINFO1.DEF FEHLT.KFG </dev/null >both.txt 2>&1";
     int status = std::system(command.c_str());
@@ -137,21 +128,19 @@ TEST(Program, ReportIsNotRepeatedIntoTheFileStandardOutputAlreadyIs)
     size_t first = log.find(report);
     ASSERT_NE(first, std::string::npos) << log;
     EXPECT_EQ(log.find(report, first + 1), std::string::npos) << log;
-    std::filesystem::remove_all(folder);
 }
 
 // --log names the session log over the TOLVAR_LOG the BBS set: the failed
 // opening goes into the option's file only.
 TEST(Program, LogOptionWinsOverTheVariable)
 {
-    std::filesystem::path folder = temporary_folder();
-    ASSERT_FALSE(folder.empty());
+    const TempFolder temp("tolvar-run");
+    const std::filesystem::path& folder = temp.path();
     std::ofstream(folder / "TOLVAR.KFG", std::ios::binary) << "A.TXT\r\nTitel\r\n";
     ProgramRun run = run_program(folder, "TOLVAR_LOG=variable.log", "--log=option.log DORINFO1.DEF TOLVAR.KFG");
     EXPECT_EQ(run.status, 11);
     EXPECT_NE(file_bytes(folder / "option.log").find("open failed code 1"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(folder / "variable.log"));
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/temp_folder.h"
 #include "support/tmux_pane.h"
 
 namespace {
@@ -22,12 +23,8 @@ void write(const std::filesystem::path& path, const std::string& bytes)
 TEST(SysopTerminal, StatusRowsPagingShellAndExitAsTheSysopSeesThem)
 {
     if (!TmuxPane::available()) GTEST_SKIP() << "tmux is not installed";
-    std::string pattern = (std::filesystem::temp_directory_path() / "tolvar-console-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const std::filesystem::path folder = pattern;
-    // Removed on every way out, failed assertions included.
-    std::unique_ptr<const std::filesystem::path, void (*)(const std::filesystem::path*)> remove_folder(
-        &folder, [](const std::filesystem::path* path) { std::filesystem::remove_all(*path); });
+    const TempFolder temp("tolvar-console");
+    const std::filesystem::path& folder = temp.path();
     write(folder / "DORINFO1.DEF",
           "TEST BBS\r\nSYS\r\nOP\r\nCOM0\r\n0 BAUD,N,8,1\r\n 0\r\nJOHN\r\nDOE\r\nBERLIN\r\n1\r\n100\r\n60\r\n");
     std::string text;

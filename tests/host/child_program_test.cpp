@@ -15,19 +15,12 @@
 
 #include "host/child_program.h"
 #include "host/sysop_descriptors.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 class ChildProgram : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tolvar-child-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
     std::string script(const std::string& name, const std::string& body, mode_t mode = 0755)
     {
         std::filesystem::path path = folder_ / name;
@@ -36,7 +29,8 @@ protected:
         return path.string();
     }
 
-    std::filesystem::path folder_;
+    TempFolder temp_{"tolvar-child"};
+    std::filesystem::path folder_ = temp_.path();
 };
 
 TEST_F(ChildProgram, ReturnsTheStatusOrMinusOneWhenItCannotStart)

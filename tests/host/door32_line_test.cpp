@@ -12,6 +12,7 @@
 #include "host/lines/serial_device_line.h"
 #include "host/lines/stream_line.h"
 #include "support/case_name.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -62,8 +63,8 @@ class Door32Line : public ::testing::TestWithParam<Door32LineCase> {};
 TEST_P(Door32Line, PlugsTheHandedOverDescriptorInBehindCom1)
 {
     const Door32LineCase& c = GetParam();
-    std::string pattern = (std::filesystem::temp_directory_path() / "tolvar-door32-XXXXXX").string();
-    std::filesystem::path folder = mkdtemp(pattern.data());
+    const TempFolder temp("tolvar-door32");
+    const std::filesystem::path& folder = temp.path();
     HandedOver handed(c.handed);
     std::string handle = c.handle != nullptr ? c.handle : std::to_string(handed.fd);
     std::ofstream(folder / c.file_name, std::ios::binary) << c.first << handle << c.after_handle;
@@ -86,7 +87,6 @@ TEST_P(Door32Line, PlugsTheHandedOverDescriptorInBehindCom1)
         break;
     }
     for (int n = 1; n < 4; ++n) EXPECT_EQ(config.com[n].line, nullptr);
-    std::filesystem::remove_all(folder);
 }
 
 const std::string rest = "\n38400\nTHE BOARD\n7\nERIKA MUSTER\nEMU\n110\n30\n1\n1\n";
@@ -113,15 +113,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Door32Line, LeavesACom1ThatHasALineAlone)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tolvar-door32-XXXXXX").string();
-    std::filesystem::path folder = mkdtemp(pattern.data());
+    const TempFolder temp("tolvar-door32");
+    const std::filesystem::path& folder = temp.path();
     std::ofstream(folder / "door32.sys") << "2\n99\n";   // would fail: 99 is not open
     pc::Config config;
     auto line = std::make_shared<host::StreamLine>(-1, -1, false, false);
     config.com[0].line = line;
     EXPECT_EQ(host::open_door32_line((folder / "door32.sys").string(), config), "");
     EXPECT_EQ(config.com[0].line, line);
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

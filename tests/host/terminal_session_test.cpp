@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "support/sanitizer.h"
+#include "support/temp_folder.h"
 #include "support/tmux_pane.h"
 
 namespace {
@@ -27,14 +28,10 @@ protected:
     void SetUp() override
     {
         if (!TmuxPane::available()) GTEST_SKIP() << "tmux is not installed";
-        std::string pattern = (std::filesystem::temp_directory_path() / "tolvar-pane-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
     }
     void TearDown() override
     {
         pane_.reset();
-        if (!folder_.empty()) std::filesystem::remove_all(folder_);
     }
 
     // The door on the samples in a pane, between two looks at the
@@ -82,7 +79,8 @@ protected:
         EXPECT_EQ(pane().format("#{cursor_flag}"), "1");
     }
 
-    std::filesystem::path folder_;
+    TempFolder temp_{"tolvar-pane"};
+    std::filesystem::path folder_ = temp_.path();
     std::unique_ptr<TmuxPane> pane_;
 };
 

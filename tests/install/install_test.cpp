@@ -10,6 +10,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "support/temp_folder.h"
 #include "support/tmux_pane.h"
 
 namespace {
@@ -23,9 +24,6 @@ class Installed : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "tolvar-install-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
         std::string command = "DESTDIR=" + shell_quoted(root_.string()) + " " + shell_quoted(TOLVAR_CMAKE) +
                               " --install " + shell_quoted(TOLVAR_BUILD_DIR) + " --prefix /usr >" +
                               shell_quoted((root_ / "install.txt").string()) + " 2>&1";
@@ -34,11 +32,10 @@ protected:
     void TearDown() override
     {
         pane_.reset();
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
     }
 
-    fs::path root_;
+    TempFolder temp_{"tolvar-install"};
+    fs::path root_ = temp_.path();
     std::unique_ptr<TmuxPane> pane_;
 };
 

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "support/door_process.h"
+#include "support/temp_folder.h"
 #include "support/tmux_pane.h"
 
 namespace {
@@ -26,19 +27,10 @@ class InstalledKit : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "tolvar-kit-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
         run("DESTDIR=" + shell_quoted(root_.string()) + " " + shell_quoted(TOLVAR_CMAKE) + " --install " +
             shell_quoted(TOLVAR_BUILD_DIR) + " --prefix /usr");
         example_ = root_ / "usr/share/doc/tolvarin/examples/pinnwand";
     }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
-
     // Runs a shell command in the scratch root, its output kept in log.txt.
     void run(const std::string& command)
     {
@@ -57,7 +49,8 @@ protected:
     }
     fs::path program() const { return root_ / "pinnwand"; }
 
-    fs::path root_;
+    TempFolder temp_{"tolvar-kit"};
+    fs::path root_ = temp_.path();
     fs::path example_;
 };
 

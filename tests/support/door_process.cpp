@@ -27,8 +27,6 @@ std::map<std::string, std::string> reading_room_files(const std::string& text)
 
 DoorProcess::DoorProcess(const DoorLaunch& launch)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tolvar-door-XXXXXX").string();
-    folder_ = mkdtemp(pattern.data());
     for (const auto& [name, bytes] : launch.files) std::ofstream(folder_ / name, std::ios::binary) << bytes;
     std::vector<std::string> environment = {"TOLVAR_DRIVE_C=" + folder_.string(), "PATH=/usr/bin:/bin"};
     environment.insert(environment.end(), launch.environment.begin(), launch.environment.end());
@@ -81,8 +79,6 @@ DoorProcess::~DoorProcess()
     }
     close(stdin_);
     close(stdout_);
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
 }
 
 int DoorProcess::wait_for_exit(std::chrono::seconds limit) { return ::wait_for_exit(pid_, limit); }

@@ -11,6 +11,8 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 // A remote caller's DORINFO1.DEF on COM1, a catalogue of one text, help and
 // welcome: the files every line test starts from.
 std::map<std::string, std::string> reading_room_files(const std::string& text);
@@ -47,7 +49,9 @@ public:
     int stdout_fd() const { return stdout_; }
 
 private:
-    std::filesystem::path folder_;
+    // Removed after the destructor has ended the program.
+    TempFolder temp_{"tolvar-door"};
+    std::filesystem::path folder_ = temp_.path();
     pid_t pid_ = -1;
     int stdin_ = -1, stdout_ = -1;
 };

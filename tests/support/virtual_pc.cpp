@@ -7,9 +7,6 @@
 
 VirtualPc::VirtualPc(const std::function<void(pc::Config&)>& adjust)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tolvar-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    folder_ = pattern;
     host_ = std::make_shared<RecordingHost>();
     pc::Config config;
     config.virtual_clock = true;
@@ -18,12 +15,6 @@ VirtualPc::VirtualPc(const std::function<void(pc::Config&)>& adjust)
     config.host = host_;
     if (adjust) adjust(config);
     pc::boot(config);
-}
-
-VirtualPc::~VirtualPc()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
 }
 
 void VirtualPc::write_file(const std::string& name, const std::string& bytes) const

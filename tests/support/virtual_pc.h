@@ -11,6 +11,8 @@
 
 #include "pc/machine.h"
 
+#include "support/temp_folder.h"
+
 class RecordingHost : public pc::Host {
 public:
     void console_byte(uint8_t byte) override { console += static_cast<char>(byte); }
@@ -42,7 +44,6 @@ class VirtualPc {
 public:
     // `adjust` may change the configuration before the PC boots.
     explicit VirtualPc(const std::function<void(pc::Config&)>& adjust = {});
-    ~VirtualPc();
     VirtualPc(const VirtualPc&) = delete;
     VirtualPc& operator=(const VirtualPc&) = delete;
 
@@ -62,7 +63,8 @@ public:
     const std::filesystem::path& folder() const { return folder_; }
 
 private:
-    std::filesystem::path folder_;
+    TempFolder temp_{"tolvar-test"};
+    std::filesystem::path folder_ = temp_.path();
     std::shared_ptr<RecordingHost> host_;
 };
 

@@ -13,6 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/temp_folder.h"
+
 namespace {
 
 void write(const std::filesystem::path& path, const std::string& bytes)
@@ -32,9 +34,8 @@ std::string read(const std::filesystem::path& path)
 
 TEST(TimeExpiredRun, NoMinutesLeftEndsTheDoorWithinTheNextClockMinute)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tolvar-run-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const std::filesystem::path folder = pattern;
+    const TempFolder temp("tolvar-run");
+    const std::filesystem::path& folder = temp.path();
     write(folder / "DORINFO1.DEF",
           "TEST BBS\r\nSYS\r\nOP\r\nCOM0\r\n0 BAUD,N,8,1\r\n0\r\nERIKA\r\nMUSTER\r\nBERLIN\r\n1\r\n10\r\n0\r\n");
     write(folder / "TOLVAR.KFG", "TEXT1.TXT\r\nErster Text\r\n");
@@ -71,8 +72,6 @@ TEST(TimeExpiredRun, NoMinutesLeftEndsTheDoorWithinTheNextClockMinute)
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const auto end_minute = clock_minute();
     std::string output = read(folder / "stdout.txt");
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
 
     ASSERT_NE(done, 0) << "still running after " << seconds << " s; output:\n" << output;
     ASSERT_TRUE(WIFEXITED(status)) << output;
