@@ -3,43 +3,28 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <fcntl.h>
+#include <iostream>
 #include <string>
-#include <thread>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include "support/temp_folder.h"
-
-namespace {
-
-void write(const std::filesystem::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string read(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-}  // namespace
+#include "support/door_process.h"
 
 TEST(TimeExpiredRun, NoMinutesLeftEndsTheDoorWithinTheNextClockMinute)
 {
-    const TempFolder temp("tolvar-run");
-    const std::filesystem::path& folder = temp.path();
-    write(folder / "DORINFO1.DEF",
-          "TEST BBS\r\nSYS\r\nOP\r\nCOM0\r\n0 BAUD,N,8,1\r\n0\r\nERIKA\r\nMUSTER\r\nBERLIN\r\n1\r\n10\r\n0\r\n");
-    write(folder / "TOLVAR.KFG", "TEXT1.TXT\r\nErster Text\r\n");
-    write(folder / "TEXT1.TXT", "Hallo.\r\n");
+    DoorLaunch launch;
+    launch.files = {
+        {"DORINFO1.DEF",
+         "TEST BBS\r\nSYS\r\nOP\r\nCOM0\r\n0 BAUD,N,8,1\r\n0\r\nERIKA\r\nMUSTER\r\nBERLIN\r\n1\r\n10\r\n0\r\n"},
+        {"TOLVAR.KFG", "TEXT1.TXT\r\nErster Text\r\n"},
+        {"TEXT1.TXT", "Hallo.\r\n"},
+    };
+    launch.environment = {"TOLVAR_SCREEN=none"};
+    // Nothing typed: standard input at its end; standard output into a file.
+    int nothing = open("/dev/null", O_RDONLY);
+    ASSERT_GE(nothing, 0);
+    launch.descriptors[0] = nothing;
+    launch.descriptors[1] = kSysopFile;
 
     auto clock_minute = [] {
         return std::chrono::duration_cast<std::chrono::minutes>(std::chrono::system_clock::now().time_since_epoch())
@@ -47,35 +32,16 @@ TEST(TimeExpiredRun, NoMinutesLeftEndsTheDoorWithinTheNextClockMinute)
     };
     const auto launch_minute = clock_minute();
     auto started = std::chrono::steady_clock::now();
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (chdir(folder.c_str()) != 0) _exit(127);
-        setenv("TOLVAR_SCREEN", "none", 1);
-        setenv("TOLVAR_DRIVE_C", folder.c_str(), 1);
-        FILE* out = freopen((folder / "stdout.txt").c_str(), "w", stdout);
-        FILE* in = freopen("/dev/null", "r", stdin);
-        if (out == nullptr || in == nullptr) _exit(127);
-        execl(TOLVAR_BINARY, TOLVAR_BINARY, "DORINFO1.DEF", "TOLVAR.KFG", static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    DoorProcess door(launch);
+    close(nothing);
     // Bounded: a door that never ends must not hang the suite.
-    int status = 0;
-    pid_t done = 0;
-    while ((done = waitpid(child, &status, WNOHANG)) == 0 &&
-           std::chrono::steady_clock::now() - started < std::chrono::seconds(75))
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    if (done == 0) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-    }
+    int status = door.wait_for_exit(std::chrono::seconds(75));
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const auto end_minute = clock_minute();
-    std::string output = read(folder / "stdout.txt");
+    std::string output = door.sysop_output();
 
-    ASSERT_NE(done, 0) << "still running after " << seconds << " s; output:\n" << output;
-    ASSERT_TRUE(WIFEXITED(status)) << output;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+    ASSERT_NE(status, -1) << "still running or killed after " << seconds << " s; output:\n" << output;
+    EXPECT_EQ(status, 0) << output;
     // The caller may stay until the clock minute changes, and no longer: one
     // clock minute at most, and a little for starting up and closing.
     EXPECT_GT(end_minute, launch_minute) << "ended after " << seconds << " s; output:\n" << output;
