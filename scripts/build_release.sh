@@ -7,5 +7,5 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 folder="$top/build-release"
 cmake -S "$top" -B "$folder" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$folder" -j "$(nproc)" --target "${@:-tolvar}" >/dev/null
+cmake --build "$folder" -j "${JOBS:-$(nproc)}" --target "${@:-tolvar}" >/dev/null
 echo "$folder"

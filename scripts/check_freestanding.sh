@@ -23,7 +23,7 @@ export -f compile
 sources=$( (find "$top/app" "$top/door" "$top/dos" -name '*.cpp'; find "$top/dos" -name '*.S' -not -name startup.S) | sort)
 count=$(echo "$sources" | wc -l)
 failed=0
-echo "$sources" | xargs -P "$(nproc)" -I{} bash -c 'compile "$1"' _ {} || failed=1
+echo "$sources" | xargs -P "${JOBS:-$(nproc)}" -I{} bash -c 'compile "$1"' _ {} || failed=1
 # shellcheck disable=SC2086
 "$cxx" $flags_text -c "$top/dos/startup.S" -o "$out/start_com.o" || failed=1
 # shellcheck disable=SC2086

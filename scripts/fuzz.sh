@@ -14,7 +14,7 @@ shift || true
 top=$(cd "$(dirname "$0")/.." && pwd)
 out="$top/build-fuzz"
 cmake -S "$top" -B "$out" -DCMAKE_CXX_COMPILER=clang++ -DTOLVAR_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$out" -j "$(nproc)" --target fuzz_targets >/dev/null
+cmake --build "$out" -j "${JOBS:-$(nproc)}" --target fuzz_targets >/dev/null
 status=0
 printf '%-14s %12s %10s %9s\n' target executions exec/s findings
 for binary in "$out"/*_fuzz; do

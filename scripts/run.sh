@@ -5,6 +5,6 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install_deps.sh"
 cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$top/build" -j "$(nproc)" --target tolvar >/dev/null
+cmake --build "$top/build" -j "${JOBS:-$(nproc)}" --target tolvar >/dev/null
 cd "$top/samples"
 exec "$top/build/tolvar" DORINFO1.DEF TOLVAR.KFG "$@"

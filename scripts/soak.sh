@@ -9,6 +9,6 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 if [[ " $* " != *" --binary "* ]]; then
     cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    cmake --build "$top/build" -j "$(nproc)" --target tolvar >/dev/null
+    cmake --build "$top/build" -j "${JOBS:-$(nproc)}" --target tolvar >/dev/null
 fi
 exec python3 "$top/scripts/soak.py" "$@"
