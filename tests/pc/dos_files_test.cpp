@@ -36,38 +36,42 @@ int open_file(const char* path, uint8_t mode)
 constexpr int sharing_violation = -32;
 
 struct SharingCase {
+    const char* name;
     uint8_t first, second;
     bool second_opens;
 };
 
-TEST(DosSharing, ModesAreEnforcedBetweenOpeners)
+class DosSharingModes : public ::testing::TestWithParam<SharingCase> {};
+
+TEST_P(DosSharingModes, AreEnforcedBetweenOpeners)
 {
-    const SharingCase cases[] = {
-        {0x12, 0x40, false},   // read-write deny-all refuses a deny-none reader
-        {0x40, 0x12, false},   // and is refused while someone reads
-        {0x12, 0x12, false},
-        {0x40, 0x40, true},    // deny-none readers share
-        {0x40, 0x42, true},    // deny-none refuses nothing
-        {0x42, 0x41, true},
-        {0x20, 0x40, true},    // deny-write lets readers in
-        {0x20, 0x41, false},   // but no writer
-        {0x41, 0x20, false},   // and cannot deny a writer that is already there
-        {0x30, 0x40, false},   // deny-read keeps readers out
-        {0x00, 0x00, true},    // compatibility readers share
-        {0x02, 0x40, false},   // a compatibility writer holds the file alone
-    };
-    for (const SharingCase& c : cases) {
-        VirtualPc machine;
-        machine.write_file("shared.dat", "x");
-        int first = open_file("SHARED.DAT", c.first);
-        ASSERT_GT(first, 0);
-        int second = open_file("shared.dat", c.second);
-        EXPECT_EQ(second > 0, c.second_opens) << std::hex << int(c.first) << " then " << int(c.second);
-        if (!c.second_opens) {
-            EXPECT_EQ(second, sharing_violation);
-        }
+    const SharingCase& c = GetParam();
+    VirtualPc machine;
+    machine.write_file("shared.dat", "x");
+    int first = open_file("SHARED.DAT", c.first);
+    ASSERT_GT(first, 0);
+    int second = open_file("shared.dat", c.second);
+    EXPECT_EQ(second > 0, c.second_opens) << std::hex << int(c.first) << " then " << int(c.second);
+    if (!c.second_opens) {
+        EXPECT_EQ(second, sharing_violation);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Openers, DosSharingModes,
+    ::testing::Values(SharingCase{"deny_all_refuses_a_deny_none_reader", 0x12, 0x40, false},
+                      SharingCase{"deny_all_is_refused_while_someone_reads", 0x40, 0x12, false},
+                      SharingCase{"deny_all_twice", 0x12, 0x12, false},
+                      SharingCase{"deny_none_readers_share", 0x40, 0x40, true},
+                      SharingCase{"deny_none_refuses_nothing", 0x40, 0x42, true},
+                      SharingCase{"deny_none_writer_then_reader", 0x42, 0x41, true},
+                      SharingCase{"deny_write_lets_readers_in", 0x20, 0x40, true},
+                      SharingCase{"deny_write_lets_no_writer_in", 0x20, 0x41, false},
+                      SharingCase{"deny_write_cannot_deny_a_writer_already_there", 0x41, 0x20, false},
+                      SharingCase{"deny_read_keeps_readers_out", 0x30, 0x40, false},
+                      SharingCase{"compatibility_readers_share", 0x00, 0x00, true},
+                      SharingCase{"compatibility_writer_holds_the_file_alone", 0x02, 0x40, false}),
+    CaseName());
 
 // What a fresh program on the same folder gets when it opens `name`.
 int open_in_other_process(const VirtualPc& machine, const char* name, uint8_t mode)
