@@ -229,4 +229,51 @@ TEST_F(InstalledKit, FirstLineMakesTheWall)
                                  std::regex(R"(\d\d\.\d\d\.\d\d ERIKA MUSTER: Erster!\r\n)")));
 }
 
+
+// A door author's own build as the README gives it: neither the one pkg-config
+// line nor a CMake project of his own names a C++ standard, so the kit has to
+// bring the one its headers are written in.
+struct AuthorsBuild {
+    const char* name;
+    const char* commands;   // run in the scratch root; {pc} the pkg-config folder, {prefix}, {source}
+};
+
+void PrintTo(const AuthorsBuild& c, std::ostream* out) { *out << c.name; }
+
+class InstalledKitAuthor : public InstalledKit, public ::testing::WithParamInterface<AuthorsBuild> {};
+
+TEST_P(InstalledKitAuthor, BuildsTheExampleWithoutNamingAStandard)
+{
+    std::string commands = GetParam().commands;
+    const std::pair<std::string, std::string> fields[] = {
+        {"{pc}", shell_quoted((root_ / "usr/lib/pkgconfig").string())},
+        {"{prefix}", shell_quoted((root_ / "usr").string())},
+        {"{source}", shell_quoted((example_ / "pinnwand.cpp").string())},
+        {"{cmake}", shell_quoted(TOLVAR_CMAKE)},
+        {"{flags}", shell_quoted(TOLVAR_DOOR_FLAGS)},
+    };
+    for (const auto& [field, value] : fields) {
+        for (size_t at; (at = commands.find(field)) != std::string::npos;) commands.replace(at, field.size(), value);
+    }
+    run(commands);
+    run("./mydoor --version >version.txt");
+    EXPECT_EQ(file_bytes(root_ / "version.txt"), "Pinnwand 1.0\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Builds, InstalledKitAuthor,
+    ::testing::Values(
+        AuthorsBuild{"pkg_config_line",
+                     "export PKG_CONFIG_PATH={pc}; g++ {source} $(pkg-config --cflags --libs tolvarin-kit) "
+                     "-fno-exceptions -fno-rtti " TOLVAR_DOOR_FLAGS " -o mydoor"},
+        AuthorsBuild{"cmake_project",
+                     "mkdir mydoor-src && cp {source} mydoor-src/ && printf '%s\\n' "
+                     "'cmake_minimum_required(VERSION 3.20)' 'project(mydoor LANGUAGES CXX)' "
+                     "'find_package(TolvarinKit 1 REQUIRED)' 'add_executable(mydoor pinnwand.cpp)' "
+                     "'target_compile_options(mydoor PRIVATE -fno-exceptions -fno-rtti)' "
+                     "'target_link_libraries(mydoor PRIVATE TolvarinKit::door)' >mydoor-src/CMakeLists.txt && "
+                     "{cmake} -S mydoor-src -B mydoor-build -DCMAKE_PREFIX_PATH={prefix} -DCMAKE_CXX_FLAGS={flags} && "
+                     "{cmake} --build mydoor-build && cp mydoor-build/mydoor mydoor"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
 }  // namespace
