@@ -4,6 +4,8 @@
 //   pinnwand_test pin      a line typed is pinned to the wall
 //   pinnwand_test silent   a caller who types nothing is let go after the
 //                          five minutes of the inactivity limit, the wall as it was
+//   pinnwand_test paged    a ten-row screen (DOOR.SYS) pages the wall with the
+//                          More prompt, and N there stops it
 // Exit status 0 when the case holds.
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +25,20 @@ std::string read_file(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+bool screen_shows(const std::string& text)
+{
+    for (int row = 0; row < 25; ++row) {
+        if (pc::screen_row_text(row).find(text) != std::string::npos) return true;
+    }
+    return false;
+}
+
+// A local caller on a screen of ten rows.
+const char paged_door_sys[] =
+    "COM0:\r\n0\r\n8\r\n1\r\n38400\r\nY\r\nN\r\nN\r\nN\r\nJOHN DOE\r\nHAMBURG\r\n040 1\r\n040 2\r\n"
+    "SECRET\r\n110\r\n5\r\n03-15-94\r\n2700\r\n45\r\nGR\r\n10\r\nN\r\n1\r\n1\r\n12-31-99\r\n1\r\nZ\r\n"
+    "0\r\n0\r\n0\r\n1000\r\n";
+
 int fail(const std::string& why)
 {
     std::fprintf(stderr, "pinnwand_test: %s\n", why.c_str());
@@ -35,26 +51,33 @@ int fail(const std::string& why)
 int main(int argc, char** argv)
 {
     std::string kind = argc > 1 ? argv[1] : "";
-    if (kind != "pin" && kind != "silent") {
-        std::fprintf(stderr, "usage: pinnwand_test pin|silent\n");
+    if (kind != "pin" && kind != "silent" && kind != "paged") {
+        std::fprintf(stderr, "usage: pinnwand_test pin|silent|paged\n");
         return 2;
     }
     char folder[] = "/tmp/pinnwand-test-XXXXXX";
     if (mkdtemp(folder) == nullptr) return fail("no scratch folder");
-    const std::string wall = "22.12.26 SYSOP: Die erste Zeile\r\n";
+    std::string wall = "22.12.26 SYSOP: Die erste Zeile\r\n";
+    if (kind == "paged") {
+        wall.clear();
+        for (int n = 1; n <= 15; ++n) wall += "22.12.26 SYSOP: Zeile " + std::string(n < 10 ? "0" : "") +
+                                              std::to_string(n) + "\r\n";
+    }
     std::ofstream(std::string(folder) + "/DORINFO1.DEF", std::ios::binary)
         << "BBS\r\nSYS\r\nOP\r\nCOM0\r\n0 BAUD,N,8,1\r\n 0\r\nJOHN\r\nDOE\r\nCITY\r\n2\r\n10\r\n30\r\n";
+    std::ofstream(std::string(folder) + "/DOOR.SYS", std::ios::binary) << paged_door_sys;
     std::ofstream(std::string(folder) + "/WALL.TXT", std::ios::binary) << wall;
 
     pc::Config config;
     config.virtual_clock = true;   // 22 December 2026, 10:00
     config.drives['C'] = folder;
     pc::boot(config);
-    if (kind == "pin") {
-        for (char key : std::string("j\rHallo vom Sysop\r\r")) pc::push_key(static_cast<uint8_t>(key));
-    }
+    // Pin: yes, the saying, Enter. Paged: N at the More prompt, no, Enter.
+    std::string keys = kind == "pin" ? "j\rHallo vom Sysop\r\r" : kind == "paged" ? "n\r\r\r" : "";
+    for (char key : keys) pc::push_key(static_cast<uint8_t>(key));
     char program[] = "PINNWAND";
-    char drop_file[] = "DORINFO1.DEF";
+    char drop_file[16] = "DORINFO1.DEF";
+    if (kind == "paged") std::snprintf(drop_file, sizeof drop_file, "DOOR.SYS");
     char wall_file[] = "WALL.TXT";
     char* arguments[] = {program, drop_file, wall_file, nullptr};
     int status = door_main(3, arguments);
@@ -68,6 +91,11 @@ int main(int argc, char** argv)
         if (now != wall) return fail("wall changed: " + now);
         if (door.exit_reason != KEYBOARD_TIMEOUT) return fail("ended for " + std::to_string(door.exit_reason));
         if (pc::now_us() < 5ull * 60 * 1000 * 1000) return fail("let go before five minutes");
+    }
+    if (kind == "paged") {
+        if (now != wall) return fail("wall changed: " + now);
+        // Two rows of heading and eight lines fill the first page; N ends it.
+        if (!screen_shows("Zeile 08") || screen_shows("Zeile 09")) return fail("not paged at ten rows");
     }
     if (std::system(dropped.c_str()) != 0) return 1;
     std::printf("pinnwand_test %s: ok\n", kind.c_str());

@@ -92,6 +92,7 @@ TEST_F(InstalledKit, ExampleTestRunsTheDoorOnTheVirtualClock)
     ASSERT_NO_FATAL_FAILURE(build_with_pkg_config("pinnwand.cpp pinnwand_test.cpp", "pinnwand_test"));
     run("./pinnwand_test pin");
     run("./pinnwand_test silent");
+    run("./pinnwand_test paged");
 }
 
 const std::string caller_drop_file =
