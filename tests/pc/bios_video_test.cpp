@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "pc/pc.h"
+#include "support/case_name.h"
 #include "support/virtual_pc.h"
 
 namespace {
@@ -33,27 +34,31 @@ struct TeletypeCase {
 
 std::string trimmed(std::string text) { return text.erase(text.find_last_not_of(' ') + 1); }
 
-TEST(BiosTeletype, ControlCharactersAndWrapMoveTheCursorAsThePcDoes)
+const TeletypeCase teletype_cases[] = {
+    {"glyphs_advance", 3, 0, "ab", 3, 2, "ab"},
+    {"carriage_return", 3, 0, "abc\r", 3, 0, "abc"},
+    {"backspace_does_not_erase", 3, 0, "abc\b\b", 3, 1, "abc"},
+    {"backspace_stops_at_column_0", 3, 0, "\b", 3, 0, ""},
+    {"line_feed_keeps_the_column", 3, 0, "ab\n", 4, 2, "ab"},
+    {"overwrite_after_CR", 3, 0, "abc\rX", 3, 1, "Xbc"},
+    {"wrap_at_column_80", 3, 78, "xyz", 4, 1, "xy"},
+    {"a_code_page_437_glyph", 3, 0, "\x81", 3, 1, "\x81"},
+};
+
+class BiosTeletypeText : public ::testing::TestWithParam<TeletypeCase> {};
+
+TEST_P(BiosTeletypeText, ControlCharactersAndWrapMoveTheCursorAsThePcDoes)
 {
-    const TeletypeCase cases[] = {
-        {"glyphs advance", 3, 0, "ab", 3, 2, "ab"},
-        {"carriage return", 3, 0, "abc\r", 3, 0, "abc"},
-        {"backspace does not erase", 3, 0, "abc\b\b", 3, 1, "abc"},
-        {"backspace stops at column 0", 3, 0, "\b", 3, 0, ""},
-        {"line feed keeps the column", 3, 0, "ab\n", 4, 2, "ab"},
-        {"overwrite after CR", 3, 0, "abc\rX", 3, 1, "Xbc"},
-        {"wrap at column 80", 3, 78, "xyz", 4, 1, "xy"},
-        {"a code page 437 glyph", 3, 0, "\x81", 3, 1, "\x81"},
-    };
-    for (const TeletypeCase& c : cases) {
-        VirtualPc machine;
-        set_cursor(c.start_row, c.start_column);
-        teletype_text(c.text);
-        EXPECT_EQ(pc::cursor_row(), c.row) << c.name;
-        EXPECT_EQ(pc::cursor_column(), c.column) << c.name;
-        EXPECT_EQ(trimmed(pc::screen_row_text(c.start_row)).substr(c.start_column), c.row_text) << c.name;
-    }
+    const TeletypeCase& c = GetParam();
+    VirtualPc machine;
+    set_cursor(c.start_row, c.start_column);
+    teletype_text(c.text);
+    EXPECT_EQ(pc::cursor_row(), c.row) << c.name;
+    EXPECT_EQ(pc::cursor_column(), c.column) << c.name;
+    EXPECT_EQ(trimmed(pc::screen_row_text(c.start_row)).substr(c.start_column), c.row_text) << c.name;
 }
+
+INSTANTIATE_TEST_SUITE_P(Texts, BiosTeletypeText, ::testing::ValuesIn(teletype_cases), CaseName());
 
 TEST(BiosTeletype, BellSoundsTheSpeakerAndMovesNothing)
 {

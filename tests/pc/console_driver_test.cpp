@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "pc/pc.h"
+#include "support/case_name.h"
 #include "support/virtual_pc.h"
 
 namespace {
@@ -26,45 +27,49 @@ struct SequenceCase {
     uint8_t character, attribute;
 };
 
-TEST(ConsoleDriver, SequencesBecomeCellsAttributesAndCursorMoves)
+const SequenceCase sequence_cases[] = {
+    {"plain_text", "ab", 1, 3, 1, 2, 'b', 0x07},
+    {"position_H", "\x1B[5;10Hx", 5, 11, 5, 10, 'x', 0x07},
+    {"position_f", "\x1B[3;4fy", 3, 5, 3, 4, 'y', 0x07},
+    {"position_defaults_home", "\x1B[5;5H\x1B[Hz", 1, 2, 1, 1, 'z', 0x07},
+    {"position_clamps_to_the_screen", "\x1B[99;99H", 25, 80, 1, 1, ' ', 0x07},
+    {"up", "\x1B[5;5H\x1B[2A", 3, 5, 1, 1, ' ', 0x07},
+    {"up_stops_at_the_top", "\x1B[2;5H\x1B[9A", 1, 5, 1, 1, ' ', 0x07},
+    {"down_default_1", "\x1B[5;5H\x1B[B", 6, 5, 1, 1, ' ', 0x07},
+    {"forward", "\x1B[5;5H\x1B[3C", 5, 8, 1, 1, ' ', 0x07},
+    {"back_stops_at_column_1", "\x1B[5;5H\x1B[9D", 5, 1, 1, 1, ' ', 0x07},
+    {"save_and_restore", "\x1B[4;6H\x1B[s\x1B[9;9H\x1B[uq", 4, 7, 4, 6, 'q', 0x07},
+    {"bold_red_on_blue", "\x1B[1;31;44mr", 1, 2, 1, 1, 'r', 0x1C},
+    {"reset", "\x1B[1;31;44m\x1B[0mr", 1, 2, 1, 1, 'r', 0x07},
+    {"empty_SGR_resets", "\x1B[32m\x1B[mr", 1, 2, 1, 1, 'r', 0x07},
+    {"blink_cyan", "\x1B[5;36mc", 1, 2, 1, 1, 'c', 0x83},
+    {"reverse", "\x1B[33;40;7mv", 1, 2, 1, 1, 'v', 0x60},
+    {"concealed", "\x1B[32;41;8mh", 1, 2, 1, 1, 'h', 0x44},
+    {"CR_LF_through_the_teletype", "ab\r\nc", 2, 2, 2, 1, 'c', 0x07},
+    {"wrap_at_column_80", "\x1B[1;80Hwx", 2, 2, 2, 1, 'x', 0x07},
+    {"unknown_final_byte_swallowed", "\x1B[5zA", 1, 2, 1, 1, 'A', 0x07},
+    {"private_form_swallowed", "\x1B[?7hA", 1, 2, 1, 1, 'A', 0x07},
+    {"ESC_without_bracket_swallowed", "\x1B" "7A", 1, 2, 1, 1, 'A', 0x07},
+    {"control_byte_ends_a_sequence", "\x1B[1\x01" "A", 1, 2, 1, 1, 'A', 0x07},
+    {"tab_to_the_next_eighth_column", "ab\tc", 1, 10, 1, 9, 'c', 0x07},
+    {"tab_blanks_in_the_current_colour", "\x1B[44m\t", 1, 9, 1, 8, ' ', 0x17},
+    {"huge_parameter_clamps", "\x1B[99999999999;2Hk", 25, 3, 25, 2, 'k', 0x07},
+};
+
+class ConsoleDriverSequences : public ::testing::TestWithParam<SequenceCase> {};
+
+TEST_P(ConsoleDriverSequences, SequencesBecomeCellsAttributesAndCursorMoves)
 {
-    const SequenceCase cases[] = {
-        {"plain text", "ab", 1, 3, 1, 2, 'b', 0x07},
-        {"position H", "\x1B[5;10Hx", 5, 11, 5, 10, 'x', 0x07},
-        {"position f", "\x1B[3;4fy", 3, 5, 3, 4, 'y', 0x07},
-        {"position defaults home", "\x1B[5;5H\x1B[Hz", 1, 2, 1, 1, 'z', 0x07},
-        {"position clamps to the screen", "\x1B[99;99H", 25, 80, 1, 1, ' ', 0x07},
-        {"up", "\x1B[5;5H\x1B[2A", 3, 5, 1, 1, ' ', 0x07},
-        {"up stops at the top", "\x1B[2;5H\x1B[9A", 1, 5, 1, 1, ' ', 0x07},
-        {"down default 1", "\x1B[5;5H\x1B[B", 6, 5, 1, 1, ' ', 0x07},
-        {"forward", "\x1B[5;5H\x1B[3C", 5, 8, 1, 1, ' ', 0x07},
-        {"back stops at column 1", "\x1B[5;5H\x1B[9D", 5, 1, 1, 1, ' ', 0x07},
-        {"save and restore", "\x1B[4;6H\x1B[s\x1B[9;9H\x1B[uq", 4, 7, 4, 6, 'q', 0x07},
-        {"bold red on blue", "\x1B[1;31;44mr", 1, 2, 1, 1, 'r', 0x1C},
-        {"reset", "\x1B[1;31;44m\x1B[0mr", 1, 2, 1, 1, 'r', 0x07},
-        {"empty SGR resets", "\x1B[32m\x1B[mr", 1, 2, 1, 1, 'r', 0x07},
-        {"blink cyan", "\x1B[5;36mc", 1, 2, 1, 1, 'c', 0x83},
-        {"reverse", "\x1B[33;40;7mv", 1, 2, 1, 1, 'v', 0x60},
-        {"concealed", "\x1B[32;41;8mh", 1, 2, 1, 1, 'h', 0x44},
-        {"CR LF through the teletype", "ab\r\nc", 2, 2, 2, 1, 'c', 0x07},
-        {"wrap at column 80", "\x1B[1;80Hwx", 2, 2, 2, 1, 'x', 0x07},
-        {"unknown final byte swallowed", "\x1B[5zA", 1, 2, 1, 1, 'A', 0x07},
-        {"private form swallowed", "\x1B[?7hA", 1, 2, 1, 1, 'A', 0x07},
-        {"ESC without bracket swallowed", "\x1B" "7A", 1, 2, 1, 1, 'A', 0x07},
-        {"control byte ends a sequence", "\x1B[1\x01" "A", 1, 2, 1, 1, 'A', 0x07},
-        {"tab to the next eighth column", "ab\tc", 1, 10, 1, 9, 'c', 0x07},
-        {"tab blanks in the current colour", "\x1B[44m\t", 1, 9, 1, 8, ' ', 0x17},
-        {"huge parameter clamps", "\x1B[99999999999;2Hk", 25, 3, 25, 2, 'k', 0x07},
-    };
-    for (const SequenceCase& c : cases) {
-        VirtualPc machine;
-        console(c.text);
-        EXPECT_EQ(machine.cursor_row(), c.row) << c.name;
-        EXPECT_EQ(machine.cursor_column(), c.column) << c.name;
-        EXPECT_EQ(machine.character(c.cell_row, c.cell_column), c.character) << c.name;
-        EXPECT_EQ(machine.attribute(c.cell_row, c.cell_column), c.attribute) << c.name;
-    }
+    const SequenceCase& c = GetParam();
+    VirtualPc machine;
+    console(c.text);
+    EXPECT_EQ(machine.cursor_row(), c.row) << c.name;
+    EXPECT_EQ(machine.cursor_column(), c.column) << c.name;
+    EXPECT_EQ(machine.character(c.cell_row, c.cell_column), c.character) << c.name;
+    EXPECT_EQ(machine.attribute(c.cell_row, c.cell_column), c.attribute) << c.name;
 }
+
+INSTANTIATE_TEST_SUITE_P(Sequences, ConsoleDriverSequences, ::testing::ValuesIn(sequence_cases), CaseName());
 
 TEST(ConsoleDriver, ClearScreenAndLineUseTheCurrentBackground)
 {
