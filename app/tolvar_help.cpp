@@ -13,7 +13,7 @@ const char door_description[] =
     "are read from the current directory.\n"
     "\n"
     "Exit status: 0 the door ran the session (whatever ended it); 1 a wrong\n"
-    "call; 2 a line cannot be opened; 3 the catalogue cannot be opened; 4 the\n"
-    "drop-file path is longer than 127 characters; 5 a signal came before the\n"
-    "door opened; 10 + N the door did not open, with error number N of the\n"
-    "report on the console (11 to 19).\n";
+    "call; 2 a line is malformed or cannot be opened; 3 the catalogue cannot be\n"
+    "opened; 4 the drop-file path is longer than 127 characters; 5 a signal\n"
+    "came before the door opened; 10 + N the door did not open, with error\n"
+    "number N of the report on the console (11 to 19).\n";
