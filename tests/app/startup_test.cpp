@@ -44,6 +44,7 @@ struct FailedOpening {
     const char* option;
     int code;
     const char* text;
+    const char* argument = nullptr;   // the drop-file path as the BBS passes it; unset: drop_file
 };
 
 void PrintTo(const FailedOpening& c, std::ostream* out) { *out << c.name; }
@@ -58,7 +59,7 @@ TEST_P(StartUpReport, FailedOpeningGivesTheGermanReportAndAStatusOfItsOwn)
     pc.write_file("TOLVAR.KFG", "A.TXT\r\nTitel\r\n");
     if (c.code == OUT_OF_MEMORY) pc::set_memory_limit(1024);
 
-    std::vector<std::string> arguments{c.drop_file, "TOLVAR.KFG"};
+    std::vector<std::string> arguments{c.argument != nullptr ? c.argument : c.drop_file, "TOLVAR.KFG"};
     if (c.option != nullptr) arguments.push_back(c.option);
     EXPECT_EQ(run_tolvar(arguments), EXIT_DOOR_NOT_OPENED + c.code);
     pc::run_exit_routines();
@@ -75,7 +76,12 @@ TEST_P(StartUpReport, FailedOpeningGivesTheGermanReportAndAStatusOfItsOwn)
 INSTANTIATE_TEST_SUITE_P(
     Codes, StartUpReport,
     ::testing::Values(
-        FailedOpening{"unknown_kind", "USERS.DAT", remote_dorinfo, nullptr, 3, "Unbekannter BBS File-Typ -> "},
+        // The sysop reading the BBS's log learns which file it was, named
+        // as the BBS passed it.
+        FailedOpening{"not_opened", "DORINFO1.DEF", remote_dorinfo, nullptr, 1,
+                      "Fehler beim \x99" "ffnen des System-Files -> node7/dorinfo1.def", "node7/dorinfo1.def"},
+        FailedOpening{"not_read", "door32.sys", "", nullptr, 2, "Fehler beim Lesen des System-Files -> door32.sys"},
+        FailedOpening{"unknown_kind", "USERS.DAT", remote_dorinfo, nullptr, 3, "Unbekannter BBS File-Typ -> USERS.DAT"},
         FailedOpening{"port_syntax", "DORINFO1.DEF", remote_dorinfo, "PORT:3F8", 7,
                       "Port-Syntax Fehler: SYNTAX: PORT:AAAA:X AAAA=ADDRESSE X=IRQ"},
         // The reader already holds the image a closing would write back.
