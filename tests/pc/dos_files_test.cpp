@@ -153,37 +153,41 @@ struct ErrorCase {
     uint16_t error;
 };
 
-TEST(DosFiles, FailuresSetCarryAndTheDosErrorCode)
+const ErrorCase error_cases[] = {
+    {"missing_file", 0x3D40, false, 0, "C:\\NONE.TXT", 2},
+    {"missing_folder", 0x3D40, false, 0, "C:\\NONE\\FILE.TXT", 3},
+    {"unknown_drive", 0x3D40, false, 0, "Q:\\FILE.TXT", 3},
+    {"a_folder_is_not_a_file", 0x3D40, false, 0, "C:\\SUB", 5},
+    // A FIFO's open would wait for a writer (or reader) for good.
+    {"a_FIFO_read_is_as_good_as_missing", 0x3D40, false, 0, "C:\\FIFO", 2},
+    {"a_FIFO_written_is_as_good_as_missing", 0x3D41, false, 0, "C:\\FIFO", 2},
+    {"a_FIFO_created_over_is_as_good_as_missing", 0x3C00, false, 0, "C:\\FIFO", 2},
+    {"invalid_access_code", 0x3D43, false, 0, "RO.TXT", 12},
+    {"create_a_new_file_over_one_there_is", 0x5B00, false, 0, "ro.TXT", 80},
+    {"write_to_a_read_only_handle", 0x4000, true, 0, "x", 5},
+    {"read_from_a_closed_handle", 0x3F00, false, 9, nullptr, 6},
+    {"close_a_handle_never_opened", 0x3E00, false, 19, nullptr, 6},
+    {"seek_a_DOS_device_handle", 0x4200, false, 0, nullptr, 6},
+};
+
+class DosFileFailures : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(DosFileFailures, SetCarryAndTheDosErrorCode)
 {
-    const ErrorCase cases[] = {
-        {"missing file", 0x3D40, false, 0, "C:\\NONE.TXT", 2},
-        {"missing folder", 0x3D40, false, 0, "C:\\NONE\\FILE.TXT", 3},
-        {"unknown drive", 0x3D40, false, 0, "Q:\\FILE.TXT", 3},
-        {"a folder is not a file", 0x3D40, false, 0, "C:\\SUB", 5},
-        // A FIFO's open would wait for a writer (or reader) for good.
-        {"a FIFO read is as good as missing", 0x3D40, false, 0, "C:\\FIFO", 2},
-        {"a FIFO written is as good as missing", 0x3D41, false, 0, "C:\\FIFO", 2},
-        {"a FIFO created over is as good as missing", 0x3C00, false, 0, "C:\\FIFO", 2},
-        {"invalid access code", 0x3D43, false, 0, "RO.TXT", 12},
-        {"create a new file over one there is", 0x5B00, false, 0, "ro.TXT", 80},
-        {"write to a read-only handle", 0x4000, true, 0, "x", 5},
-        {"read from a closed handle", 0x3F00, false, 9, nullptr, 6},
-        {"close a handle never opened", 0x3E00, false, 19, nullptr, 6},
-        {"seek a DOS device handle", 0x4200, false, 0, nullptr, 6},
-    };
-    for (const ErrorCase& c : cases) {
-        VirtualPc machine;
-        machine.write_file("ro.txt", "r");
-        machine.write_file("sub/inner.txt", "i");
-        ASSERT_EQ(mkfifo(machine.path("fifo").c_str(), 0600), 0);
-        uint16_t bx = c.bx;
-        if (c.use_handle) bx = static_cast<uint16_t>(open_file("RO.TXT", 0x40));
-        char buffer[8];
-        Registers r = dos(c.ax, bx, 1, c.path ? static_cast<const void*>(c.path) : buffer);
-        EXPECT_TRUE(r.carry) << c.name;
-        EXPECT_EQ(r.ax, c.error) << c.name;
-    }
+    const ErrorCase& c = GetParam();
+    VirtualPc machine;
+    machine.write_file("ro.txt", "r");
+    machine.write_file("sub/inner.txt", "i");
+    ASSERT_EQ(mkfifo(machine.path("fifo").c_str(), 0600), 0);
+    uint16_t bx = c.bx;
+    if (c.use_handle) bx = static_cast<uint16_t>(open_file("RO.TXT", 0x40));
+    char buffer[8];
+    Registers r = dos(c.ax, bx, 1, c.path ? static_cast<const void*>(c.path) : buffer);
+    EXPECT_TRUE(r.carry) << c.name;
+    EXPECT_EQ(r.ax, c.error) << c.name;
 }
+
+INSTANTIATE_TEST_SUITE_P(Calls, DosFileFailures, ::testing::ValuesIn(error_cases), CaseName());
 
 TEST(DosPaths, ResolveWithoutRegardToCase)
 {
