@@ -232,9 +232,10 @@ const char door_description[] =
     "lines left by callers and may add one. WANDDATEI is the wall, a text file\n"
     "all nodes share (made when the first line is added).\n"
     "\n"
-    "Exit status: 0 the door ran the session; 1 a wrong call; 2 a line cannot\n"
-    "be opened; 4 a path is longer than 127 characters; 5 a signal came before\n"
-    "the door opened; 10 + N the door did not open (error N of open_door).\n";
+    "Exit status: 0 the door ran the session; 1 a wrong call; 2 a line is\n"
+    "malformed or cannot be opened; 4 a path is longer than 127 characters; 5 a\n"
+    "signal came before the door opened; 10 + N the door did not open (error N\n"
+    "of open_door).\n";
 
 int door_main(int argc, char** argv)
 {
