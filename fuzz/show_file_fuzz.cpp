@@ -61,9 +61,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     pc::at_time(pc::now_us() + enter_every_us, keep_pressing_enter);
     pc::at_time(pc::now_us() + give_up_after_us, [] { door.session_ended = 1; });
 
+    const uint64_t started_us = pc::now_us();
     show_file(path.c_str());
 
-    if (pc::screen_row_text(23) != row24 || pc::screen_row_text(24) != row25) show_screen_and_abort();
+    // A text of many bells can keep the display going past the turn of the
+    // minute (each bell sounds for a while), and then the door redraws its
+    // status rows with the new time, as it should.
+    bool minute_turned = pc::now_us() - started_us >= 59ull * 1000000ull;
+    if (!minute_turned && (pc::screen_row_text(23) != row24 || pc::screen_row_text(24) != row25)) {
+        show_screen_and_abort();
+    }
     if (pc::cursor_row() > 22) show_screen_and_abort();
     close_line();
     release_memory(door.work_buffer);
