@@ -1,8 +1,11 @@
 #include "host/config.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -51,6 +54,18 @@ void apply_dos_environment(pc::Config& config)
     const char* comspec = std::getenv("COMSPEC");
     if (comspec == nullptr || *comspec == '\0') comspec = std::getenv("SHELL");
     if (comspec != nullptr && *comspec != '\0') config.environment["COMSPEC"] = comspec;
+}
+
+std::string session_log_problem()
+{
+    const char* path = std::getenv("TOLVAR_LOG");
+    if (path == nullptr || *path == '\0') return "";
+    int descriptor = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (descriptor >= 0) {
+        ::close(descriptor);
+        return "";
+    }
+    return std::string("TOLVAR_LOG: cannot open ") + path + ": " + std::strerror(errno) + "; the session is not logged";
 }
 
 }  // namespace host

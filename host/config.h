@@ -4,6 +4,8 @@
 #ifndef TOLVARIN_HOST_CONFIG_H
 #define TOLVARIN_HOST_CONFIG_H
 
+#include <string>
+
 #include "pc/machine.h"
 
 namespace host {
@@ -18,6 +20,11 @@ void apply_int14_drivers(pc::Config& config);
 // The DOS environment: the process's own, with COMSPEC naming the sysop's
 // command interpreter (COMSPEC if set, else SHELL).
 void apply_dos_environment(pc::Config& config);
+// TOLVAR_LOG: the session log. The door appends to it line by line and
+// cannot say when that fails, so the file is tried once before: the message
+// when it cannot be opened, for standard error; empty when it can or when no
+// log is set.
+std::string session_log_problem();
 
 }  // namespace host
 

@@ -58,6 +58,8 @@ int main(int argc, char** argv)
         break;
     }
     host::apply_settings(command_line);
+    if (std::string problem = host::session_log_problem(); !problem.empty())
+        std::fprintf(stderr, "%s: %s\n", command.c_str(), problem.c_str());
 
     pc::Config config = host::config_from_environment();
     host::ComLines lines = host::open_com_lines(config);

@@ -94,6 +94,12 @@ INSTANTIATE_TEST_SUITE_P(
         // the door opens (and ends at once, the line has no carrier).
         ProgramCase{"absolute_path_elsewhere", "", "{elsewhere}/dorinfo1.def TOLVAR.KFG", 0, "CARRIER LOST!!",
                     nullptr},
+        // A session log the door cannot write is said at once, where the
+        // BBS logs it, and the door runs on without one.
+        ProgramCase{"log_not_writable", "TOLVAR_LOG=/nonexistent/folder/tolvar.log", "DORINFO1.DEF TOLVAR.KFG", 11,
+                    no_drop_file, "tolvar: TOLVAR_LOG: cannot open /nonexistent/folder/tolvar.log"},
+        ProgramCase{"log_option_not_writable", "", "--log=/nonexistent/folder/tolvar.log DORINFO1.DEF TOLVAR.KFG", 11,
+                    no_drop_file, "tolvar: TOLVAR_LOG: cannot open /nonexistent/folder/tolvar.log"},
         ProgramCase{"help", "", "--help", 0, "--com1=LINE", nullptr},
         ProgramCase{"version", "", "--version", 0, "Tolvarin Version 1.0\n", nullptr},
         ProgramCase{"unknown_option", "", "--bogus DORINFO1.DEF TOLVAR.KFG", 1, nullptr,
