@@ -5,12 +5,14 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 #include "door/session/door_program.h"
 #include "host/command_line.h"
 #include "host/config.h"
 #include "host/door32_line.h"
 #include "host/lines/com_lines.h"
+#include "host/memory_reserve.h"
 #include "host/program_host.h"
 #include "host/signals.h"
 #include "pc/machine.h"
@@ -31,6 +33,16 @@ void write_counts()
     std::fclose(file);
 }
 
+// An allocation failed: the reserve is back, and the door ends the session
+// as on Ctrl-Break, closing in order on it.
+void end_on_memory_failure()
+{
+    static const char message[] = "out of memory: the session ends as on Ctrl-Break\n";
+    ssize_t ignored = ::write(2, message, sizeof message - 1);
+    (void)ignored;
+    pc::post_ctrl_break();
+}
+
 // The statuses the host itself ends with, before the door runs.
 constexpr int wrong_call_status = 1;
 constexpr int line_not_opened_status = 2;
@@ -39,6 +51,7 @@ constexpr int line_not_opened_status = 2;
 int main(int argc, char** argv)
 {
     host::install_signal_handlers();
+    host::hold_memory_reserve(end_on_memory_failure);
     host::CommandLine command_line = host::parse_command_line(argc, argv);
     // Messages and the usage name the program as it was started.
     std::string command = argc > 0 ? argv[0] : "door";
