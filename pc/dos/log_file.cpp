@@ -4,6 +4,8 @@
 // and a write could land two nodes' lines on the same bytes. The path is the
 // host's, as the sysop wrote it into the setting: /var/log/... works without
 // a drive letter standing for it.
+// Like every other open of the door it never waits: a log at a FIFO that
+// nobody reads loses its lines rather than holding the session.
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
@@ -19,7 +21,7 @@ int append_log_line(const char* path, const char* line, uint16_t length)
     pc::idle::note_work();
     if (path == nullptr || line == nullptr) return 1;
     std::string text = pc::host().log_text(std::string(line, length)) + "\n";
-    int descriptor = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    int descriptor = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
     if (descriptor < 0) return 1;
     ssize_t written = ::write(descriptor, text.data(), text.size());
     int closed = ::close(descriptor);

@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "door/common/dos_file.h"
 #include "door/session/door_session.h"
 #include "dropfile/pcboard_images.h"
@@ -166,6 +169,27 @@ TEST(SessionLogUnset, NoLogFileAppears)
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(pc.folder())) names.insert(entry.path().filename());
     EXPECT_EQ(names, (std::set<std::string>{"A.TXT", "DORINFO1.DEF", "TOLVAR.KFG"}));
+}
+
+
+// A log at a FIFO that nobody reads would hold the door at its first line
+// for good; the session runs and ends without those lines instead.
+TEST(SessionLogAtAFifo, NobodyReadingHoldsNoSession)
+{
+    EXPECT_EXIT(
+        {
+            alarm(20);   // the hang, were there one, ends the child instead of the test run
+            VirtualPc pc([](pc::Config& config) { config.environment["TOLVAR_LOG"] = config.drives['C'] + "/LOG"; });
+            if (mkfifo(pc.path("LOG").c_str(), 0600) != 0) std::exit(2);
+            pc.write_file("DORINFO1.DEF", local_dorinfo);
+            pc.write_file("TOLVAR.KFG", "A.TXT\r\nErster Text\r\n");
+            pc.write_file("A.TXT", "Inhalt\r\n");
+            read_one_text_and_leave(*std::make_shared<ScriptedLine>());
+            int status = run_tolvar({"DORINFO1.DEF", "TOLVAR.KFG"});
+            pc::run_exit_routines();
+            std::exit(status);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
