@@ -47,10 +47,7 @@ void print(const char* text)
     dos_write(STANDARD_OUTPUT, text, text_length(text), written);
 }
 
-// The texts about the drop file end in "-> ": the path follows as the BBS
-// passed it, so that a sysop reading the BBS's log of many nodes learns which
-// file it was.
-void report_open_error(int16_t code, const char* drop_file)
+void report_open_error(int16_t code)
 {
     char number[8];
     format_decimal(code, number);
@@ -59,7 +56,6 @@ void report_open_error(int16_t code, const char* drop_file)
     print(number);
     print("\nFehlerklartext : ");
     if (code > 0 && code <= 9) print(open_error_texts[code]);
-    if (code >= DROP_FILE_OPEN_FAILED && code <= UNKNOWN_DROP_FILE_KIND) print(drop_file);
 }
 
 }  // namespace
@@ -101,7 +97,7 @@ int door_main(int argc, char** argv)
     if (result != DOOR_OPEN_OK) {
         // The exit routine is not registered yet, so nothing of a half-open
         // door is closed or written back.
-        report_open_error(result, argv[1]);
+        report_open_error(result);
         return EXIT_DOOR_NOT_OPENED + result;
     }
 

@@ -76,7 +76,7 @@ TEST_P(Program, PrintsItsMessagesAsUtf8AndEndsWithItsStatus)
 }
 
 const char usage[] = "\nFalscher Aufruf von TOLVAR.EXE !\nSyntax : TOLVAR.EXE <X:\\PFAD\\DORINFOx.DEF> <TOLVAR.KFG>\n";
-const char no_drop_file[] = "Fehlernummer : 1\nFehlerklartext : Fehler beim Öffnen des System-Files -> DORINFO1.DEF\n";
+const char no_drop_file[] = "Fehlernummer : 1\nFehlerklartext : Fehler beim Öffnen des System-Files -> ";
 const std::string too_long = "../" + std::string(140, 'x') + "/DORINFO1.DEF TOLVAR.KFG";
 
 INSTANTIATE_TEST_SUITE_P(

@@ -76,12 +76,12 @@ TEST_P(StartUpReport, FailedOpeningGivesTheGermanReportAndAStatusOfItsOwn)
 INSTANTIATE_TEST_SUITE_P(
     Codes, StartUpReport,
     ::testing::Values(
-        // The sysop reading the BBS's log learns which file it was, named
-        // as the BBS passed it.
+        // The texts that end in an arrow are shown as they stand, with
+        // nothing after it, whatever path the BBS passed.
         FailedOpening{"not_opened", "DORINFO1.DEF", remote_dorinfo, nullptr, 1,
-                      "Fehler beim \x99" "ffnen des System-Files -> node7/dorinfo1.def", "node7/dorinfo1.def"},
-        FailedOpening{"not_read", "door32.sys", "", nullptr, 2, "Fehler beim Lesen des System-Files -> door32.sys"},
-        FailedOpening{"unknown_kind", "USERS.DAT", remote_dorinfo, nullptr, 3, "Unbekannter BBS File-Typ -> USERS.DAT"},
+                      "Fehler beim \x99" "ffnen des System-Files -> ", "node7/dorinfo1.def"},
+        FailedOpening{"not_read", "door32.sys", "", nullptr, 2, "Fehler beim Lesen des System-Files -> "},
+        FailedOpening{"unknown_kind", "USERS.DAT", remote_dorinfo, nullptr, 3, "Unbekannter BBS File-Typ -> "},
         FailedOpening{"port_syntax", "DORINFO1.DEF", remote_dorinfo, "PORT:3F8", 7,
                       "Port-Syntax Fehler: SYNTAX: PORT:AAAA:X AAAA=ADDRESSE X=IRQ"},
         // The reader already holds the image a closing would write back.
