@@ -10,6 +10,7 @@
 #include "door/session/heartbeat.h"
 #include "door/time/clock.h"
 #include "door/session/close_door.h"
+#include "support/case_name.h"
 #include "support/uart_session.h"
 
 namespace {
@@ -22,52 +23,70 @@ struct CallerSession : UartSession {
     }
 };
 
-TEST(CallerSide, ColourAndClearScreenReachOnlyTerminalsThatTakeThem)
+struct TerminalCase {
+    const char* name;
+    uint16_t colour, ansi;
+    std::string clear, yellow, grey_on_black;
+};
+
+const TerminalCase terminal_cases[] = {
+    {"plain_terminal", 0, 0, "\f", "", ""},
+    {"ansi_without_colour", 0, 1, "\x1B[2J", "", ""},
+    {"ansi_in_colour", 1, 1, "\x1B[2J", "\x1B[1;33m", "\x1B[0;30;47m"},
+};
+
+class CallerSideTerminals : public ::testing::TestWithParam<TerminalCase> {};
+
+TEST_P(CallerSideTerminals, ColourAndClearScreenReachOnlyTerminalsThatTakeThem)
 {
-    struct Case { uint16_t colour, ansi; std::string clear, yellow, grey_on_black; };
-    const Case cases[] = {
-        {0, 0, "\f", "", ""},
-        {0, 1, "\x1B[2J", "", ""},
-        {1, 1, "\x1B[2J", "\x1B[1;33m", "\x1B[0;30;47m"},
-    };
-    for (const Case& c : cases) {
-        CallerSession session;
-        door.caller_colour = c.colour;
-        door.caller_ansi = c.ansi;
-        clear_screen();
-        session.run_ms(5);
-        EXPECT_EQ(session.line->sent, c.clear);
-        session.line->sent.clear();
-        set_colour(14);
-        session.run_ms(5);
-        EXPECT_EQ(session.line->sent, c.yellow);
-        session.line->sent.clear();
-        set_colour(16);
-        session.run_ms(5);
-        EXPECT_EQ(session.line->sent, c.grey_on_black);
-        close_line();
-    }
+    const TerminalCase& c = GetParam();
+    CallerSession session;
+    door.caller_colour = c.colour;
+    door.caller_ansi = c.ansi;
+    clear_screen();
+    session.run_ms(5);
+    EXPECT_EQ(session.line->sent, c.clear);
+    session.line->sent.clear();
+    set_colour(14);
+    session.run_ms(5);
+    EXPECT_EQ(session.line->sent, c.yellow);
+    session.line->sent.clear();
+    set_colour(16);
+    session.run_ms(5);
+    EXPECT_EQ(session.line->sent, c.grey_on_black);
+    close_line();
 }
 
-TEST(CallerSide, ANulAndTheByteAfterItReadAsEnter)
+INSTANTIATE_TEST_SUITE_P(Terminals, CallerSideTerminals, ::testing::ValuesIn(terminal_cases), CaseName());
+
+struct TypedCase {
+    const char* name;
+    std::string typed;
+    std::vector<uint16_t> keys;
+};
+
+const TypedCase typed_cases[] = {
+    {"nul_and_a_letter", std::string("\0H", 2), {0, 13}},
+    {"nul_and_a_control_byte_then_more", std::string("\0\x0E\x0E" "A", 4), {0, 0, 0, 13}},
+    {"a_letter_without_nul", "A", {0x41}},
+};
+
+class CallerSideNul : public ::testing::TestWithParam<TypedCase> {};
+
+TEST_P(CallerSideNul, ANulAndTheByteAfterItReadAsEnter)
 {
-    struct Case { std::string typed; std::vector<uint16_t> keys; };
-    const Case cases[] = {
-        {std::string("\0H", 2), {0, 13}},
-        {std::string("\0\x0E\x0E" "A", 4), {0, 0, 0, 13}},
-        {"A", {0x41}},
-    };
-    for (const Case& c : cases) {
-        CallerSession session;
-        session.line->type(c.typed);
-        session.run_ms(5);
-        std::vector<uint16_t> keys;
-        for (size_t i = 0; i < c.keys.size(); ++i) keys.push_back(poll_key());
-        EXPECT_EQ(keys, c.keys);
-        EXPECT_EQ(door.key_source, 2);
-        close_line();
-    }
+    const TypedCase& c = GetParam();
+    CallerSession session;
+    session.line->type(c.typed);
+    session.run_ms(5);
+    std::vector<uint16_t> keys;
+    for (size_t i = 0; i < c.keys.size(); ++i) keys.push_back(poll_key());
+    EXPECT_EQ(keys, c.keys);
+    EXPECT_EQ(door.key_source, 2);
+    close_line();
 }
+
+INSTANTIATE_TEST_SUITE_P(Typed, CallerSideNul, ::testing::ValuesIn(typed_cases), CaseName());
 
 std::string numbered_lines(int count)
 {
@@ -131,30 +150,43 @@ TEST(CallerSide, AfterCarrierLossNothingMoreIsSentButTheModemGoesOffHook)
     EXPECT_EQ(session.line->dtr_drops, 1);
 }
 
-TEST(CallerSide, InactivityAndTheTimeLimitEndARemoteSessionWithTheirLine)
+struct SessionEndCase {
+    const char* name;
+    bool silent;
+    uint8_t reason;
+    const char* line;
+};
+
+const SessionEndCase session_end_cases[] = {
+    {"keyboard_timeout", true, 2, "\r\n\aAutomatic disconnect, Keyboard Timeout!"},
+    {"time_expired", false, 4, "\r\n\a Returning to system, time Expired!"},
+};
+
+class CallerSideSessionEnd : public ::testing::TestWithParam<SessionEndCase> {};
+
+TEST_P(CallerSideSessionEnd, InactivityAndTheTimeLimitEndARemoteSessionWithTheirLine)
 {
-    struct Case { bool silent; uint8_t reason; const char* line; };
-    for (Case c : {Case{true, 2, "\r\n\aAutomatic disconnect, Keyboard Timeout!"},
-                   Case{false, 4, "\r\n\a Returning to system, time Expired!"}}) {
-        CallerSession session;
-        set_inactivity_limits(2, 6);
-        door.minutes_left = c.silent ? 60 : 1;
-        format_clock(door.door_start_text);
-        for (int second = 0; second < 8 * 60 && !door.session_ended; ++second) {
-            if (!c.silent) session.line->type("k");   // a caller who keeps typing
-            session.run_ms(1000);
-            while (poll_key()) {}
-        }
-        EXPECT_EQ(door.exit_reason, c.reason);
-        if (c.silent) {
-            // Warnings at minutes 2 to 5 and the disconnect at 6.
-            EXPECT_EQ(std::count(session.line->sent.begin(), session.line->sent.end(), '\a'), 5);
-        }
-        session.line->sent.clear();
-        close_door();
-        EXPECT_EQ(session.line->sent, std::string("\r\n") + c.line);
+    const SessionEndCase& c = GetParam();
+    CallerSession session;
+    set_inactivity_limits(2, 6);
+    door.minutes_left = c.silent ? 60 : 1;
+    format_clock(door.door_start_text);
+    for (int second = 0; second < 8 * 60 && !door.session_ended; ++second) {
+        if (!c.silent) session.line->type("k");   // a caller who keeps typing
+        session.run_ms(1000);
+        while (poll_key()) {}
     }
+    EXPECT_EQ(door.exit_reason, c.reason);
+    if (c.silent) {
+        // Warnings at minutes 2 to 5 and the disconnect at 6.
+        EXPECT_EQ(std::count(session.line->sent.begin(), session.line->sent.end(), '\a'), 5);
+    }
+    session.line->sent.clear();
+    close_door();
+    EXPECT_EQ(session.line->sent, std::string("\r\n") + c.line);
 }
+
+INSTANTIATE_TEST_SUITE_P(Limits, CallerSideSessionEnd, ::testing::ValuesIn(session_end_cases), CaseName());
 
 TEST(CallerSide, NoFloodOfCallerBytesBecomesASysopKey)
 {

@@ -10,84 +10,125 @@
 
 namespace {
 
-TEST(ModemControl, LineStatusReadsCtsAndDcdAndRaisesDtrAgain)
+struct LineStatusCase {
+    const char* name;
+    bool cts, dcd;
+    uint16_t watch;
+    LineStatus status;
+    uint16_t blocked;
+};
+
+const LineStatusCase line_status_cases[] = {
+    {"clear_to_send", true, true, 1, CLEAR_TO_SEND, 0},
+    {"no_carrier", true, false, 1, NO_CARRIER, 0},
+    {"no_carrier_unwatched_during_a_modem_command", true, false, 0, CLEAR_TO_SEND, 0},
+    {"no_cts_must_wait", false, true, 1, MUST_WAIT, 1},
+    {"no_cts_and_no_carrier_unwatched", false, false, 0, NO_CARRIER, 1},
+};
+
+class ModemControlLineStatus : public ::testing::TestWithParam<LineStatusCase> {};
+
+TEST_P(ModemControlLineStatus, LineStatusReadsCtsAndDcdAndRaisesDtrAgain)
 {
-    struct Case { bool cts, dcd; uint16_t watch; LineStatus status; uint16_t blocked; };
-    const Case cases[] = {
-        {true, true, 1, CLEAR_TO_SEND, 0}, {true, false, 1, NO_CARRIER, 0},
-        {true, false, 0, CLEAR_TO_SEND, 0},   // during a modem command
-        {false, true, 1, MUST_WAIT, 1},        {false, false, 0, NO_CARRIER, 1},
-    };
-    for (const Case& c : cases) {
-        UartSession session;
-        session.open();
-        lower_dtr();
-        EXPECT_EQ(door.dtr_state, 0);
-        EXPECT_FALSE(session.line->dtr);
-        session.line->cts = c.cts;
-        session.line->dcd = c.dcd;
-        door.carrier_watch_on_send = c.watch;
-        EXPECT_EQ(line_status(), c.status);
-        EXPECT_EQ(door.tx_blocked, c.blocked);
-        EXPECT_EQ(door.dcd_state, c.dcd ? 1 : 0);
-        EXPECT_EQ(door.dsr_state, 1);
-        EXPECT_EQ(door.dtr_state, 1);   // what the status page shows as DTR
-        EXPECT_TRUE(session.line->dtr);
-        session.line->dcd = true;
-        close_line();
-    }
+    const LineStatusCase& c = GetParam();
+    UartSession session;
+    session.open();
+    lower_dtr();
+    EXPECT_EQ(door.dtr_state, 0);
+    EXPECT_FALSE(session.line->dtr);
+    session.line->cts = c.cts;
+    session.line->dcd = c.dcd;
+    door.carrier_watch_on_send = c.watch;
+    EXPECT_EQ(line_status(), c.status);
+    EXPECT_EQ(door.tx_blocked, c.blocked);
+    EXPECT_EQ(door.dcd_state, c.dcd ? 1 : 0);
+    EXPECT_EQ(door.dsr_state, 1);
+    EXPECT_EQ(door.dtr_state, 1);   // what the status page shows as DTR
+    EXPECT_TRUE(session.line->dtr);
+    session.line->dcd = true;
+    close_line();
 }
 
-TEST(ModemControl, WithoutAnOpenLineTheCheckLeavesEveryPortAlone)
+INSTANTIATE_TEST_SUITE_P(Lines, ModemControlLineStatus, ::testing::ValuesIn(line_status_cases), CaseName());
+
+enum NoLineKind { LOCAL, NO_CARRIER_AT_OPENING };
+
+struct NoLineCase {
+    const char* name;
+    NoLineKind kind;
+};
+
+const NoLineCase no_line_cases[] = {
+    {"local_session", LOCAL},
+    {"no_carrier_at_opening", NO_CARRIER_AT_OPENING},
+};
+
+class ModemControlWithoutALine : public ::testing::TestWithParam<NoLineCase> {};
+
+TEST_P(ModemControlWithoutALine, WithoutAnOpenLineTheCheckLeavesEveryPortAlone)
 {
     // The port page calls the check in a local session too, where there is
     // no UART address: the registers at 0 are someone else's.
-    enum Case { LOCAL, NO_CARRIER_AT_OPENING };
-    for (Case c : {LOCAL, NO_CARRIER_AT_OPENING}) {
-        UartSession session;
-        int low_port_writes = 0;
-        pc::bus::claim_ports(0, 8, [](uint16_t) { return uint8_t{0xFF}; }, [&](uint16_t, uint8_t) { ++low_port_writes; });
-        if (c == LOCAL) door.local_mode = 1;
-        else session.line->dcd = false;
-        session.open();
-        uint8_t mcr = in_byte(0x3FC);
-        line_status();
-        EXPECT_EQ(low_port_writes, 0) << c;
-        EXPECT_EQ(in_byte(0x3FC), mcr);
-        EXPECT_FALSE(c == NO_CARRIER_AT_OPENING && session.line->dtr);   // the hang-up stands
-        close_line();
-    }
+    const NoLineKind c = GetParam().kind;
+    UartSession session;
+    int low_port_writes = 0;
+    pc::bus::claim_ports(0, 8, [](uint16_t) { return uint8_t{0xFF}; }, [&](uint16_t, uint8_t) { ++low_port_writes; });
+    if (c == LOCAL) door.local_mode = 1;
+    else session.line->dcd = false;
+    session.open();
+    uint8_t mcr = in_byte(0x3FC);
+    line_status();
+    EXPECT_EQ(low_port_writes, 0) << c;
+    EXPECT_EQ(in_byte(0x3FC), mcr);
+    EXPECT_FALSE(c == NO_CARRIER_AT_OPENING && session.line->dtr);   // the hang-up stands
+    close_line();
 }
 
-TEST(ModemControl, DrainWaitsWhileBytesMoveAndGivesUpWhenTheyStop)
+INSTANTIATE_TEST_SUITE_P(Sessions, ModemControlWithoutALine, ::testing::ValuesIn(no_line_cases), CaseName());
+
+// 600 bit/s: 2000 bytes take about 33 s, beyond the 27.5 s bound. A line
+// already lost is not waited for at all.
+struct DrainCase {
+    const char* name;
+    bool cts;
+    uint16_t lost, result;
+    uint64_t at_least_us, below_us;
+};
+
+const DrainCase drain_cases[] = {
+    {"no_cts_gives_up_at_the_bound", false, 0, 1, 27500000, 28500000},
+    {"moving_bytes_are_waited_for", true, 0, 0, 33000000, 34000000},
+    {"a_lost_line_is_not_waited_for", false, 1, 0, 0, 1000},
+};
+
+class ModemControlDrain : public ::testing::TestWithParam<DrainCase> {};
+
+TEST_P(ModemControlDrain, DrainWaitsWhileBytesMoveAndGivesUpWhenTheyStop)
 {
-    struct Case { bool cts; uint16_t lost, result; uint64_t at_least_us, below_us; };
-    // 600 bit/s: 2000 bytes take about 33 s, beyond the 27.5 s bound. A line
-    // already lost is not waited for at all.
-    for (Case c : {Case{false, 0, 1, 27500000, 28500000}, Case{true, 0, 0, 33000000, 34000000},
-                   Case{false, 1, 0, 0, 1000}}) {
-        UartSession session(1, [](pc::ComPortConfig& port) {
-            port.paced = true;
-            port.speed = 600;
-        });
-        session.open();
-        session.line->cts = c.cts;
-        session.run_ms(5);
-        for (int i = 0; i < 2000; ++i) send_byte('x');
-        door.caller_line_lost = c.lost;
-        uint64_t start = pc::now_us();
-        EXPECT_EQ(drain_transmitter(), c.result);
-        uint64_t took = pc::now_us() - start;
-        EXPECT_GE(took, c.at_least_us);
-        EXPECT_LT(took, c.below_us);
-        EXPECT_EQ(door.tx_blocked, c.result);
-        session.run_ms(50);   // the last byte leaves the shift register
-        EXPECT_EQ(session.line->sent.size(), c.cts ? 2000u : 0u);
-        purge_tx_queue();
-        session.line->cts = true;
-        close_line();
-    }
+    const DrainCase& c = GetParam();
+    UartSession session(1, [](pc::ComPortConfig& port) {
+        port.paced = true;
+        port.speed = 600;
+    });
+    session.open();
+    session.line->cts = c.cts;
+    session.run_ms(5);
+    for (int i = 0; i < 2000; ++i) send_byte('x');
+    door.caller_line_lost = c.lost;
+    uint64_t start = pc::now_us();
+    EXPECT_EQ(drain_transmitter(), c.result);
+    uint64_t took = pc::now_us() - start;
+    EXPECT_GE(took, c.at_least_us);
+    EXPECT_LT(took, c.below_us);
+    EXPECT_EQ(door.tx_blocked, c.result);
+    session.run_ms(50);   // the last byte leaves the shift register
+    EXPECT_EQ(session.line->sent.size(), c.cts ? 2000u : 0u);
+    purge_tx_queue();
+    session.line->cts = true;
+    close_line();
 }
+
+INSTANTIATE_TEST_SUITE_P(Lines, ModemControlDrain, ::testing::ValuesIn(drain_cases), CaseName());
 
 TEST(ModemControl, OffHookPulsesDtrThenSendsTheHayesCommand)
 {
@@ -156,31 +197,44 @@ TEST(ModemControl, OffHookOnAnInactiveLineDoesNothing)
     close_line();
 }
 
-TEST(CarrierWatch, TheTenthSampleWithoutDcdEndsTheSessionHoweverSpread)
+// Samples come at ticks 10, 19, 28, ...: every third one failing, or
+// all of them once the carrier is gone for good.
+struct CarrierLossCase {
+    const char* name;
+    int failing_every;
+    int ending_tick;
+};
+
+const CarrierLossCase carrier_loss_cases[] = {
+    {"every_third_sample_failing", 3, 10 + 27 * 9},
+    {"carrier_gone_for_good", 1, 10 + 9 * 9},
+};
+
+class CarrierWatchSamples : public ::testing::TestWithParam<CarrierLossCase> {};
+
+TEST_P(CarrierWatchSamples, TheTenthSampleWithoutDcdEndsTheSessionHoweverSpread)
 {
-    // Samples come at ticks 10, 19, 28, ...: every third one failing, or
-    // all of them once the carrier is gone for good.
-    struct Case { int failing_every; int ending_tick; };
-    for (Case c : {Case{3, 10 + 27 * 9}, Case{1, 10 + 9 * 9}}) {
-        UartSession session;
-        session.open();
-        disable_interrupts();   // this test is the only one ticking
-        int ended_at = 0;
-        for (int tick = 1; tick <= 400 && !ended_at; ++tick) {
-            int sample = tick >= 10 && (tick - 10) % 9 == 0 ? (tick - 10) / 9 : -1;
-            session.line->dcd = !(sample >= 0 && sample % c.failing_every == 0);
-            if (carrier_watch()) ended_at = tick;
-            EXPECT_EQ(door.session_ended, ended_at ? 1 : 0);
-        }
-        enable_interrupts();
-        EXPECT_EQ(ended_at, c.ending_tick);
-        EXPECT_EQ(door.exit_reason, 1);
-        EXPECT_EQ(door.caller_line_lost, 1);
-        EXPECT_EQ(samples_without_carrier(), 10);
-        session.line->dcd = true;
-        close_line();
+    const CarrierLossCase& c = GetParam();
+    UartSession session;
+    session.open();
+    disable_interrupts();   // this test is the only one ticking
+    int ended_at = 0;
+    for (int tick = 1; tick <= 400 && !ended_at; ++tick) {
+        int sample = tick >= 10 && (tick - 10) % 9 == 0 ? (tick - 10) / 9 : -1;
+        session.line->dcd = !(sample >= 0 && sample % c.failing_every == 0);
+        if (carrier_watch()) ended_at = tick;
+        EXPECT_EQ(door.session_ended, ended_at ? 1 : 0);
     }
+    enable_interrupts();
+    EXPECT_EQ(ended_at, c.ending_tick);
+    EXPECT_EQ(door.exit_reason, 1);
+    EXPECT_EQ(door.caller_line_lost, 1);
+    EXPECT_EQ(samples_without_carrier(), 10);
+    session.line->dcd = true;
+    close_line();
 }
+
+INSTANTIATE_TEST_SUITE_P(Spreads, CarrierWatchSamples, ::testing::ValuesIn(carrier_loss_cases), CaseName());
 
 }  // namespace
 
