@@ -15,6 +15,7 @@
 
 #include "host/child_program.h"
 #include "host/sysop_descriptors.h"
+#include "support/case_name.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -33,23 +34,42 @@ protected:
     std::filesystem::path folder_ = temp_.path();
 };
 
-TEST_F(ChildProgram, ReturnsTheStatusOrMinusOneWhenItCannotStart)
+// What a case starts: a script of its own, or a path that is no program.
+enum class Start { script, missing_file, folder, empty_path };
+
+struct StatusCase {
+    const char* name;
+    Start start;
+    const char* body;   // the script's, when it starts one
+    mode_t mode;
+    int expected;
+};
+
+class ChildProgramStatus : public ChildProgram, public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(ChildProgramStatus, ReturnsTheStatusOrMinusOneWhenItCannotStart)
 {
-    struct {
-        const char* what;
-        std::string path;
-        int expected;
-    } cases[] = {
-        {"exits 0", script("zero", "exit 0"), 0},
-        {"exits 3", script("three", "exit 3"), 3},
-        {"ended by a signal", script("killed", "kill -TERM $$"), 128 + SIGTERM},
-        {"missing", (folder_ / "missing").string(), -1},
-        {"not executable", script("plain", "exit 0", 0644), -1},
-        {"a folder", folder_.string(), -1},
-        {"empty path", "", -1},
-    };
-    for (const auto& c : cases) EXPECT_EQ(host::ChildProgram(c.path).wait(), c.expected) << c.what;
+    const StatusCase& c = GetParam();
+    std::string path;
+    switch (c.start) {
+    case Start::script: path = script(c.name, c.body, c.mode); break;
+    case Start::missing_file: path = (folder_ / "missing").string(); break;
+    case Start::folder: path = folder_.string(); break;
+    case Start::empty_path: path = ""; break;
+    }
+    EXPECT_EQ(host::ChildProgram(path).wait(), c.expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, ChildProgramStatus,
+    ::testing::Values(StatusCase{"exits_0", Start::script, "exit 0", 0755, 0},
+                      StatusCase{"exits_3", Start::script, "exit 3", 0755, 3},
+                      StatusCase{"ended_by_a_signal", Start::script, "kill -TERM $$", 0755, 128 + SIGTERM},
+                      StatusCase{"missing", Start::missing_file, "", 0, -1},
+                      StatusCase{"not_executable", Start::script, "exit 0", 0644, -1},
+                      StatusCase{"a_folder", Start::folder, "", 0, -1},
+                      StatusCase{"empty_path", Start::empty_path, "", 0, -1}),
+    CaseName());
 
 TEST_F(ChildProgram, ThePathIsNeverReadByAShell)
 {
@@ -115,8 +135,17 @@ TEST_F(ChildProgram, TheTerminalsInterruptKeyBelongsToTheProgramWhileItRuns)
 // line) or on a handed-over socket: the program gets the sysop's terminal or
 // /dev/null in place of the caller's line, and no caller's descriptor stays
 // open in it, so the caller never types into the sysop's shell.
-TEST_F(ChildProgram, NeverGetsACallersLine)
+struct CallersLineCase {
+    const char* name;
+    const char* terminal;   // the sysop's, opened for the program; nullptr for none
+    const char* standard_input;
+};
+
+class ChildProgramCallersLine : public ChildProgram, public ::testing::WithParamInterface<CallersLineCase> {};
+
+TEST_P(ChildProgramCallersLine, NeverGetsACallersLine)
 {
+    const CallersLineCase& c = GetParam();
     auto link_of = [](const std::string& path) {
         char target[256] = {};
         ssize_t got = readlink(path.c_str(), target, sizeof target - 1);
@@ -135,25 +164,21 @@ TEST_F(ChildProgram, NeverGetsACallersLine)
 
     std::string seen = (folder_ / "seen").string();
     std::string lister = script("lister", "for f in /proc/$$/fd/*; do readlink \"$f\"; done > '" + seen + "'");
-    struct {
-        const char* what;
-        int terminal;
-        const char* standard_input;
-    } cases[] = {
-        {"no sysop terminal", -1, "/dev/null"},
-        {"the sysop's terminal", open("/dev/zero", O_RDWR), "/dev/zero"},
-    };
-    for (const auto& c : cases) {
-        ASSERT_EQ(host::ChildProgram(lister, c.terminal).wait(), 0) << c.what;
-        std::ifstream listing(seen);
-        std::string line, first;
-        std::getline(listing, first);
-        EXPECT_EQ(first, c.standard_input) << c.what;   // fd 0 is listed first
-        for (listing.seekg(0); std::getline(listing, line);) {
-            EXPECT_NE(line, caller_a) << c.what;
-            EXPECT_NE(line, caller_b) << c.what;
-        }
+    int terminal = c.terminal != nullptr ? open(c.terminal, O_RDWR) : -1;
+    ASSERT_EQ(host::ChildProgram(lister, terminal).wait(), 0);
+    std::ifstream listing(seen);
+    std::string line, first;
+    std::getline(listing, first);
+    EXPECT_EQ(first, c.standard_input);   // fd 0 is listed first
+    for (listing.seekg(0); std::getline(listing, line);) {
+        EXPECT_NE(line, caller_a);
+        EXPECT_NE(line, caller_b);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Terminals, ChildProgramCallersLine,
+                         ::testing::Values(CallersLineCase{"no_sysop_terminal", nullptr, "/dev/null"},
+                                           CallersLineCase{"the_sysops_terminal", "/dev/zero", "/dev/zero"}),
+                         CaseName());
 
 }  // namespace
