@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "dropfile/drop_files.h"
+#include "support/case_name.h"
 
 namespace {
 
@@ -49,51 +50,77 @@ TEST(Callinfo, ReadsItsLines)
     EXPECT_STREQ(door.callinfo_line_38, "L38");
 }
 
-TEST(Callinfo, SpeedCodesAndLine29)
+struct SpeedCase {
+    const char* name;
+    const char* code;
+    const char* line_29;
+    const char* connect_speed;
+};
+
+void PrintTo(const SpeedCase& c, std::ostream* out) { *out << c.name; }
+
+class CallinfoSpeed : public ::testing::TestWithParam<SpeedCase> {};
+
+TEST_P(CallinfoSpeed, SpeedCodesAndLine29)
 {
-    struct Case {
-        const char* code;
-        const char* line_29;
-        const char* connect_speed;
-    } cases[] = {
-        {"0", "REMOTE", "2400"},  {"1", "REMOTE", "300"},    {"2", "REMOTE", "1200"},
-        {"3", "REMOTE", "9600"},  {"4", "REMOTE", "19200"},  {"5", "REMOTE", "Local"},
-        {"4", "LOCAL", "Local"},  {"9", "REMOTE", ""},       // outside the table: no speed
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.code) + " " + c.line_29);
-        VirtualPc pc;
-        door_session_reset();
-        Lines lines = callinfo();
-        lines[1] = c.code;
-        lines[28] = c.line_29;
-        ASSERT_EQ(read_callinfo(pc, lines), DOOR_OPEN_OK);
-        EXPECT_STREQ(door.connect_speed, c.connect_speed);
-        EXPECT_STREQ(door.caller_city, "HAMBURG");
-    }
+    const SpeedCase& c = GetParam();
+    SCOPED_TRACE(std::string(c.code) + " " + c.line_29);
+    VirtualPc pc;
+    door_session_reset();
+    Lines lines = callinfo();
+    lines[1] = c.code;
+    lines[28] = c.line_29;
+    ASSERT_EQ(read_callinfo(pc, lines), DOOR_OPEN_OK);
+    EXPECT_STREQ(door.connect_speed, c.connect_speed);
+    EXPECT_STREQ(door.caller_city, "HAMBURG");
 }
 
-TEST(Callinfo, ColourLine)
+INSTANTIATE_TEST_SUITE_P(
+    Codes, CallinfoSpeed,
+    ::testing::Values(SpeedCase{"code_0_remote", "0", "REMOTE", "2400"},
+                      SpeedCase{"code_1_remote", "1", "REMOTE", "300"},
+                      SpeedCase{"code_2_remote", "2", "REMOTE", "1200"},
+                      SpeedCase{"code_3_remote", "3", "REMOTE", "9600"},
+                      SpeedCase{"code_4_remote", "4", "REMOTE", "19200"},
+                      SpeedCase{"code_5_remote", "5", "REMOTE", "Local"},
+                      SpeedCase{"code_4_local", "4", "LOCAL", "Local"},
+                      // outside the table: no speed
+                      SpeedCase{"code_9_outside_the_table", "9", "REMOTE", ""}),
+    CaseName());
+
+// `before` is what both flags held: colour is set outright, caller_ansi
+// only raised.
+struct ColourCase {
+    const char* name;
+    const char* line;
+    uint16_t before;
+    uint16_t colour, ansi;
+};
+
+void PrintTo(const ColourCase& c, std::ostream* out) { *out << c.name; }
+
+class CallinfoColour : public ::testing::TestWithParam<ColourCase> {};
+
+TEST_P(CallinfoColour, ColourLine)
 {
-    // `before` is what both flags held: colour is set outright, caller_ansi
-    // only raised.
-    struct Case {
-        const char* line;
-        uint16_t before;
-        uint16_t colour, ansi;
-    } cases[] = {{"COLOR", 0, 1, 1}, {"MONO", 0, 0, 0}, {"", 0, 0, 0}, {"MONO", 1, 0, 1}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.line) + (c.before != 0 ? " after flags set" : ""));
-        VirtualPc pc;
-        door_session_reset();
-        door.caller_colour = door.caller_ansi = c.before;
-        Lines lines = callinfo();
-        lines[5] = c.line;
-        ASSERT_EQ(read_callinfo(pc, lines), DOOR_OPEN_OK);
-        EXPECT_EQ(door.caller_colour, c.colour);
-        EXPECT_EQ(door.caller_ansi, c.ansi);
-    }
+    const ColourCase& c = GetParam();
+    SCOPED_TRACE(std::string(c.line) + (c.before != 0 ? " after flags set" : ""));
+    VirtualPc pc;
+    door_session_reset();
+    door.caller_colour = door.caller_ansi = c.before;
+    Lines lines = callinfo();
+    lines[5] = c.line;
+    ASSERT_EQ(read_callinfo(pc, lines), DOOR_OPEN_OK);
+    EXPECT_EQ(door.caller_colour, c.colour);
+    EXPECT_EQ(door.caller_ansi, c.ansi);
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, CallinfoColour,
+                         ::testing::Values(ColourCase{"color", "COLOR", 0, 1, 1},
+                                           ColourCase{"mono", "MONO", 0, 0, 0},
+                                           ColourCase{"empty", "", 0, 0, 0},
+                                           ColourCase{"mono_after_flags_set", "MONO", 1, 0, 1}),
+                         CaseName());
 
 TEST(Callinfo, EmptyLine33DoesNotSwallowLine34)
 {

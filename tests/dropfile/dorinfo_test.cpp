@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "dropfile/drop_files.h"
+#include "support/case_name.h"
 
 namespace {
 
@@ -31,63 +32,80 @@ TEST(Dorinfo, ReadsItsTwelveLines)
     EXPECT_EQ(door.drop_line_count, 13);
 }
 
-TEST(Dorinfo, PortAndSpeedLines)
+struct PortCase {
+    const char* name;
+    const char* port;
+    const char* speed;
+    int com_port;
+    const char* connect_speed;
+};
+
+void PrintTo(const PortCase& c, std::ostream* out) { *out << c.name; }
+
+class DorinfoPort : public ::testing::TestWithParam<PortCase> {};
+
+TEST_P(DorinfoPort, PortAndSpeedLines)
 {
-    struct Case {
-        const char* port;
-        const char* speed;
-        int com_port;
-        const char* connect_speed;
-    } cases[] = {
-        {"COM0", "2400 BAUD,N,8,1", 0, "Local"},   // the speed line is skipped
-        {"COM1", "2400 BAUD,N,8,1", 1, "2400 "},
-        {"COM4", "19200 BAUD,N,8,1", 4, "19200"},
-        {"COM1:", "2400 BAUD,N,8,1", 1, "2400 "},  // a colon does not shift the lines
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.port);
-        VirtualPc pc;
-        door_session_reset();
-        Lines lines = dorinfo();
-        lines[3] = c.port;
-        lines[4] = c.speed;
-        ASSERT_EQ(read_dorinfo(pc, lines), DOOR_OPEN_OK);
-        EXPECT_EQ(door.com_port, c.com_port);
-        EXPECT_STREQ(door.connect_speed, c.connect_speed);
-        EXPECT_STREQ(door.caller_name, "JOHN DOE") << "later lines stay in place";
-    }
+    const PortCase& c = GetParam();
+    SCOPED_TRACE(c.port);
+    VirtualPc pc;
+    door_session_reset();
+    Lines lines = dorinfo();
+    lines[3] = c.port;
+    lines[4] = c.speed;
+    ASSERT_EQ(read_dorinfo(pc, lines), DOOR_OPEN_OK);
+    EXPECT_EQ(door.com_port, c.com_port);
+    EXPECT_STREQ(door.connect_speed, c.connect_speed);
+    EXPECT_STREQ(door.caller_name, "JOHN DOE") << "later lines stay in place";
 }
 
-TEST(Dorinfo, GraphicsModes)
+INSTANTIATE_TEST_SUITE_P(
+    Ports, DorinfoPort,
+    ::testing::Values(
+        PortCase{"com0_skips_the_speed_line", "COM0", "2400 BAUD,N,8,1", 0, "Local"},
+        PortCase{"com1", "COM1", "2400 BAUD,N,8,1", 1, "2400 "},
+        PortCase{"com4", "COM4", "19200 BAUD,N,8,1", 4, "19200"},
+        // a colon does not shift the lines
+        PortCase{"com1_with_colon", "COM1:", "2400 BAUD,N,8,1", 1, "2400 "}),
+    CaseName());
+
+// `before` is what all four flags held: colour is set outright, the ANSI
+// flags are only raised and 7-bit text is only switched on.
+struct GraphicsCase {
+    const char* name;
+    const char* mode;
+    uint16_t before;
+    uint16_t colour, ansi, ansi_capable, seven_bit;
+};
+
+void PrintTo(const GraphicsCase& c, std::ostream* out) { *out << c.name; }
+
+class DorinfoGraphics : public ::testing::TestWithParam<GraphicsCase> {};
+
+TEST_P(DorinfoGraphics, GraphicsModes)
 {
-    // `before` is what all four flags held: colour is set outright, the ANSI
-    // flags are only raised and 7-bit text is only switched on.
-    struct Case {
-        const char* mode;
-        uint16_t before;
-        uint16_t colour, ansi, ansi_capable, seven_bit;
-    } cases[] = {
-        {"0", 0, 0, 0, 0, 1},
-        {"1", 0, 0, 1, 1, 0},
-        {"2", 0, 1, 1, 0, 0},
-        {"3", 0, 1, 1, 1, 0},
-        {"0", 1, 0, 1, 1, 1},
-        {"2", 1, 1, 1, 1, 1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.mode) + (c.before != 0 ? " after flags set" : ""));
-        VirtualPc pc;
-        door_session_reset();
-        door.caller_colour = door.caller_ansi = door.ansi_capable = door.seven_bit = c.before;
-        Lines lines = dorinfo();
-        lines[9] = c.mode;
-        ASSERT_EQ(read_dorinfo(pc, lines), DOOR_OPEN_OK);
-        EXPECT_EQ(door.caller_colour, c.colour);
-        EXPECT_EQ(door.caller_ansi, c.ansi);
-        EXPECT_EQ(door.ansi_capable, c.ansi_capable);
-        EXPECT_EQ(door.seven_bit, c.seven_bit);
-    }
+    const GraphicsCase& c = GetParam();
+    SCOPED_TRACE(std::string(c.mode) + (c.before != 0 ? " after flags set" : ""));
+    VirtualPc pc;
+    door_session_reset();
+    door.caller_colour = door.caller_ansi = door.ansi_capable = door.seven_bit = c.before;
+    Lines lines = dorinfo();
+    lines[9] = c.mode;
+    ASSERT_EQ(read_dorinfo(pc, lines), DOOR_OPEN_OK);
+    EXPECT_EQ(door.caller_colour, c.colour);
+    EXPECT_EQ(door.caller_ansi, c.ansi);
+    EXPECT_EQ(door.ansi_capable, c.ansi_capable);
+    EXPECT_EQ(door.seven_bit, c.seven_bit);
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, DorinfoGraphics,
+                         ::testing::Values(GraphicsCase{"mode_0", "0", 0, 0, 0, 0, 1},
+                                           GraphicsCase{"mode_1", "1", 0, 0, 1, 1, 0},
+                                           GraphicsCase{"mode_2", "2", 0, 1, 1, 0, 0},
+                                           GraphicsCase{"mode_3", "3", 0, 1, 1, 1, 0},
+                                           GraphicsCase{"mode_0_after_flags_set", "0", 1, 0, 1, 1, 1},
+                                           GraphicsCase{"mode_2_after_flags_set", "2", 1, 1, 1, 1, 1}),
+                         CaseName());
 
 TEST(Dorinfo, LongLinesAreCutAndTheNextFieldComesFromTheNextLine)
 {

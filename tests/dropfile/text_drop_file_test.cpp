@@ -63,53 +63,71 @@ TEST(TextDropFile, FailuresReportTheirCodeAndGiveTheFileBack)
     EXPECT_TRUE(dos_open("C:\\GENERIC.SYS", OPEN_READ_WRITE_DENY_ALL, handle)) << "the reader left the file open";
 }
 
-TEST(TextDropFile, NoMemoryForTheConferenceListFailsAndGivesAllBack)
+struct ConferenceCase {
+    const char* name;
+    TextKind kind;
+    size_t conference_line;
+};
+
+void PrintTo(const ConferenceCase& c, std::ostream* out) { *out << c.name; }
+
+class TextDropFileConferenceList : public ::testing::TestWithParam<ConferenceCase> {};
+
+TEST_P(TextDropFileConferenceList, NoMemoryForTheConferenceListFailsAndGivesAllBack)
 {
-    struct Case {
-        TextKind kind;
-        size_t conference_line;
-    } cases[] = {{TextKind::door_sys, 23}, {TextKind::callinfo, 12}};
-    for (const Case& c : cases) {
-        VirtualPc pc;
-        door_session_reset();
-        Lines lines(40, "1");
-        lines[c.conference_line - 1] = "1,2,3,4,5,6,7,8,9";
-        std::string bytes = crlf(lines);
-        pc::set_memory_limit(bytes.size() + 2);   // the file's buffer, nothing more
-        EXPECT_EQ(read_text(pc, c.kind, bytes), OUT_OF_MEMORY);
-        EXPECT_EQ(door.conference_list, nullptr);
-        void* again = allocate_memory(static_cast<uint16_t>(bytes.size() + 2));
-        EXPECT_NE(again, nullptr) << "the buffer was not given back";
-        uint16_t handle = 0;
-        EXPECT_TRUE(dos_open(c.kind == TextKind::door_sys ? "C:\\DOOR.SYS" : "C:\\CALLINFO.BBS",
-                             OPEN_READ_WRITE_DENY_ALL, handle));
-    }
+    const ConferenceCase& c = GetParam();
+    VirtualPc pc;
+    door_session_reset();
+    Lines lines(40, "1");
+    lines[c.conference_line - 1] = "1,2,3,4,5,6,7,8,9";
+    std::string bytes = crlf(lines);
+    pc::set_memory_limit(bytes.size() + 2);   // the file's buffer, nothing more
+    EXPECT_EQ(read_text(pc, c.kind, bytes), OUT_OF_MEMORY);
+    EXPECT_EQ(door.conference_list, nullptr);
+    void* again = allocate_memory(static_cast<uint16_t>(bytes.size() + 2));
+    EXPECT_NE(again, nullptr) << "the buffer was not given back";
+    uint16_t handle = 0;
+    EXPECT_TRUE(dos_open(c.kind == TextKind::door_sys ? "C:\\DOOR.SYS" : "C:\\CALLINFO.BBS",
+                         OPEN_READ_WRITE_DENY_ALL, handle));
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, TextDropFileConferenceList,
+                         ::testing::Values(ConferenceCase{"door_sys", TextKind::door_sys, 23},
+                                           ConferenceCase{"callinfo", TextKind::callinfo, 12}),
+                         CaseName());
 
 // A BBS may still have its drop file open while the door starts: the reader
 // neither asks for writing nor denies the BBS anything.
-TEST(TextDropFile, ReadsWhileTheBbsStillHoldsTheFile)
+struct HeldCase {
+    const char* name;
+    const char* what;
+    uint8_t bbs_open_mode;
+};
+
+void PrintTo(const HeldCase& c, std::ostream* out) { *out << c.name; }
+
+class TextDropFileHeld : public ::testing::TestWithParam<HeldCase> {};
+
+TEST_P(TextDropFileHeld, ReadsWhileTheBbsStillHoldsTheFile)
 {
-    struct Case {
-        const char* what;
-        uint8_t bbs_open_mode;
-    } cases[] = {
-        {"held for reading and writing, nothing denied", 0x42},
-        {"held for reading, writing denied", 0x20},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        VirtualPc pc;
-        door_session_reset();
-        pc.write_file("GENERIC.SYS", "SYSOP\r\nCOM2:\r\n45\r\n");
-        uint16_t bbs_handle = 0;
-        ASSERT_TRUE(dos_open("C:\\GENERIC.SYS", c.bbs_open_mode, bbs_handle));
-        door.drop_is_generic = 1;
-        EXPECT_EQ(read_text_drop_file("C:\\GENERIC.SYS"), DOOR_OPEN_OK);
-        EXPECT_EQ(door.minutes_left, 45);
-        dos_close(bbs_handle);
-    }
+    const HeldCase& c = GetParam();
+    SCOPED_TRACE(c.what);
+    VirtualPc pc;
+    door_session_reset();
+    pc.write_file("GENERIC.SYS", "SYSOP\r\nCOM2:\r\n45\r\n");
+    uint16_t bbs_handle = 0;
+    ASSERT_TRUE(dos_open("C:\\GENERIC.SYS", c.bbs_open_mode, bbs_handle));
+    door.drop_is_generic = 1;
+    EXPECT_EQ(read_text_drop_file("C:\\GENERIC.SYS"), DOOR_OPEN_OK);
+    EXPECT_EQ(door.minutes_left, 45);
+    dos_close(bbs_handle);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, TextDropFileHeld,
+    ::testing::Values(HeldCase{"read_write_nothing_denied", "held for reading and writing, nothing denied", 0x42},
+                      HeldCase{"read_writing_denied", "held for reading, writing denied", 0x20}),
+    CaseName());
 
 TEST(TextDropFile, CommonFinishKeepsNothingOfTheFile)
 {
@@ -125,28 +143,38 @@ TEST(TextDropFile, CommonFinishKeepsNothingOfTheFile)
     EXPECT_TRUE(dos_open("C:\\GENERIC.SYS", OPEN_READ_WRITE_DENY_ALL, handle));
 }
 
-TEST(TextDropFile, GenericSysPortLine)
+struct PortLineCase {
+    const char* name;
+    const char* port_line;
+    int com_port;
+    const char* connect_speed;
+};
+
+void PrintTo(const PortLineCase& c, std::ostream* out) { *out << c.name; }
+
+class TextDropFileGenericPort : public ::testing::TestWithParam<PortLineCase> {};
+
+TEST_P(TextDropFileGenericPort, GenericSysPortLine)
 {
-    struct Case {
-        const char* port_line;
-        int com_port;
-        const char* connect_speed;
-    } cases[] = {
-        {"COM0:", 0, "Local"},
-        {"COM2:", 2, ""},
-        {"COM2", 2, ""},     // without its colon the minutes still come from line 3
-        {"", 0, "Local"},    // no digit: no port
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.port_line);
-        VirtualPc pc;
-        door_session_reset();
-        ASSERT_EQ(read_text(pc, TextKind::generic, crlf({"SYSOP NAME IS LONGER", c.port_line, "45"})), DOOR_OPEN_OK);
-        EXPECT_EQ(door.com_port, c.com_port);
-        EXPECT_STREQ(door.connect_speed, c.connect_speed);
-        EXPECT_STREQ(door.sysop_name, "SYSOP NAME IS L");
-        EXPECT_EQ(door.minutes_left, 45);
-    }
+    const PortLineCase& c = GetParam();
+    SCOPED_TRACE(c.port_line);
+    VirtualPc pc;
+    door_session_reset();
+    ASSERT_EQ(read_text(pc, TextKind::generic, crlf({"SYSOP NAME IS LONGER", c.port_line, "45"})), DOOR_OPEN_OK);
+    EXPECT_EQ(door.com_port, c.com_port);
+    EXPECT_STREQ(door.connect_speed, c.connect_speed);
+    EXPECT_STREQ(door.sysop_name, "SYSOP NAME IS L");
+    EXPECT_EQ(door.minutes_left, 45);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Ports, TextDropFileGenericPort,
+    ::testing::Values(PortLineCase{"com0_with_colon", "COM0:", 0, "Local"},
+                      PortLineCase{"com2_with_colon", "COM2:", 2, ""},
+                      // without its colon the minutes still come from line 3
+                      PortLineCase{"com2_without_colon", "COM2", 2, ""},
+                      // no digit: no port
+                      PortLineCase{"empty_no_port", "", 0, "Local"}),
+    CaseName());
 
 }  // namespace
