@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "dropfile/drop_files.h"
+#include "support/case_name.h"
 
 namespace {
 
@@ -65,41 +66,51 @@ TEST(DoorSys, FiftyTwoLines)
     EXPECT_STREQ(door.messages_left_text, "6");
 }
 
-TEST(DoorSys, ShortFormsStopAtTheirLastLine)
+struct ShortFormCase {
+    const char* name;
+    const char* what;
+    size_t lines;
+    bool final_crlf;
+    const char* download_limit_line;
+    const char* sysop_name;
+    const char* alias;
+};
+
+void PrintTo(const ShortFormCase& c, std::ostream* out) { *out << c.name; }
+
+class DoorSysShortForm : public ::testing::TestWithParam<ShortFormCase> {};
+
+TEST_P(DoorSysShortForm, ShortFormsStopAtTheirLastLine)
 {
-    struct Case {
-        const char* what;
-        size_t lines;
-        bool final_crlf;
-        const char* download_limit_line;
-        const char* sysop_name;
-        const char* alias;
-    } cases[] = {
-        {"31 lines", 31, true, "1000", "OLD", "OLD"},
-        {"35 lines", 35, true, "1000", "SAM SYSOP", "OLD"},
-        {"31 lines without the last CR LF read on as a long file", 31, false, "1000", "", ""},
-        {"33 lines read on to line 52", 33, true, "1000", "", ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        VirtualPc pc;
-        door_session_reset();
-        // Lines the reader goes on to but the file lacks read as empty, so
-        // these show where it stopped.
-        strcpy(door.sysop_name, "OLD");
-        strcpy(door.caller_alias, "OLD");
-        Lines lines = door_sys();
-        lines.resize(c.lines);
-        std::string bytes = crlf(lines);
-        if (!c.final_crlf) bytes.resize(bytes.size() - 2);
-        ASSERT_EQ(read_text(pc, TextKind::door_sys, bytes), DOOR_OPEN_OK);
-        EXPECT_EQ(door.download_kb_limit, 1000);
-        EXPECT_STREQ(door.sysop_name, c.sysop_name);
-        EXPECT_STREQ(door.caller_alias, c.alias);
-        EXPECT_EQ(door.credit_minutes, 0);
-        EXPECT_EQ(door.drop_line_count, c.final_crlf ? c.lines : c.lines - 1);
-    }
+    const ShortFormCase& c = GetParam();
+    SCOPED_TRACE(c.what);
+    VirtualPc pc;
+    door_session_reset();
+    // Lines the reader goes on to but the file lacks read as empty, so
+    // these show where it stopped.
+    strcpy(door.sysop_name, "OLD");
+    strcpy(door.caller_alias, "OLD");
+    Lines lines = door_sys();
+    lines.resize(c.lines);
+    std::string bytes = crlf(lines);
+    if (!c.final_crlf) bytes.resize(bytes.size() - 2);
+    ASSERT_EQ(read_text(pc, TextKind::door_sys, bytes), DOOR_OPEN_OK);
+    EXPECT_EQ(door.download_kb_limit, 1000);
+    EXPECT_STREQ(door.sysop_name, c.sysop_name);
+    EXPECT_STREQ(door.caller_alias, c.alias);
+    EXPECT_EQ(door.credit_minutes, 0);
+    EXPECT_EQ(door.drop_line_count, c.final_crlf ? c.lines : c.lines - 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, DoorSysShortForm,
+    ::testing::Values(
+        ShortFormCase{"lines_31", "31 lines", 31, true, "1000", "OLD", "OLD"},
+        ShortFormCase{"lines_35", "35 lines", 35, true, "1000", "SAM SYSOP", "OLD"},
+        ShortFormCase{"lines_31_without_last_cr_lf", "31 lines without the last CR LF read on as a long file", 31,
+                      false, "1000", "", ""},
+        ShortFormCase{"lines_33_read_on_to_line_52", "33 lines read on to line 52", 33, true, "1000", "", ""}),
+    CaseName());
 
 TEST(DoorSys, LocalPortSkipsTheSpeedLine)
 {
@@ -114,89 +125,118 @@ TEST(DoorSys, LocalPortSkipsTheSpeedLine)
     EXPECT_STREQ(door.caller_name, "JOHN DOE");
 }
 
-TEST(DoorSys, DateLines)
+struct DateCase {
+    const char* name;
+    const char* line;
+    const char* date;
+};
+
+void PrintTo(const DateCase& c, std::ostream* out) { *out << c.name; }
+
+class DoorSysDate : public ::testing::TestWithParam<DateCase> {};
+
+TEST_P(DoorSysDate, DateLines)
 {
-    struct Case {
-        const char* line;
-        const char* date;
-    } cases[] = {
-        {"03-15-94", "940315"},
-        {"03/15/94", "940315"},
-        {"03/15/1994", "940315"},   // the century as today's BBS packages write it
-        {"12-31-2024", "241231"},
-        {"01/02/2000", "000102"},
-        {"3-5-94", "940305"},
-        {"03-15", ""},   // no year: no date
-        {"", ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
-        VirtualPc pc;
-        door_session_reset();
-        Lines lines = door_sys();
-        lines[16] = c.line;
-        lines[24] = c.line;
-        ASSERT_EQ(read_door_sys(pc, lines), DOOR_OPEN_OK);
-        EXPECT_STREQ(door.last_date_on, c.date);
-        EXPECT_STREQ(door.expiration_date, c.date);
-        EXPECT_STREQ(door.seconds_left_text, "2700");
-    }
+    const DateCase& c = GetParam();
+    SCOPED_TRACE(c.line);
+    VirtualPc pc;
+    door_session_reset();
+    Lines lines = door_sys();
+    lines[16] = c.line;
+    lines[24] = c.line;
+    ASSERT_EQ(read_door_sys(pc, lines), DOOR_OPEN_OK);
+    EXPECT_STREQ(door.last_date_on, c.date);
+    EXPECT_STREQ(door.expiration_date, c.date);
+    EXPECT_STREQ(door.seconds_left_text, "2700");
 }
 
-TEST(DoorSys, GraphicsLine)
+INSTANTIATE_TEST_SUITE_P(
+    Dates, DoorSysDate,
+    ::testing::Values(DateCase{"dashes", "03-15-94", "940315"},
+                      DateCase{"slashes", "03/15/94", "940315"},
+                      // the century as today's BBS packages write it
+                      DateCase{"slashes_with_century", "03/15/1994", "940315"},
+                      DateCase{"dashes_with_century", "12-31-2024", "241231"},
+                      DateCase{"year_2000", "01/02/2000", "000102"},
+                      DateCase{"single_digit_month_and_day", "3-5-94", "940305"},
+                      // no year: no date
+                      DateCase{"no_year", "03-15", ""},
+                      DateCase{"empty", "", ""}),
+    CaseName());
+
+// `before` is what the three flags held: caller_ansi is only ever raised
+// here, colour and 7-bit text are set outright.
+struct GraphicsCase {
+    const char* name;
+    const char* line;
+    uint16_t before;
+    uint16_t colour, ansi, seven_bit;
+};
+
+void PrintTo(const GraphicsCase& c, std::ostream* out) { *out << c.name; }
+
+class DoorSysGraphics : public ::testing::TestWithParam<GraphicsCase> {};
+
+TEST_P(DoorSysGraphics, GraphicsLine)
 {
-    // `before` is what the three flags held: caller_ansi is only ever raised
-    // here, colour and 7-bit text are set outright.
-    struct Case {
-        const char* line;
-        uint16_t before;
-        uint16_t colour, ansi, seven_bit;
-    } cases[] = {
-        {"GR", 0, 1, 1, 0},
-        {"NG", 0, 0, 0, 0},
-        {"7E", 0, 0, 0, 1},
-        {"7E", 1, 0, 1, 1},
-        {"GR", 1, 1, 1, 0},
-        {"G", 0, 0, 0, 0},    // no second character: neither colour nor 7-bit
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.line) + (c.before != 0 ? " after flags set" : ""));
-        VirtualPc pc;
-        door_session_reset();
-        door.caller_colour = door.caller_ansi = door.seven_bit = c.before;
-        Lines lines = door_sys();
-        lines.resize(31);   // line 39 would raise caller_ansi as well
-        lines[19] = c.line;
-        ASSERT_EQ(read_door_sys(pc, lines), DOOR_OPEN_OK);
-        EXPECT_EQ(door.caller_colour, c.colour);
-        EXPECT_EQ(door.caller_ansi, c.ansi);
-        EXPECT_EQ(door.seven_bit, c.seven_bit);
-        EXPECT_EQ(door.screen_length, 24);
-    }
+    const GraphicsCase& c = GetParam();
+    SCOPED_TRACE(std::string(c.line) + (c.before != 0 ? " after flags set" : ""));
+    VirtualPc pc;
+    door_session_reset();
+    door.caller_colour = door.caller_ansi = door.seven_bit = c.before;
+    Lines lines = door_sys();
+    lines.resize(31);   // line 39 would raise caller_ansi as well
+    lines[19] = c.line;
+    ASSERT_EQ(read_door_sys(pc, lines), DOOR_OPEN_OK);
+    EXPECT_EQ(door.caller_colour, c.colour);
+    EXPECT_EQ(door.caller_ansi, c.ansi);
+    EXPECT_EQ(door.seven_bit, c.seven_bit);
+    EXPECT_EQ(door.screen_length, 24);
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, DoorSysGraphics,
+                         ::testing::Values(GraphicsCase{"gr", "GR", 0, 1, 1, 0},
+                                           GraphicsCase{"ng", "NG", 0, 0, 0, 0},
+                                           GraphicsCase{"seven_e", "7E", 0, 0, 0, 1},
+                                           GraphicsCase{"seven_e_after_flags_set", "7E", 1, 0, 1, 1},
+                                           GraphicsCase{"gr_after_flags_set", "GR", 1, 1, 1, 0},
+                                           // no second character: neither colour nor 7-bit
+                                           GraphicsCase{"g_alone", "G", 0, 0, 0, 0}),
+                         CaseName());
 
 // Line 39 sets ansi_capable outright and only ever raises caller_ansi.
-TEST(DoorSys, AnsiLine)
+struct AnsiCase {
+    const char* name;
+    const char* line;
+    uint16_t before;
+    uint16_t ansi_capable, ansi;
+};
+
+void PrintTo(const AnsiCase& c, std::ostream* out) { *out << c.name; }
+
+class DoorSysAnsi : public ::testing::TestWithParam<AnsiCase> {};
+
+TEST_P(DoorSysAnsi, AnsiLine)
 {
-    struct Case {
-        const char* line;
-        uint16_t before;
-        uint16_t ansi_capable, ansi;
-    } cases[] = {{"Y", 0, 1, 1}, {"N", 0, 0, 0}, {"N", 1, 0, 1}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.line) + (c.before != 0 ? " after flags set" : ""));
-        VirtualPc pc;
-        door_session_reset();
-        door.ansi_capable = door.caller_ansi = c.before;
-        Lines lines = door_sys();
-        lines[19] = "NG";   // line 20 raises nothing
-        lines[38] = c.line;
-        ASSERT_EQ(read_door_sys(pc, lines), DOOR_OPEN_OK);
-        EXPECT_EQ(door.ansi_capable, c.ansi_capable);
-        EXPECT_EQ(door.caller_ansi, c.ansi);
-        EXPECT_EQ(door.record_locking, 0);
-    }
+    const AnsiCase& c = GetParam();
+    SCOPED_TRACE(std::string(c.line) + (c.before != 0 ? " after flags set" : ""));
+    VirtualPc pc;
+    door_session_reset();
+    door.ansi_capable = door.caller_ansi = c.before;
+    Lines lines = door_sys();
+    lines[19] = "NG";   // line 20 raises nothing
+    lines[38] = c.line;
+    ASSERT_EQ(read_door_sys(pc, lines), DOOR_OPEN_OK);
+    EXPECT_EQ(door.ansi_capable, c.ansi_capable);
+    EXPECT_EQ(door.caller_ansi, c.ansi);
+    EXPECT_EQ(door.record_locking, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, DoorSysAnsi,
+                         ::testing::Values(AnsiCase{"yes", "Y", 0, 1, 1},
+                                           AnsiCase{"no", "N", 0, 0, 0},
+                                           AnsiCase{"no_after_flags_set", "N", 1, 0, 1}),
+                         CaseName());
 
 TEST(DoorSys, LinesOfUnexpectedLengthDoNotShiftLaterFields)
 {
