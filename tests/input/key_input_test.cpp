@@ -7,6 +7,7 @@
 #include "door/session/door_session.h"
 #include "door/session/heartbeat.h"
 #include "pc/machine.h"
+#include "support/case_name.h"
 #include "support/local_session.h"
 #include "support/uart_session.h"
 #include "support/virtual_pc.h"
@@ -95,29 +96,35 @@ namespace {
 
 // A NUL from the caller and the byte after it make one key, read as Enter;
 // 0x0E after the NUL does not complete it yet.
-TEST(PollCallerKey, ReadsANulAndItsSecondByteAsEnter)
+struct CallerBytesCase {
+    const char* name;
+    std::string bytes;
+    std::vector<uint16_t> keys;
+};
+
+const CallerBytesCase caller_bytes_cases[] = {
+    {"nul_and_a_letter", std::string("\0H", 2), {0, 13}},
+    {"nul_and_0x0E_then_more", std::string("\0\x0E\x0E" "A", 4), {0, 0, 0, 13}},
+    {"a_letter_without_nul", "A", {0x41}},
+};
+
+class PollCallerKey : public ::testing::TestWithParam<CallerBytesCase> {};
+
+TEST_P(PollCallerKey, ReadsANulAndItsSecondByteAsEnter)
 {
-    struct Case {
-        std::string bytes;
-        std::vector<uint16_t> keys;
-    };
-    const Case cases[] = {
-        {std::string("\0H", 2), {0, 13}},
-        {std::string("\0\x0E\x0E" "A", 4), {0, 0, 0, 13}},
-        {"A", {0x41}},
-    };
+    const CallerBytesCase& c = GetParam();
     UartSession session;
     session.open();
-    for (const Case& c : cases) {
-        session.line->type(c.bytes);
-        session.run_ms(20);
-        std::vector<uint16_t> keys;
-        for (size_t i = 0; i < c.bytes.size(); ++i) keys.push_back(poll_key());
-        EXPECT_EQ(keys, c.keys);
-        EXPECT_EQ(door.key_source, 2);
-    }
+    session.line->type(c.bytes);
+    session.run_ms(20);
+    std::vector<uint16_t> keys;
+    for (size_t i = 0; i < c.bytes.size(); ++i) keys.push_back(poll_key());
+    EXPECT_EQ(keys, c.keys);
+    EXPECT_EQ(door.key_source, 2);
     EXPECT_EQ(poll_caller_key(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Bytes, PollCallerKey, ::testing::ValuesIn(caller_bytes_cases), CaseName());
 
 TEST(PollKey, SysopKeyIsTakenAndTheSamePollReadsTheCaller)
 {

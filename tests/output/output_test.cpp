@@ -5,6 +5,7 @@
 #include "door/output/local_screen.h"
 #include "door/output/output.h"
 #include "door/session/door_session.h"
+#include "support/case_name.h"
 #include "support/local_session.h"
 #include "support/uart_session.h"
 #include "support/virtual_pc.h"
@@ -12,6 +13,7 @@
 namespace {
 
 struct ColourCase {
+    const char* name;
     uint16_t caller_colour;
     uint16_t local_display;
     int16_t requested;
@@ -19,58 +21,79 @@ struct ColourCase {
     const char* console;
 };
 
+const ColourCase colour_cases[] = {
+    {"yellow", 1, 1, 14, 14, "\x1B[1;33m"},
+    {"blue", 1, 1, 1, 1, "\x1B[34;40m"},
+    {"colour_0_resets", 1, 1, 0, 0, "\x1B[0m"},
+    {"colour_16_black_on_grey", 1, 1, 16, 16, "\x1B[0;30;47m"},
+    {"colour_17_is_light_grey", 1, 1, 17, 7, "\x1B[0;37m"},
+    {"a_negative_colour_is_light_grey", 1, 1, -1, 7, "\x1B[0;37m"},
+    {"colour_200_is_light_grey", 1, 1, 200, 7, "\x1B[0;37m"},
+    // No colour at the caller's end: light grey, locally whatever the
+    // display toggle says.
+    {"no_caller_colour_local_display_on", 0, 1, 14, 7, "\x1B[0;37m"},
+    {"no_caller_colour_local_display_off", 0, 0, 14, 7, "\x1B[0;37m"},
+    // Colour with the local display off: nothing locally.
+    {"local_display_off", 1, 0, 12, 12, ""},
+};
+
+class SetColour : public ::testing::TestWithParam<ColourCase> {};
+
 // What the local console path receives also tells what went to a caller
 // with colour, since both come from one put_ansi_text.
-TEST(SetColour, PicksTheSequenceAndTheLocalAttribute)
+TEST_P(SetColour, PicksTheSequenceAndTheLocalAttribute)
 {
-    const ColourCase cases[] = {
-        {1, 1, 14, 14, "\x1B[1;33m"},
-        {1, 1, 1, 1, "\x1B[34;40m"},
-        {1, 1, 0, 0, "\x1B[0m"},
-        {1, 1, 16, 16, "\x1B[0;30;47m"},
-        {1, 1, 17, 7, "\x1B[0;37m"},
-        {1, 1, -1, 7, "\x1B[0;37m"},
-        {1, 1, 200, 7, "\x1B[0;37m"},
-        // No colour at the caller's end: light grey, locally whatever the
-        // display toggle says.
-        {0, 1, 14, 7, "\x1B[0;37m"},
-        {0, 0, 14, 7, "\x1B[0;37m"},
-        // Colour with the local display off: nothing locally.
-        {1, 0, 12, 12, ""},
-    };
+    const ColourCase& c = GetParam();
     VirtualPc pc;
     open_local_session();
-    for (const ColourCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "colour " << c.requested << ", caller colour " << c.caller_colour
-                                        << ", local display " << c.local_display);
-        door.caller_colour = c.caller_colour;
-        door.local_display = c.local_display;
-        clear_console_output();
-        set_colour(c.requested);
-        EXPECT_EQ(local_attribute(), c.attribute);
-        EXPECT_EQ(console_output(), c.console);
-    }
+    SCOPED_TRACE(testing::Message() << "colour " << c.requested << ", caller colour " << c.caller_colour
+                                    << ", local display " << c.local_display);
+    door.caller_colour = c.caller_colour;
+    door.local_display = c.local_display;
+    clear_console_output();
+    set_colour(c.requested);
+    EXPECT_EQ(local_attribute(), c.attribute);
+    EXPECT_EQ(console_output(), c.console);
 }
 
-TEST(MoveCursor, SendsThePositionOnlyInsideTheScreen)
+INSTANTIATE_TEST_SUITE_P(Colours, SetColour, ::testing::ValuesIn(colour_cases), CaseName());
+
+struct CursorCase {
+    const char* name;
+    int16_t row, column;
+    const char* sequence;
+};
+
+const CursorCase cursor_cases[] = {
+    {"bottom_right_corner", 25, 80, "\x1B[25;80H"},
+    {"inside", 3, 10, "\x1B[3;10H"},
+    {"top_left_corner", 1, 1, "\x1B[1;1H"},
+    {"row_26_below_the_screen", 26, 1, ""},
+    {"column_81_past_the_edge", 1, 81, ""},
+    {"row_0", 0, 5, ""},
+    {"a_negative_column", 5, -2, ""},
+};
+
+class MoveCursorTo : public ::testing::TestWithParam<CursorCase> {};
+
+TEST_P(MoveCursorTo, SendsThePositionOnlyInsideTheScreen)
 {
-    struct Case {
-        int16_t row, column;
-        const char* sequence;
-    };
-    const Case cases[] = {
-        {25, 80, "\x1B[25;80H"}, {3, 10, "\x1B[3;10H"}, {1, 1, "\x1B[1;1H"},
-        {26, 1, ""},             {1, 81, ""},           {0, 5, ""},          {5, -2, ""},
-    };
+    const CursorCase& c = GetParam();
     VirtualPc pc;
     open_local_session();
     door.caller_ansi = 1;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "row " << c.row << ", column " << c.column);
-        clear_console_output();
-        move_cursor(c.row, c.column);
-        EXPECT_EQ(console_output(), c.sequence);
-    }
+    SCOPED_TRACE(testing::Message() << "row " << c.row << ", column " << c.column);
+    clear_console_output();
+    move_cursor(c.row, c.column);
+    EXPECT_EQ(console_output(), c.sequence);
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, MoveCursorTo, ::testing::ValuesIn(cursor_cases), CaseName());
+
+TEST(MoveCursor, SendsNothingWithoutAnsi)
+{
+    VirtualPc pc;
+    open_local_session();
     door.caller_ansi = 0;
     clear_console_output();
     move_cursor(3, 10);
