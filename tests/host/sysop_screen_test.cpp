@@ -10,6 +10,7 @@
 #include "host/cp437.h"
 #include "host/pc_colours.h"
 #include "pc/pc.h"
+#include "support/case_name.h"
 #include "support/pipe_terminal.h"
 
 namespace {
@@ -192,21 +193,32 @@ TEST(SysopScreen, TerminalsThatCannotShowAScreenLeaveTheProgramInLineMode)
     }
 }
 
-TEST(ScreenModeChoice, FollowsTheSettingAndWhatStdioIs)
+struct ScreenModeCase {
+    const char* name;
+    const char* setting;
+    bool stdio_is_terminal, caller_line, expected;
+};
+
+class ScreenModeChoice : public ::testing::TestWithParam<ScreenModeCase> {};
+
+TEST_P(ScreenModeChoice, FollowsTheSettingAndWhatStdioIs)
 {
-    struct {
-        const char* setting;
-        bool stdio_is_terminal, caller_line, expected;
-    } cases[] = {
-        {nullptr, true, false, true},   {nullptr, false, false, false}, {nullptr, true, true, false},
-        {"none", true, false, false},   {"tty", false, false, true},    {"tty", true, true, true},
-        {"", true, false, true},        {"bogus", false, false, false},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(host::screen_mode_wanted(c.setting, c.stdio_is_terminal, c.caller_line), c.expected)
-            << (c.setting ? c.setting : "(unset)") << " terminal=" << c.stdio_is_terminal
-            << " caller line=" << c.caller_line;
-    }
+    const ScreenModeCase& c = GetParam();
+    EXPECT_EQ(host::screen_mode_wanted(c.setting, c.stdio_is_terminal, c.caller_line), c.expected)
+        << (c.setting ? c.setting : "(unset)") << " terminal=" << c.stdio_is_terminal
+        << " caller line=" << c.caller_line;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, ScreenModeChoice,
+    ::testing::Values(ScreenModeCase{"unset_on_a_terminal", nullptr, true, false, true},
+                      ScreenModeCase{"unset_without_a_terminal", nullptr, false, false, false},
+                      ScreenModeCase{"unset_with_the_caller_on_stdio", nullptr, true, true, false},
+                      ScreenModeCase{"none_on_a_terminal", "none", true, false, false},
+                      ScreenModeCase{"tty_without_a_terminal", "tty", false, false, true},
+                      ScreenModeCase{"tty_with_the_caller_on_stdio", "tty", true, true, true},
+                      ScreenModeCase{"empty_on_a_terminal", "", true, false, true},
+                      ScreenModeCase{"bogus_without_a_terminal", "bogus", false, false, false}),
+    CaseName());
 
 }  // namespace

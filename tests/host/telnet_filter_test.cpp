@@ -4,6 +4,7 @@
 #include <libtelnet.h>
 
 #include "host/lines/telnet_filter.h"
+#include "support/case_name.h"
 
 namespace {
 
@@ -37,24 +38,32 @@ TEST(TelnetFilter, OffersEchoSuppressGoAheadAndBinaryBothWays)
     EXPECT_EQ(wire, bytes({255, 251, 1, 255, 251, 3, 255, 253, 3, 255, 251, 0, 255, 253, 0}));
 }
 
-TEST(TelnetFilter, StripsCommandsAndCollapsesTheClientsLineEnds)
+struct StripCase {
+    const char* name;
+    std::string wire;
+    std::string data;
+};
+
+class TelnetFilterStrip : public ::testing::TestWithParam<StripCase> {};
+
+TEST_P(TelnetFilterStrip, StripsCommandsAndCollapsesTheClientsLineEnds)
 {
-    struct Case { std::string wire; std::string data; };
-    const Case cases[] = {
-        {"A" + bytes({255, 251, 24}) + "B", "AB"},              // WILL TERMINAL-TYPE
-        {bytes({255, 250, 24, 0}) + "vt100" + bytes({255, 240}) + "q", "q"},   // a subnegotiation
-        {bytes({255, 244, 255, 241}) + "x", "x"},               // IP, NOP
-        {bytes({255, 255}) + "z", bytes({255}) + "z"},          // an escaped 0xFF is data
-        {std::string("3\r\0" "4", 4), "3\r4"},                  // CR NUL
-        {"3\r\n4", "3\r4"},                                     // CR LF
-        {"\r\r\n", "\r\r"},
-        {std::string("a\0b", 3), std::string("a\0b", 3)},       // a NUL elsewhere stays
-    };
-    for (const Case& c : cases) {
-        host::TelnetFilter filter;
-        EXPECT_EQ(from_client(filter, c.wire), c.data);
-    }
+    const StripCase& c = GetParam();
+    host::TelnetFilter filter;
+    EXPECT_EQ(from_client(filter, c.wire), c.data);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    FromTheClient, TelnetFilterStrip,
+    ::testing::Values(StripCase{"will_terminal_type", "A" + bytes({255, 251, 24}) + "B", "AB"},
+                      StripCase{"a_subnegotiation", bytes({255, 250, 24, 0}) + "vt100" + bytes({255, 240}) + "q", "q"},
+                      StripCase{"interrupt_and_nop", bytes({255, 244, 255, 241}) + "x", "x"},
+                      StripCase{"an_escaped_0xff_is_data", bytes({255, 255}) + "z", bytes({255}) + "z"},
+                      StripCase{"cr_nul", std::string("3\r\0" "4", 4), "3\r4"},
+                      StripCase{"cr_lf", "3\r\n4", "3\r4"},
+                      StripCase{"cr_then_cr_lf", "\r\r\n", "\r\r"},
+                      StripCase{"a_nul_elsewhere_stays", std::string("a\0b", 3), std::string("a\0b", 3)}),
+    CaseName());
 
 TEST(TelnetFilter, LineEndSplitAcrossReadsIsStillOneCr)
 {

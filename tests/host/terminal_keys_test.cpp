@@ -5,6 +5,7 @@
 
 #include "host/terminal_keys.h"
 #include "pc/pc.h"
+#include "support/case_name.h"
 #include "support/pipe_terminal.h"
 
 namespace {
@@ -153,26 +154,35 @@ TEST(TerminalKeys, CtrlCIsTheCtrlBreakOfThePcNotAKey)
 namespace {
 
 // Line mode reads the terminal's bytes itself: the same keys, or none.
-TEST(TerminalKeys, BytesReadDirectlyGiveTheSameKeysOrNone)
+struct DirectKeyCase {
+    const char* name;
+    std::string bytes;
+    Words expected;
+};
+
+class KeysReadDirectly : public ::testing::TestWithParam<DirectKeyCase> {};
+
+TEST_P(KeysReadDirectly, BytesReadDirectlyGiveTheSameKeysOrNone)
 {
-    const KeyCase cases[] = {
-        {"a line", "E\n", {0x1245, 0x1C0D}},
-        {"umlauts in UTF-8", "Gr\xC3\xBC\xC3\x9F", {0x2247, 0x1372, 0x0081, 0x00E1}},
-        {"Alt-H", "\x1Bh", {0x2300}},
-        {"Escape alone", "\x1B", {0x011B}},
-        {"a function key's sequence", "\x1B[15~x", {0x2D78}},
-        {"a cursor key's sequence", "\x1BOA", {}},
-        {"a character cut short", "\xC3(", {0x0A28}},
-        {"bytes that are no UTF-8", "\xFF\xFE" "a", {0x1E61}},
-        {"euro sign, not in code page 437", "\xE2\x82\xAC", {}},
-        {"Ctrl-C", "\x03", {host::ctrl_break_key_word}},
-    };
-    for (const KeyCase& c : cases) {
-        host::KeyDecoder decoder;
-        Words got;
-        decoder.take_bytes(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), got);
-        EXPECT_EQ(hex(got), hex(c.expected)) << c.what;
-    }
+    const DirectKeyCase& c = GetParam();
+    host::KeyDecoder decoder;
+    Words got;
+    decoder.take_bytes(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), got);
+    EXPECT_EQ(hex(got), hex(c.expected));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    LineMode, KeysReadDirectly,
+    ::testing::Values(DirectKeyCase{"a_line", "E\n", {0x1245, 0x1C0D}},
+                      DirectKeyCase{"umlauts_in_utf8", "Gr\xC3\xBC\xC3\x9F", {0x2247, 0x1372, 0x0081, 0x00E1}},
+                      DirectKeyCase{"alt_h", "\x1Bh", {0x2300}},
+                      DirectKeyCase{"escape_alone", "\x1B", {0x011B}},
+                      DirectKeyCase{"a_function_keys_sequence", "\x1B[15~x", {0x2D78}},
+                      DirectKeyCase{"a_cursor_keys_sequence", "\x1BOA", {}},
+                      DirectKeyCase{"a_character_cut_short", "\xC3(", {0x0A28}},
+                      DirectKeyCase{"bytes_that_are_no_utf8", "\xFF\xFE" "a", {0x1E61}},
+                      DirectKeyCase{"euro_sign_not_in_code_page_437", "\xE2\x82\xAC", {}},
+                      DirectKeyCase{"ctrl_c", "\x03", {host::ctrl_break_key_word}}),
+    CaseName());
 
 }  // namespace
