@@ -1,14 +1,17 @@
 // The built program, run as a BBS would run it, in a folder of its own.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
 #include <string>
-#include <unistd.h>
+#include <vector>
 
 #include "support/case_name.h"
 #include "support/door_process.h"
@@ -18,27 +21,47 @@
 namespace {
 
 struct ProgramRun {
+    std::unique_ptr<DoorProcess> door;   // its folder stays until the run is dropped
     std::string output, errors;
     int status = -1;
 };
 
-// Standard output is a pipe, not a terminal, as when a BBS starts the door.
-ProgramRun run_program(const std::filesystem::path& folder, const std::string& environment,
-                       const std::string& arguments)
+// The words of `text`, split at its blanks.
+std::vector<std::string> words(const std::string& text)
 {
-    std::string command = "cd '" + folder.string() + "' && TOLVAR_SCREEN=none " + environment + " '" TOLVAR_BINARY
-                          "' " + arguments + " </dev/null 2>errors.txt";
+    std::vector<std::string> list;
+    std::istringstream in(text);
+    for (std::string word; in >> word;) list.push_back(word);
+    return list;
+}
+
+// Standard input is empty and standard output a pipe, not a terminal, as
+// when a BBS starts the door; C: is left to the door, so host paths outside
+// its folder can be named. `files` are written into its folder.
+ProgramRun run_program(const std::map<std::string, std::string>& files, const std::string& environment,
+                       const std::string& arguments, bool output_into_errors = false)
+{
+    DoorLaunch launch;
+    launch.files = files;
+    launch.environment = words("TOLVAR_SCREEN=none " + environment);
+    launch.arguments = words(arguments);
+    launch.map_drive_c = false;
+    int nothing = open("/dev/null", O_RDONLY);
+    launch.descriptors[0] = nothing;
+    if (output_into_errors) launch.descriptors[1] = kSysopFile;
     ProgramRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    char chunk[512];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) run.output.append(chunk, n);
-    int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.errors = file_bytes(folder / "errors.txt");
+    run.door = std::make_unique<DoorProcess>(launch);
+    close(nothing);
+    close(run.door->stdin_fd());
+    Caller reader(run.door->stdout_fd(), -1);
+    reader.read_to_end();
+    run.output = reader.text();
+    run.status = run.door->wait_for_exit(std::chrono::seconds(30));
+    run.errors = run.door->sysop_output();
     return run;
 }
+
+const std::map<std::string, std::string> catalogue = {{"TOLVAR.KFG", "A.TXT\r\nTitel\r\n"}};
 
 struct ProgramCase {
     const char* name;
@@ -57,9 +80,8 @@ class Program : public ::testing::TestWithParam<ProgramCase> {};
 
 TEST_P(Program, PrintsItsMessagesAsUtf8AndEndsWithItsStatus)
 {
-    const TempFolder temp("tolvar-run"), other("tolvar-run");
-    const std::filesystem::path &folder = temp.path(), &elsewhere = other.path();
-    std::ofstream(folder / "TOLVAR.KFG", std::ios::binary) << "A.TXT\r\nTitel\r\n";
+    const TempFolder other("tolvar-run");
+    const std::filesystem::path& elsewhere = other.path();
     std::ofstream(elsewhere / "dorinfo1.def", std::ios::binary) << remote_dorinfo;
 
     const ProgramCase& c = GetParam();
@@ -67,7 +89,7 @@ TEST_P(Program, PrintsItsMessagesAsUtf8AndEndsWithItsStatus)
     if (size_t at = arguments.find("{elsewhere}"); at != std::string::npos) {
         arguments.replace(at, 11, elsewhere.string());
     }
-    ProgramRun run = run_program(folder, c.environment, arguments);
+    ProgramRun run = run_program(catalogue, c.environment, arguments);
     EXPECT_EQ(run.status, c.status);
     if (c.output) EXPECT_NE(run.output.find(c.output), std::string::npos) << run.output;
     else EXPECT_EQ(run.output, "");
@@ -123,13 +145,9 @@ INSTANTIATE_TEST_SUITE_P(
 // the report there once.
 TEST(Program, ReportIsNotRepeatedIntoTheFileStandardOutputAlreadyIs)
 {
-    const TempFolder temp("tolvar-run");
-    const std::filesystem::path& folder = temp.path();
-    std::string command = "cd '" + folder.string() + "' && TOLVAR_SCREEN=none '" TOLVAR_BINARY
-                          "' DORINFO1.DEF FEHLT.KFG </dev/null >both.txt 2>&1";
-    int status = std::system(command.c_str());
-    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 3);
-    const std::string log = file_bytes(folder / "both.txt");
+    ProgramRun run = run_program({}, "", "DORINFO1.DEF FEHLT.KFG", true);
+    EXPECT_EQ(run.status, 3);
+    const std::string& log = run.errors;
     const std::string report = "Fehler beim Öffnen des Konfig-Files !";
     size_t first = log.find(report);
     ASSERT_NE(first, std::string::npos) << log;
@@ -140,13 +158,10 @@ TEST(Program, ReportIsNotRepeatedIntoTheFileStandardOutputAlreadyIs)
 // opening goes into the option's file only.
 TEST(Program, LogOptionWinsOverTheVariable)
 {
-    const TempFolder temp("tolvar-run");
-    const std::filesystem::path& folder = temp.path();
-    std::ofstream(folder / "TOLVAR.KFG", std::ios::binary) << "A.TXT\r\nTitel\r\n";
-    ProgramRun run = run_program(folder, "TOLVAR_LOG=variable.log", "--log=option.log DORINFO1.DEF TOLVAR.KFG");
+    ProgramRun run = run_program(catalogue, "TOLVAR_LOG=variable.log", "--log=option.log DORINFO1.DEF TOLVAR.KFG");
     EXPECT_EQ(run.status, 11);
-    EXPECT_NE(file_bytes(folder / "option.log").find("open failed code 1"), std::string::npos);
-    EXPECT_FALSE(std::filesystem::exists(folder / "variable.log"));
+    EXPECT_NE(run.door->read("option.log").find("open failed code 1"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(run.door->folder() / "variable.log"));
 }
 
 }  // namespace

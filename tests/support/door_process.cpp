@@ -28,7 +28,8 @@ std::map<std::string, std::string> reading_room_files(const std::string& text)
 DoorProcess::DoorProcess(const DoorLaunch& launch)
 {
     for (const auto& [name, bytes] : launch.files) std::ofstream(folder_ / name, std::ios::binary) << bytes;
-    std::vector<std::string> environment = {"TOLVAR_DRIVE_C=" + folder_.string(), "PATH=/usr/bin:/bin"};
+    std::vector<std::string> environment = {"PATH=/usr/bin:/bin"};
+    if (launch.map_drive_c) environment.push_back("TOLVAR_DRIVE_C=" + folder_.string());
     environment.insert(environment.end(), launch.environment.begin(), launch.environment.end());
     int to_door[2], from_door[2];
     EXPECT_EQ(pipe(to_door), 0);

@@ -21,6 +21,10 @@ struct DoorLaunch {
     std::string program = TOLVAR_BINARY;         // the door's executable
     std::map<std::string, std::string> files;   // name -> bytes, in the door's folder
     std::vector<std::string> environment;      // NAME=VALUE, added to TOLVAR_DRIVE_C and PATH
+    // TOLVAR_DRIVE_C names the door's folder; false leaves it out, as a BBS
+    // that sets nothing does, so C: is the host's root and the door's folder
+    // its current directory.
+    bool map_drive_c = true;
     std::vector<std::string> arguments = {"DORINFO1.DEF", "TOLVAR.KFG"};
     // The door's descriptors 0, 1, 2 and 3; -1: 0 is a pipe the test types
     // into, 1 a pipe it reads, 2 the file sysop.txt, 3 closed. kSysopFile
