@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/case_name.h"
 #include "support/sanitizer.h"
 #include "support/temp_folder.h"
 #include "support/tmux_pane.h"
@@ -115,39 +116,41 @@ TEST_F(TerminalSession, ReadingATextAndLeavingAsTheSysopSeesIt)
     EXPECT_TRUE(shows("Returning to system, Please wait...")) << pane().screen();
 }
 
-TEST_F(TerminalSession, EveryWayOutGivesTheTerminalBack)
+struct WayOut {
+    const char* name;
+    const char* keys;     // sent to the pane, or
+    const char* signal;   // sent to the door
+    const char* status;   // expected, "" when the signal decides
+};
+
+class TerminalSessionWayOut : public TerminalSession, public ::testing::WithParamInterface<WayOut> {};
+
+TEST_P(TerminalSessionWayOut, EveryWayOutGivesTheTerminalBack)
 {
-    struct {
-        const char* what;
-        const char* keys;     // sent to the pane, or
-        const char* signal;   // sent to the door
-        const char* status;   // expected, "" when the signal decides
-    } ways[] = {
-        {"F8", "F8", nullptr, "0"},
-        {"Ctrl-C", "C-c", nullptr, ""},
-        {"termination", nullptr, "TERM", ""},
-        {"hang-up", nullptr, "HUP", ""},
-        {"a crash", nullptr, "SEGV", under_address_sanitizer ? "1" : "139"},
-    };
-    for (const auto& way : ways) {
-        SCOPED_TRACE(way.what);
-        start();
-        ASSERT_TRUE(pane().wait_for_text(press_enter)) << pane().screen();
-        pane().keys("Enter");
-        ASSERT_TRUE(pane().wait_for_text(menu)) << pane().screen();
-        if (way.keys != nullptr) {
-            pane().keys(way.keys);
-        } else {
-            std::string pid = file("pid");
-            ASSERT_FALSE(pid.empty());
-            ASSERT_EQ(std::system(("kill -" + std::string(way.signal) + " " + pid).c_str()), 0);
-        }
-        // The sanitizer's report of a crash fills the pane.
-        bool reported = under_address_sanitizer && std::string(way.what) == "a crash";
-        expect_terminal_given_back(way.status, !reported);
-        pane_.reset();
+    const WayOut& way = GetParam();
+    start();
+    ASSERT_TRUE(pane().wait_for_text(press_enter)) << pane().screen();
+    pane().keys("Enter");
+    ASSERT_TRUE(pane().wait_for_text(menu)) << pane().screen();
+    if (way.keys != nullptr) {
+        pane().keys(way.keys);
+    } else {
+        std::string pid = file("pid");
+        ASSERT_FALSE(pid.empty());
+        ASSERT_EQ(std::system(("kill -" + std::string(way.signal) + " " + pid).c_str()), 0);
     }
+    // The sanitizer's report of a crash fills the pane.
+    bool reported = under_address_sanitizer && std::string(way.name) == "a_crash";
+    expect_terminal_given_back(way.status, !reported);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, TerminalSessionWayOut,
+                         ::testing::Values(WayOut{"f8", "F8", nullptr, "0"},
+                                           WayOut{"ctrl_c", "C-c", nullptr, ""},
+                                           WayOut{"termination", nullptr, "TERM", ""},
+                                           WayOut{"hang_up", nullptr, "HUP", ""},
+                                           WayOut{"a_crash", nullptr, "SEGV", under_address_sanitizer ? "1" : "139"}),
+                         CaseName());
 
 // A loopback port that nothing listens on just now.
 int free_port()
@@ -318,61 +321,73 @@ TEST_F(TerminalSession, F8EndsTheDoorDuringALongDisplayThatNeverIdles)
     EXPECT_FALSE(shows("LETZTE-ZEILE")) << pane().screen();
 }
 
-TEST_F(TerminalSession, TheScreenSettingChoosesBetweenScreenAndLineMode)
+struct ScreenSetting {
+    const char* name;
+    const char* environment;
+    bool output_to_a_file;
+    bool screen_mode;
+};
+
+class TerminalSessionScreenSetting : public TerminalSession, public ::testing::WithParamInterface<ScreenSetting> {};
+
+TEST_P(TerminalSessionScreenSetting, TheScreenSettingChoosesBetweenScreenAndLineMode)
 {
+    const ScreenSetting& c = GetParam();
     std::string samples = std::string(TOLVAR_SOURCE_DIR) + "/samples";
     std::string line_output = (folder_ / "line-output").string();
-    struct {
-        const char* what;
-        std::string environment, redirection;
-        bool screen_mode;
-    } cases[] = {
-        {"a terminal, nothing set", "", "", true},
-        {"none", "TOLVAR_SCREEN=none", "", false},
-        {"tty with standard output in a file", "TOLVAR_SCREEN=tty", " > " + shell_quoted(line_output), true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        start(c.environment, 80, 25, samples, c.redirection);
-        ASSERT_TRUE(pane().wait_for_text(press_enter)) << pane().screen();
-        EXPECT_EQ(pane().format("#{alternate_on}"), c.screen_mode ? "1" : "0");
-        EXPECT_EQ(pane().row(25).find("Tolvarin Version 1.0") != std::string::npos, c.screen_mode) << pane().screen();
-        pane().keys("Enter");
-        ASSERT_TRUE(pane().wait_for_text(menu)) << pane().screen();
-        pane().type("e");
-        pane().keys("Enter");
-        expect_terminal_given_back("0", c.screen_mode);
-        pane_.reset();
-    }
+    start(c.environment, 80, 25, samples, c.output_to_a_file ? " > " + shell_quoted(line_output) : "");
+    ASSERT_TRUE(pane().wait_for_text(press_enter)) << pane().screen();
+    EXPECT_EQ(pane().format("#{alternate_on}"), c.screen_mode ? "1" : "0");
+    EXPECT_EQ(pane().row(25).find("Tolvarin Version 1.0") != std::string::npos, c.screen_mode) << pane().screen();
+    pane().keys("Enter");
+    ASSERT_TRUE(pane().wait_for_text(menu)) << pane().screen();
+    pane().type("e");
+    pane().keys("Enter");
+    expect_terminal_given_back("0", c.screen_mode);
 }
 
-TEST_F(TerminalSession, TooSmallAPaneShowsAMessageUntilItIsEnlarged)
+INSTANTIATE_TEST_SUITE_P(
+    Settings, TerminalSessionScreenSetting,
+    ::testing::Values(ScreenSetting{"a_terminal_nothing_set", "", false, true},
+                      ScreenSetting{"none", "TOLVAR_SCREEN=none", false, false},
+                      ScreenSetting{"tty_with_standard_output_in_a_file", "TOLVAR_SCREEN=tty", true, true}),
+    CaseName());
+
+struct PaneEnvironment {
+    const char* name;
+    const char* environment;
+};
+
+class TerminalSessionTooSmall : public TerminalSession, public ::testing::WithParamInterface<PaneEnvironment> {};
+
+TEST_P(TerminalSessionTooSmall, TooSmallAPaneShowsAMessageUntilItIsEnlarged)
 {
     // A size left in the environment is not the terminal's: it must not count.
-    for (const char* environment : {"", "LINES=25 COLUMNS=80"}) {
-        SCOPED_TRACE(environment);
-        start(environment, 70, 20);
-        ASSERT_TRUE(pane().wait_for_text("at least 80x25")) << pane().screen();
-        EXPECT_TRUE(shows("This one is 70x20")) << pane().screen();
-        EXPECT_FALSE(shows(welcome)) << pane().screen();
+    start(GetParam().environment, 70, 20);
+    ASSERT_TRUE(pane().wait_for_text("at least 80x25")) << pane().screen();
+    EXPECT_TRUE(shows("This one is 70x20")) << pane().screen();
+    EXPECT_FALSE(shows(welcome)) << pane().screen();
 
-        pane().resize(80, 25);
-        ASSERT_TRUE(pane().wait_for_text(welcome)) << pane().screen();
-        EXPECT_FALSE(shows("at least 80x25")) << pane().screen();
-        EXPECT_TRUE(shows(press_enter)) << pane().screen();
+    pane().resize(80, 25);
+    ASSERT_TRUE(pane().wait_for_text(welcome)) << pane().screen();
+    EXPECT_FALSE(shows("at least 80x25")) << pane().screen();
+    EXPECT_TRUE(shows(press_enter)) << pane().screen();
 
-        pane().resize(80, 24);
-        ASSERT_TRUE(pane().wait_for_text("This one is 80x24")) << pane().screen();
-        pane().resize(80, 25);
-        ASSERT_TRUE(pane().wait_for_text(press_enter)) << pane().screen();
+    pane().resize(80, 24);
+    ASSERT_TRUE(pane().wait_for_text("This one is 80x24")) << pane().screen();
+    pane().resize(80, 25);
+    ASSERT_TRUE(pane().wait_for_text(press_enter)) << pane().screen();
 
-        pane().keys("Enter");
-        ASSERT_TRUE(pane().wait_for_text(menu)) << pane().screen();
-        pane().type("e");
-        pane().keys("Enter");
-        expect_terminal_given_back("0", false);
-        pane_.reset();
-    }
+    pane().keys("Enter");
+    ASSERT_TRUE(pane().wait_for_text(menu)) << pane().screen();
+    pane().type("e");
+    pane().keys("Enter");
+    expect_terminal_given_back("0", false);
 }
+
+INSTANTIATE_TEST_SUITE_P(Environments, TerminalSessionTooSmall,
+                         ::testing::Values(PaneEnvironment{"nothing_in_the_environment", ""},
+                                           PaneEnvironment{"a_size_in_the_environment", "LINES=25 COLUMNS=80"}),
+                         CaseName());
 
 }  // namespace
