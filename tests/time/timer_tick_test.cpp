@@ -11,6 +11,7 @@
 #include "door/time/timer_tick.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
+#include "support/case_name.h"
 #include "support/uart_session.h"
 #include "support/virtual_pc.h"
 
@@ -135,42 +136,70 @@ TEST(TimerTick, SilentCallerIsCutOffAfterAboutSixMinutesTenSeconds)
     remove_timer_handler();
 }
 
-TEST(TimerTick, TheSysopHearsTheBeepOnlyWithTheDisplayOnAndTheBellUnmuted)
+namespace {
+
+struct SysopBeepCase {
+    const char* name;
+    uint16_t local_display, bell_muted;
+    unsigned beeps;
+};
+
+void PrintTo(const SysopBeepCase& c, std::ostream* out) { *out << c.name; }
+
+class TimerTickSysopBeep : public ::testing::TestWithParam<SysopBeepCase> {};
+
+TEST_P(TimerTickSysopBeep, TheSysopHearsTheBeepOnlyWithTheDisplayOnAndTheBellUnmuted)
 {
-    struct Case {
-        uint16_t local_display, bell_muted;
-        unsigned beeps;
-    };
-    const Case cases[] = {{1, 0, 5}, {0, 0, 0}, {1, 1, 0}, {0, 1, 0}};
-    for (const Case& c : cases) {
-        VirtualPc pc;
-        kit_reset();
-        local_session_with_limits(2, 6);
-        door.local_display = c.local_display;
-        door.bell_muted = c.bell_muted;
-        idle_until(6.5);
-        EXPECT_EQ(door.exit_reason, 2);
-        EXPECT_EQ(pc::speaker_starts(), c.beeps) << "display " << c.local_display << " muted " << c.bell_muted;
-        remove_timer_handler();
-    }
+    const SysopBeepCase& c = GetParam();
+    VirtualPc pc;
+    kit_reset();
+    local_session_with_limits(2, 6);
+    door.local_display = c.local_display;
+    door.bell_muted = c.bell_muted;
+    idle_until(6.5);
+    EXPECT_EQ(door.exit_reason, 2);
+    EXPECT_EQ(pc::speaker_starts(), c.beeps) << "display " << c.local_display << " muted " << c.bell_muted;
+    remove_timer_handler();
 }
 
-TEST(TimerTick, TheCallerHearsEveryBellWhateverTheSysopHears)
+INSTANTIATE_TEST_SUITE_P(Sysops, TimerTickSysopBeep,
+                         ::testing::Values(SysopBeepCase{"display_on_bell_on", 1, 0, 5},
+                                           SysopBeepCase{"display_off", 0, 0, 0},
+                                           SysopBeepCase{"bell_muted", 1, 1, 0},
+                                           SysopBeepCase{"display_off_bell_muted", 0, 1, 0}),
+                         CaseName());
+
+struct CallerBellCase {
+    const char* name;
+    uint16_t local_display;
+    unsigned sysop_beeps;
+};
+
+void PrintTo(const CallerBellCase& c, std::ostream* out) { *out << c.name; }
+
+class TimerTickCallerBell : public ::testing::TestWithParam<CallerBellCase> {};
+
+TEST_P(TimerTickCallerBell, TheCallerHearsEveryBellWhateverTheSysopHears)
 {
-    for (uint16_t local_display : {1, 0}) {
-        UartSession session;
-        session.open();
-        door.local_display = local_display;
-        door.idle_warn_minute = 2;
-        door.idle_limit_minute = 6;
-        idle_until(6.5);
-        EXPECT_EQ(door.exit_reason, 2);
-        EXPECT_EQ(std::count(session.line->sent.begin(), session.line->sent.end(), '\a'), 5)
-            << "display " << local_display;
-        EXPECT_EQ(pc::speaker_starts(), local_display ? 5u : 0u);
-        close_line();
-    }
+    const CallerBellCase& c = GetParam();
+    UartSession session;
+    session.open();
+    door.local_display = c.local_display;
+    door.idle_warn_minute = 2;
+    door.idle_limit_minute = 6;
+    idle_until(6.5);
+    EXPECT_EQ(door.exit_reason, 2);
+    EXPECT_EQ(std::count(session.line->sent.begin(), session.line->sent.end(), '\a'), 5)
+        << "display " << c.local_display;
+    EXPECT_EQ(pc::speaker_starts(), c.sysop_beeps);
+    close_line();
 }
+
+INSTANTIATE_TEST_SUITE_P(Sysops, TimerTickCallerBell,
+                         ::testing::Values(CallerBellCase{"display_on", 1, 5u}, CallerBellCase{"display_off", 0, 0u}),
+                         CaseName());
+
+}  // namespace
 
 namespace {
 unsigned ticks_seen = 0;
@@ -182,40 +211,51 @@ void counting_timer(Registers& registers)
 }
 }  // namespace
 
-TEST(TimerTick, EveryTickReachesThePreviousHandlerWhileOnlyAnActiveWatchCounts)
+namespace {
+
+struct WatchCase {
+    const char* name;
+    const char* what;
+    uint16_t suspended, line_lost;
+    bool counts;
+};
+
+void PrintTo(const WatchCase& c, std::ostream* out) { *out << c.name; }
+
+class TimerTickWatch : public ::testing::TestWithParam<WatchCase> {};
+
+TEST_P(TimerTickWatch, EveryTickReachesThePreviousHandlerWhileOnlyAnActiveWatchCounts)
 {
-    struct Case {
-        const char* name;
-        uint16_t suspended, line_lost;
-        bool counts;
-    };
-    const Case cases[] = {
-        {"watching", 0, 0, true},
-        {"suspended, as during the sysop's shell", 1, 0, false},
-        {"carrier gone", 0, 1, false},
-    };
-    for (const Case& c : cases) {
-        VirtualPc pc;
-        kit_reset();
-        ticks_seen = 0;
-        bios_timer = get_vector(0x08);
-        set_vector(0x08, counting_timer, InterruptKind::HARDWARE);
-        local_session_with_limits(1, 6);
-        if (c.suspended) suspend_timer();
-        door.caller_line_lost = c.line_lost;
-        unsigned before = ticks_seen;
-        delay_ms(62'000);   // a little over one timer minute
-        unsigned expected = static_cast<unsigned>(62'000'000 / tick_us);
-        EXPECT_NEAR(ticks_seen - before, expected, 1) << c.name;
-        EXPECT_EQ(door.minute_tick, c.counts ? 1 : 0) << c.name;
-        EXPECT_EQ(door.idle_minutes, c.counts ? 1 : 0) << c.name;
-        EXPECT_EQ(pc::speaker_starts(), c.counts ? 1u : 0u) << c.name;   // the warning at minute 1
-        EXPECT_FALSE(pc::speaker_on()) << c.name;                         // over after four ticks
-        EXPECT_EQ(timer_suspended(), c.suspended) << c.name;
-        remove_timer_handler();
-        EXPECT_EQ(get_vector(0x08).handler, counting_timer) << c.name;
-    }
+    const WatchCase& c = GetParam();
+    VirtualPc pc;
+    kit_reset();
+    ticks_seen = 0;
+    bios_timer = get_vector(0x08);
+    set_vector(0x08, counting_timer, InterruptKind::HARDWARE);
+    local_session_with_limits(1, 6);
+    if (c.suspended) suspend_timer();
+    door.caller_line_lost = c.line_lost;
+    unsigned before = ticks_seen;
+    delay_ms(62'000);   // a little over one timer minute
+    unsigned expected = static_cast<unsigned>(62'000'000 / tick_us);
+    EXPECT_NEAR(ticks_seen - before, expected, 1) << c.what;
+    EXPECT_EQ(door.minute_tick, c.counts ? 1 : 0) << c.what;
+    EXPECT_EQ(door.idle_minutes, c.counts ? 1 : 0) << c.what;
+    EXPECT_EQ(pc::speaker_starts(), c.counts ? 1u : 0u) << c.what;   // the warning at minute 1
+    EXPECT_FALSE(pc::speaker_on()) << c.what;                         // over after four ticks
+    EXPECT_EQ(timer_suspended(), c.suspended) << c.what;
+    remove_timer_handler();
+    EXPECT_EQ(get_vector(0x08).handler, counting_timer) << c.what;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Watches, TimerTickWatch,
+    ::testing::Values(WatchCase{"watching", "watching", 0, 0, true},
+                      WatchCase{"suspended_during_the_shell", "suspended, as during the sysop's shell", 1, 0, false},
+                      WatchCase{"carrier_gone", "carrier gone", 0, 1, false}),
+    CaseName());
+
+}  // namespace
 
 namespace {
 std::vector<uint16_t> driver_calls;
@@ -226,28 +266,38 @@ void recording_driver(Registers& registers)
 }
 }  // namespace
 
-TEST(TimerTick, OnADriverLineTheBellGoesThroughFunction01hUnlessTheTransmitterIsBusy)
+namespace {
+
+struct DriverBellCase {
+    const char* name;
+    const char* what;
+    uint16_t digi, tx_active;
+    std::vector<uint16_t> calls;   // AX, DX of each call
+};
+
+void PrintTo(const DriverBellCase& c, std::ostream* out) { *out << c.name; }
+
+class TimerTickDriverBell : public ::testing::TestWithParam<DriverBellCase> {};
+
+TEST_P(TimerTickDriverBell, OnADriverLineTheBellGoesThroughFunction01hUnlessTheTransmitterIsBusy)
 {
-    struct Case {
-        const char* name;
-        uint16_t digi, tx_active;
-        std::vector<uint16_t> calls;   // AX, DX of each call
-    };
-    const Case cases[] = {
-        {"FOSSIL", 0, 0, {0x0107, 3}},
-        {"DigiBoard", 1, 0, {0x0107, 3}},
-        {"transmitter busy", 0, 1, {}},
-    };
-    for (const Case& c : cases) {
-        VirtualPc pc;
-        kit_reset();
-        (c.digi ? door.use_digi : door.use_fossil) = 1;
-        door.line_active = 1;
-        door.com_port = 3;
-        door.tx_active = c.tx_active;
-        set_vector(0x14, recording_driver, InterruptKind::SOFTWARE);
-        driver_calls.clear();
-        start_beep();
-        EXPECT_EQ(driver_calls, c.calls) << c.name;
-    }
+    const DriverBellCase& c = GetParam();
+    VirtualPc pc;
+    kit_reset();
+    (c.digi ? door.use_digi : door.use_fossil) = 1;
+    door.line_active = 1;
+    door.com_port = 3;
+    door.tx_active = c.tx_active;
+    set_vector(0x14, recording_driver, InterruptKind::SOFTWARE);
+    driver_calls.clear();
+    start_beep();
+    EXPECT_EQ(driver_calls, c.calls) << c.what;
 }
+
+INSTANTIATE_TEST_SUITE_P(Drivers, TimerTickDriverBell,
+                         ::testing::Values(DriverBellCase{"fossil", "FOSSIL", 0, 0, {0x0107, 3}},
+                                           DriverBellCase{"digiboard", "DigiBoard", 1, 0, {0x0107, 3}},
+                                           DriverBellCase{"transmitter_busy", "transmitter busy", 0, 1, {}}),
+                         CaseName());
+
+}  // namespace
