@@ -55,44 +55,46 @@ void expect_terminal_shows_pc_screen()
 }
 
 struct DrawnCase {
+    const char* name;
     uint8_t character, attribute;
     wchar_t glyph;
     short foreground, background;
     attr_t attributes;
 };
 
-TEST(SysopScreen, CellsAppearInTheirGlyphsAndColours)
+class SysopScreenCell : public ::testing::TestWithParam<DrawnCase> {};
+
+TEST_P(SysopScreenCell, CellsAppearInTheirGlyphsAndColours)
 {
+    const DrawnCase& c = GetParam();
     PipeTerminal terminal;
-    const DrawnCase cases[] = {
-        {0xC9, 0x1E, L'\x2554', COLOR_YELLOW + 8, COLOR_BLUE, A_NORMAL},   // box corner, yellow on blue
-        {0xCD, 0x0B, L'\x2550', COLOR_CYAN + 8, COLOR_BLACK, A_NORMAL},
-        {0xC4, 0x08, L'\x2500', COLOR_BLACK + 8, COLOR_BLACK, A_NORMAL},   // dark grey rule
-        {0x84, 0x07, L'\xE4', COLOR_WHITE, COLOR_BLACK, A_NORMAL},         // ä
-        {0x9A, 0x4F, L'\xDC', COLOR_WHITE + 8, COLOR_RED, A_NORMAL},       // Ü
-        {0xE1, 0x02, L'\xDF', COLOR_GREEN, COLOR_BLACK, A_NORMAL},         // ß
-        {0x01, 0x8A, L'\x263A', COLOR_GREEN + 8, COLOR_BLACK, A_BLINK},
-        {0x00, 0x70, L' ', COLOR_BLACK, COLOR_WHITE, A_NORMAL},
-    };
-    int column = 0;
-    for (const DrawnCase& c : cases) put_cell(3, column++, c.character, c.attribute);
+    put_cell(3, 0, c.character, c.attribute);
     set_cursor(7, 12);
     terminal.screen().update();
     EXPECT_EQ(getcury(stdscr), 7);
     EXPECT_EQ(getcurx(stdscr), 12);
-    column = 0;
-    for (const DrawnCase& c : cases) {
-        PipeTerminal::Shown shown = PipeTerminal::shown(3, column);
-        short foreground = -2, background = -2;
-        pair_content(shown.pair, &foreground, &background);
-        SCOPED_TRACE(testing::Message() << "character 0x" << std::hex << int(c.character));
-        EXPECT_EQ(shown.glyph, c.glyph);
-        EXPECT_EQ(foreground, c.foreground);
-        EXPECT_EQ(background, c.background);
-        EXPECT_EQ(shown.attributes & (A_BLINK | A_BOLD | A_REVERSE), c.attributes);
-        ++column;
-    }
+    PipeTerminal::Shown shown = PipeTerminal::shown(3, 0);
+    short foreground = -2, background = -2;
+    pair_content(shown.pair, &foreground, &background);
+    SCOPED_TRACE(testing::Message() << "character 0x" << std::hex << int(c.character));
+    EXPECT_EQ(shown.glyph, c.glyph);
+    EXPECT_EQ(foreground, c.foreground);
+    EXPECT_EQ(background, c.background);
+    EXPECT_EQ(shown.attributes & (A_BLINK | A_BOLD | A_REVERSE), c.attributes);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cells, SysopScreenCell,
+    ::testing::Values(
+        DrawnCase{"box_corner_yellow_on_blue", 0xC9, 0x1E, L'\x2554', COLOR_YELLOW + 8, COLOR_BLUE, A_NORMAL},
+        DrawnCase{"double_rule_light_cyan", 0xCD, 0x0B, L'\x2550', COLOR_CYAN + 8, COLOR_BLACK, A_NORMAL},
+        DrawnCase{"dark_grey_rule", 0xC4, 0x08, L'\x2500', COLOR_BLACK + 8, COLOR_BLACK, A_NORMAL},
+        DrawnCase{"a_umlaut", 0x84, 0x07, L'\xE4', COLOR_WHITE, COLOR_BLACK, A_NORMAL},
+        DrawnCase{"capital_u_umlaut_on_red", 0x9A, 0x4F, L'\xDC', COLOR_WHITE + 8, COLOR_RED, A_NORMAL},
+        DrawnCase{"sharp_s_green", 0xE1, 0x02, L'\xDF', COLOR_GREEN, COLOR_BLACK, A_NORMAL},
+        DrawnCase{"blinking_smiley", 0x01, 0x8A, L'\x263A', COLOR_GREEN + 8, COLOR_BLACK, A_BLINK},
+        DrawnCase{"nul_black_on_white", 0x00, 0x70, L' ', COLOR_BLACK, COLOR_WHITE, A_NORMAL}),
+    CaseName());
 
 TEST(SysopScreen, EveryChangeReachesTheTerminalAndNothingStaysStale)
 {
@@ -179,19 +181,30 @@ TEST(SysopScreen, LeavingShowsTheDoorsLastLine)
     EXPECT_LT(screen_left, written.size() - 36);
 }
 
-TEST(SysopScreen, TerminalsThatCannotShowAScreenLeaveTheProgramInLineMode)
+struct TerminalTypeCase {
+    const char* name;
+    const char* type;
+};
+
+class SysopScreenNoScreen : public ::testing::TestWithParam<TerminalTypeCase> {};
+
+TEST_P(SysopScreenNoScreen, TerminalsThatCannotShowAScreenLeaveTheProgramInLineMode)
 {
+    const TerminalTypeCase& c = GetParam();
     VirtualPc pc;
-    for (const char* type : {"dumb", "no-such-terminal"}) {
-        FILE* output = std::tmpfile();
-        FILE* input = std::tmpfile();
-        host::SysopScreen screen;
-        EXPECT_FALSE(screen.open_on(output, input, type)) << type;
-        EXPECT_FALSE(screen.is_open()) << type;
-        std::fclose(output);
-        std::fclose(input);
-    }
+    FILE* output = std::tmpfile();
+    FILE* input = std::tmpfile();
+    host::SysopScreen screen;
+    EXPECT_FALSE(screen.open_on(output, input, c.type)) << c.type;
+    EXPECT_FALSE(screen.is_open()) << c.type;
+    std::fclose(output);
+    std::fclose(input);
 }
+
+INSTANTIATE_TEST_SUITE_P(Terminals, SysopScreenNoScreen,
+                         ::testing::Values(TerminalTypeCase{"dumb", "dumb"},
+                                           TerminalTypeCase{"unknown_terminal", "no-such-terminal"}),
+                         CaseName());
 
 struct ScreenModeCase {
     const char* name;
