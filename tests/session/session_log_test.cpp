@@ -179,15 +179,19 @@ TEST(SessionLogAtAFifo, NobodyReadingHoldsNoSession)
     EXPECT_EXIT(
         {
             alarm(20);   // the hang, were there one, ends the child instead of the test run
-            VirtualPc pc([](pc::Config& config) { config.environment["TOLVAR_LOG"] = config.drives['C'] + "/LOG"; });
-            if (mkfifo(pc.path("LOG").c_str(), 0600) != 0) std::exit(2);
-            pc.write_file("DORINFO1.DEF", local_dorinfo);
-            pc.write_file("TOLVAR.KFG", "A.TXT\r\nErster Text\r\n");
-            pc.write_file("A.TXT", "Inhalt\r\n");
-            read_one_text_and_leave(*std::make_shared<ScriptedLine>());
-            int status = run_tolvar({"DORINFO1.DEF", "TOLVAR.KFG"});
-            pc::run_exit_routines();
-            std::exit(status);
+            // The PC and its folder end before the child exits, so nothing is left behind.
+            auto session = [] {
+                VirtualPc pc([](pc::Config& config) { config.environment["TOLVAR_LOG"] = config.drives['C'] + "/LOG"; });
+                if (mkfifo(pc.path("LOG").c_str(), 0600) != 0) return 2;
+                pc.write_file("DORINFO1.DEF", local_dorinfo);
+                pc.write_file("TOLVAR.KFG", "A.TXT\r\nErster Text\r\n");
+                pc.write_file("A.TXT", "Inhalt\r\n");
+                read_one_text_and_leave(*std::make_shared<ScriptedLine>());
+                int status = run_tolvar({"DORINFO1.DEF", "TOLVAR.KFG"});
+                pc::run_exit_routines();
+                return status;
+            };
+            std::exit(session());
         },
         ::testing::ExitedWithCode(0), "");
 }
