@@ -3,9 +3,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
 #include <unistd.h>
+
+#include "pc/dos/log_file.h"
 
 extern char** environ;
 
@@ -60,7 +61,7 @@ std::string session_log_problem()
 {
     const char* path = std::getenv("TOLVAR_LOG");
     if (path == nullptr || *path == '\0') return "";
-    int descriptor = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+    int descriptor = pc::open_session_log(path);
     if (descriptor >= 0) {
         ::close(descriptor);
         return "";

@@ -10,10 +10,20 @@
 #include <string>
 #include <unistd.h>
 
+#include "pc/dos/log_file.h"
 #include "pc/host_link.h"
 #include "pc/hw/cpu.h"
 #include "pc/hw/idle.h"
 #include "pc/pc.h"
+
+namespace pc {
+
+int open_session_log(const char* path)
+{
+    return ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+}
+
+}  // namespace pc
 
 int append_log_line(const char* path, const char* line, uint16_t length)
 {
@@ -21,7 +31,7 @@ int append_log_line(const char* path, const char* line, uint16_t length)
     pc::idle::note_work();
     if (path == nullptr || line == nullptr) return 1;
     std::string text = pc::host().log_text(std::string(line, length)) + "\n";
-    int descriptor = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+    int descriptor = pc::open_session_log(path);
     if (descriptor < 0) return 1;
     ssize_t written = ::write(descriptor, text.data(), text.size());
     int closed = ::close(descriptor);
