@@ -140,9 +140,13 @@ static DoorOpenError open_door_steps(char* drop_file_path, const char* option_te
 
 DoorOpenError open_door(char* drop_file_path, const char* option_text)
 {
+    // The sysop reads the log on the BBS's system, where the path's case
+    // matters; the opening upper-cases the door's copy for DOS.
+    char path_as_given[LOG_LINE_SIZE];
+    text_copy(path_as_given, drop_file_path, sizeof path_as_given - 1);
     DoorOpenError result = open_door_steps(drop_file_path, option_text);
     if (result == DOOR_OPEN_OK) log_door_start(option_text);
-    else log_open_failure(result, drop_file_path);
+    else log_open_failure(result, path_as_given);
     return result;
 }
 
