@@ -30,6 +30,7 @@ bool take_option(const std::string& argument, CommandLine& command_line)
     else if (argument == "--fossil") return set("TOLVAR_FOSSIL", "1");
     else if (argument == "--digi") return set("TOLVAR_DIGI", "1");
     else if (value_of(argument, "log", value)) return set("TOLVAR_LOG", value);
+    else if (value_of(argument, "door32-line", value)) return set("TOLVAR_DOOR32_LINE", value);
     else if (value_of(argument, "screen", value)) {
         if (value != "tty" && value != "none") command_line.error = argument + ": the screen is tty or none";
         return set("TOLVAR_SCREEN", value);
@@ -94,6 +95,8 @@ std::string help_text(const std::string& command, const char* arguments, const c
            "  --screen=tty|none            the sysop screen on the terminal, TOLVAR_SCREEN\n"
            "                               or never (unset: when there is a terminal)\n"
            "  --log=FILE                   append the session log to FILE    TOLVAR_LOG\n"
+           "  --door32-line=OPTIONS        line options for a DOOR32.SYS's   TOLVAR_DOOR32_LINE\n"
+           "                               line (charset=utf8,speed=9600)\n"
            "  --help, --version            this text; the program's version\n"
            "  --                           ends the options\n"
            "\n"
@@ -105,7 +108,8 @@ std::string help_text(const std::string& command, const char* arguments, const c
            "  charset=cp437|utf8 (utf8: the caller's terminal is UTF-8; sockets, stdio).\n"
            "COMSPEC, else SHELL: the command interpreter of the sysop's shell (F5).\n"
            "A DOOR32.SYS of comm type 2 (telnet) or 1 (serial) puts the descriptor on\n"
-           "its line 2 behind COM1 unless --com1 or TOLVAR_COM1 name one.\n"
+           "its line 2 behind COM1 unless --com1 or TOLVAR_COM1 name one; the\n"
+           "options of --door32-line are those after a LINE's commas.\n"
            "\n"
            "Files: the drop file and the files the door names are host paths,\n"
            "absolute or relative to the current directory, matched in any case (the\n"

@@ -5,6 +5,7 @@
 //   --drive-X=DIR                 TOLVAR_DRIVE_X
 //   --screen=tty|none             TOLVAR_SCREEN
 //   --log=FILE                    TOLVAR_LOG
+//   --door32-line=OPTIONS         TOLVAR_DOOR32_LINE
 // and --help, --version. "--" ends the options. Everything after them is the
 // door's own command line, handed on exactly as it stands.
 #ifndef TOLVARIN_HOST_COMMAND_LINE_H

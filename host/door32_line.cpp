@@ -1,6 +1,7 @@
 #include "host/door32_line.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <fstream>
 
 #include "host/lines/line_config.h"
@@ -40,6 +41,15 @@ void first_two_lines(std::ifstream& file, std::string& first, std::string& secon
 
 std::string open_door32_line(const std::string& drop_file, pc::Config& config)
 {
+    // Checked even where the drop file will not need them, so a mistyped
+    // option shows at once rather than on the first DOOR32.SYS caller.
+    const char* options_set = std::getenv("TOLVAR_DOOR32_LINE");
+    std::string options = options_set != nullptr ? options_set : "";
+    LineConfig any_line;
+    if (!options.empty()) {
+        if (std::string error = parse_line_options(options, any_line); !error.empty())
+            return "TOLVAR_DOOR32_LINE: " + error;
+    }
     if (config.com[0].line || !named_door32(drop_file)) return "";
     // The file as the door's DOS will find it.
     pc::configure_drives(config);
@@ -61,6 +71,10 @@ std::string open_door32_line(const std::string& drop_file, pc::Config& config)
         line.kind = LineConfig::SERIAL;
         line.device = "descriptor " + handle;
         line.speed = 38400;
+    }
+    if (!options.empty()) {
+        if (std::string error = parse_line_options(options, line); !error.empty())
+            return "TOLVAR_DOOR32_LINE: " + error;
     }
     std::string error = open_line_config(line, config.com[0]);
     return error.empty() ? "" : "DOOR32.SYS: " + error;

@@ -16,6 +16,9 @@ namespace host {
 // plugs the descriptor of line 2 in behind COM1. Returns a message for the
 // sysop when that descriptor cannot be used; "" otherwise, also for a local
 // session and for a file the door will itself report as unreadable.
+// TOLVAR_DOOR32_LINE (--door32-line) adds line options to that line, as
+// after the commas of a TOLVAR_COMn line ("charset=utf8,speed=9600"); a
+// wrong one is reported whatever the drop file.
 std::string open_door32_line(const std::string& drop_file, pc::Config& config);
 
 }  // namespace host

@@ -1,5 +1,6 @@
 #include "host/lines/line_config.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -207,10 +208,18 @@ std::string parse_line_config(const std::string& text, LineConfig& line)
     } else {
         error = "unknown line \"" + main + "\"";
     }
-    for (size_t at = text.find(','); error.empty() && at != std::string::npos;) {
-        size_t next = text.find(',', at + 1);
-        error = parse_option(text.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1), line);
-        at = next;
+    size_t comma = text.find(',');
+    if (error.empty() && comma != std::string::npos) error = parse_line_options(text.substr(comma + 1), line);
+    return error;
+}
+
+std::string parse_line_options(const std::string& options, LineConfig& line)
+{
+    std::string error;
+    for (size_t at = 0; error.empty() && at <= options.size();) {
+        size_t next = std::min(options.find(',', at), options.size());
+        error = parse_option(options.substr(at, next - at), line);
+        at = next + 1;
     }
     // The device line hands the UART's bytes straight to the port; a UTF-8
     // terminal there would need the same conversion in its driver.

@@ -36,6 +36,10 @@ struct LineConfig {
 // Empty on success, else what is wrong with `text`.
 std::string parse_line_config(const std::string& text, LineConfig& line);
 
+// The options after the line's kind alone ("charset=utf8,speed=2400"), on
+// top of what `line` holds already. Empty on success, else what is wrong.
+std::string parse_line_options(const std::string& options, LineConfig& line);
+
 // Opens the line (a listening line waits here for its caller) and plugs it
 // into `port`. Empty on success, else a message for the sysop.
 std::string open_line_config(const LineConfig& line, pc::ComPortConfig& port);

@@ -8,6 +8,7 @@
 #include <string>
 #include <sys/socket.h>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 #include "support/case_name.h"
@@ -297,6 +298,60 @@ INSTANTIATE_TEST_SUITE_P(Bbs, Door32Socket,
                                            // 99 is not open: the setting for COM1 wins over the file.
                                            Door32Case{"com1_setting_wins", "fd:3,telnet", 99}),
                          CaseName());
+
+// Line options for the socket a DOOR32.SYS hands over, from the variable or
+// from the option, which wins over it.
+struct Door32OptionsCase {
+    const char* name;
+    std::vector<std::string> environment;
+    std::vector<std::string> options;   // before the door's arguments
+};
+
+void PrintTo(const Door32OptionsCase& c, std::ostream* out) { *out << c.name; }
+
+class Door32LineOptions : public ::testing::TestWithParam<Door32OptionsCase> {};
+
+TEST_P(Door32LineOptions, Utf8CallerGetsUtf8)
+{
+    const Door32OptionsCase& c = GetParam();
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    DoorLaunch launch = door32_launch("", pair[1], 3);
+    launch.environment.insert(launch.environment.end(), c.environment.begin(), c.environment.end());
+    launch.arguments.insert(launch.arguments.begin(), c.options.begin(), c.options.end());
+    DoorProcess door(launch);
+    close(pair[1]);
+    Caller caller(pair[0], pair[0], true);
+    ASSERT_TRUE(reach_menu(caller)) << caller.text() << door.sysop_output();
+    EXPECT_NE(caller.text().find("Dr\xC3\xBC" "cke <ENTER> zum Weitermachen"), std::string::npos) << caller.text();
+    EXPECT_EQ(caller.text().find("Dr\x81" "cke"), std::string::npos) << "code page 437 on a UTF-8 line";
+    caller.type("E\r");
+    ASSERT_TRUE(caller.wait_for("Returning to system, Please wait...")) << caller.text();
+    EXPECT_EQ(door.wait_for_exit(20s), 0);
+    close(pair[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bbs, Door32LineOptions,
+    ::testing::Values(Door32OptionsCase{"variable", {"TOLVAR_DOOR32_LINE=charset=utf8,speed=max"}, {}},
+                      Door32OptionsCase{"option_wins", {"TOLVAR_DOOR32_LINE=charset=cp437"},
+                                        {"--door32-line=speed=max,charset=utf8"}}),
+    CaseName());
+
+TEST(ProgramOverLine, WrongDoor32LineOptionStopsBeforeTheDoorOpens)
+{
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    DoorLaunch launch = door32_launch("", pair[1], 3);
+    launch.arguments.insert(launch.arguments.begin(), "--door32-line=charset=koi8");
+    DoorProcess door(launch);
+    close(pair[1]);
+    EXPECT_EQ(door.wait_for_exit(20s), 2);
+    EXPECT_NE(door.sysop_output().find("tolvar: TOLVAR_DOOR32_LINE: unknown option \"charset=koi8\""),
+              std::string::npos)
+        << door.sysop_output();
+    close(pair[0]);
+}
 
 TEST(ProgramOverLine, Door32SysNamingNoOpenDescriptorStopsBeforeTheDoorOpens)
 {
