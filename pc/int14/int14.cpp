@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "pc/hw/clock.h"
+#include "pc/hw/cpu.h"
 #include "pc/hw/idle.h"
 #include "pc/hw/io_bus.h"
 #include "pc/hw/uart_registers.h"
@@ -128,20 +130,21 @@ void pump_engaged_ports()
 }
 
 // Waits the way a resident driver does, with interrupts enabled so that the
-// timer keeps ticking, until `done` or the limit; returns `done`. Every delay
+// timer keeps ticking, until `done` or the limit; returns `done`. Nothing
+// that `done` looks at changes between two events (the UART's FIFO running
+// empty, a tick, a caller's byte, the line taking bytes again), so the PC
+// sleeps until the next one instead of looking every millisecond; each wake
 // enters the PC, which moves the UART's characters and pumps the ports.
 template <typename Done>
 bool wait_for(uint32_t limit_ms, Done done)
 {
     bool was_enabled = interrupts_enabled();
     enable_interrupts();
+    uint64_t deadline = clock::now_us() + uint64_t{limit_ms} * 1000;
     bool finished = done();
-    // Close steps while a FIFO's worth of characters can drain, longer ones
-    // once the line is plainly held up.
-    for (uint32_t waited = 0; !finished && waited < limit_ms;) {
-        uint16_t step = waited < 100 ? 1 : 10;
-        delay_ms(step);
-        waited += step;
+    while (!finished && clock::now_us() < deadline) {
+        idle::wait_for_event(deadline);
+        cpu::enter();
         finished = done();
     }
     if (!was_enabled) disable_interrupts();

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -100,6 +101,46 @@ TEST(LineWait, DigiBoardClosingWaitsForItsDriverWithoutSpinning)
     EXPECT_EQ(line->sent, text);
     EXPECT_LT(entries, 50000u);
 }
+
+// A driver that waits for room in its buffer, and for its last byte to go out,
+// wakes when the UART's FIFO has run empty or a tick comes: its entries grow
+// with the bytes sent, not with the milliseconds the slow line takes.
+struct DriverWaitCase {
+    const char* name;
+    bool digi;
+};
+
+void PrintTo(const DriverWaitCase& c, std::ostream* out) { *out << c.name; }
+
+class DriverWait : public testing::TestWithParam<DriverWaitCase> {};
+
+TEST_P(DriverWait, ASlowLineCostsEntriesPerByteNotPerMillisecond)
+{
+    const DriverWaitCase& c = GetParam();
+    auto line = std::make_shared<ScriptedLine>();
+    VirtualPc machine([&](pc::Config& config) {
+        (c.digi ? config.digi : config.fossil) = true;
+        config.com[0].line = line;
+        config.com[0].speed = 300;   // 30 bytes a second: 33 ms for each
+    });
+    door_session_reset();
+    door.com_port = 0;
+    ASSERT_EQ(c.digi ? start_digi(0) : start_fossil(0), 1);
+    open_line(0);
+    std::string text;
+    while (text.size() < 600) text += "Eine Zeile Text, die auf den Treiber wartet.\r\n";
+    uint64_t entries_before = pc::counts().entries;
+    send_string(text.c_str());   // most of it waits for room in the driver's buffer
+    uint64_t entries = pc::counts().entries - entries_before;
+    close_line();
+
+    EXPECT_EQ(line->sent, text);
+    EXPECT_LT(entries / text.size(), 8u) << entries << " entries";
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, DriverWait,
+                         testing::Values(DriverWaitCase{"Fossil", false}, DriverWaitCase{"DigiBoard", true}),
+                         CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     Uarts, LineWait,
