@@ -166,10 +166,18 @@ void set_irq_line(int irq, bool level)
     bool was_high = (chip.line_levels & line) != 0;
     if (level) chip.line_levels |= line;
     else chip.line_levels &= static_cast<uint8_t>(~line);
-    if (level && !was_high) {
-        chip.requests |= line;
-        refresh_pending();
-    }
+    if (level == was_high) return;
+    // The request latch is transparent to the line: a rising edge sets it
+    // and only the acknowledge clears it, but a line that falls before the
+    // acknowledge takes its request back with it. (The chip would answer an
+    // acknowledge already under way with its default IRQ 7; here the CPU
+    // takes interrupts only at its entries, so none is ever under way.) A
+    // UART that raises its line and drops it again inside its own handler,
+    // when the handler fills the holding register and then disarms the
+    // transmitter, leaves no stale interrupt behind that finds nothing.
+    if (level) chip.requests |= line;
+    else chip.requests &= static_cast<uint8_t>(~line);
+    refresh_pending();
 }
 
 bool interrupt_pending() { return pics.pending; }

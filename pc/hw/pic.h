@@ -23,8 +23,10 @@ constexpr uint16_t slave_data_port = 0xA1;
 constexpr int cascade_irq = 2;
 
 void install();
-// Drive IRQ line 0-15. A request is latched on the rising edge and stays
-// latched until acknowledged, whatever the line does meanwhile.
+// Drive IRQ line 0-15. A request is latched on the rising edge and cleared
+// by its acknowledge; a line held high asks no more until it has fallen and
+// risen again. A line that falls before the acknowledge withdraws its
+// request, so a device must hold its line until it is served.
 void set_irq_line(int irq, bool level);
 // An IRQ the controllers would deliver now: unmasked, requested and above
 // everything in service.

@@ -13,6 +13,8 @@ constexpr int timer_irq = 0;
 struct Timer {
     uint64_t ticks_raised = 0;
     uint64_t next_tick_us = 0;   // when period ticks_raised + 1 begins
+    bool output_high = false;
+    uint64_t output_falls_us = 0;   // while high: the middle of its period
     uint32_t channel2_count = 65536;
     bool channel2_high_byte_next = false;
     uint8_t port61 = 0;
@@ -28,20 +30,30 @@ uint64_t tick_time_us(uint64_t tick)
     return tick * channel0_count * 1000000 / input_hertz;
 }
 
-// Raise IRQ 0 for every period that has begun. Should the PC fall far
+// The BIOS runs channel 0 as a square wave: its output rises at the start
+// of every period and falls half-way through it. The 8259 keeps a request
+// only while the line stays high, so the tick holds its line up for that
+// half period, as the chip does, and a tick the CPU could not take by then
+// (interrupts off or IRQ 0 masked that long) is gone. Should the PC fall far
 // behind (a real clock and a long stretch without entries), the missed
-// ticks are lost, as they are when the 8259 cannot take them.
+// ticks are lost too, but the period it wakes in is still raised.
 void run_channel0()
 {
     uint64_t now = clock::now_us();
+    if (timer.output_high && now >= timer.output_falls_us) {
+        pic::set_irq_line(timer_irq, false);
+        timer.output_high = false;
+    }
     if (now < timer.next_tick_us) return;
-    pic::set_irq_line(timer_irq, true);
-    pic::set_irq_line(timer_irq, false);
     ++timer.ticks_raised;
     if (now >= tick_time_us(timer.ticks_raised + 1)) {
         timer.ticks_raised = now * input_hertz / (uint64_t{channel0_count} * 1000000);
     }
+    uint64_t period_start = tick_time_us(timer.ticks_raised);
     timer.next_tick_us = tick_time_us(timer.ticks_raised + 1);
+    timer.output_falls_us = period_start + (timer.next_tick_us - period_start) / 2;
+    timer.output_high = true;
+    pic::set_irq_line(timer_irq, true);
 }
 
 uint32_t speaker_hertz() { return input_hertz / timer.channel2_count; }

@@ -4,6 +4,7 @@
 
 #include "pc/pc.h"
 #include "pc/hw/pic.h"
+#include "support/case_name.h"
 #include "support/virtual_pc.h"
 
 namespace {
@@ -42,10 +43,37 @@ TEST(TimerInterrupt, WaitsWhileTheFlagIsClearedThenArrivesOnce)
     delay_ms(1000);
     EXPECT_EQ(ticks, 0);
     enable_interrupts();
-    EXPECT_EQ(ticks, 1);   // the 8259 latched one request, the others were lost
+    EXPECT_EQ(ticks, 1);   // the last tick's line is still high; the others were lost
     delay_ms(1000);
     EXPECT_NEAR(ticks, 1 + 18, 1);
 }
+
+// The timer holds its line high for half of each 54.9-ms period; a tick the
+// CPU cannot take by then is lost with its line, as on the 8259.
+struct TickWindowCase {
+    const char* name;
+    uint16_t flag_cleared_ms;   // from the start, the first tick at 54.9 ms
+    int ticks_on_enable;
+};
+
+class TimerTickWindow : public testing::TestWithParam<TickWindowCase> {};
+
+TEST_P(TimerTickWindow, ATickComesOnlyWhileItsLineIsHigh)
+{
+    VirtualPc machine;
+    hook_timer();
+    disable_interrupts();
+    delay_ms(GetParam().flag_cleared_ms);
+    enable_interrupts();
+    EXPECT_EQ(ticks, GetParam().ticks_on_enable);
+}
+
+const TickWindowCase tick_window_cases[] = {
+    {"BeforeTheFirstTick", 50, 0},
+    {"InTheFirstHalfOfItsPeriod", 60, 1},
+    {"AfterItsLineFell", 90, 0},
+};
+INSTANTIATE_TEST_SUITE_P(Windows, TimerTickWindow, ::testing::ValuesIn(tick_window_cases), CaseName());
 
 TEST(TimerInterrupt, MaskedIrqWaitsUntilUnmasked)
 {
@@ -80,10 +108,12 @@ void prepare_devices()
     out_byte(0xA1, static_cast<uint8_t>(in_byte(0xA1) & ~0x04));
 }
 
+// A device asks for service: a fresh rising edge, and the line held high
+// until the device is served, as the 8259 needs it.
 void raise(int irq)
 {
-    pc::pic::set_irq_line(irq, true);
     pc::pic::set_irq_line(irq, false);
+    pc::pic::set_irq_line(irq, true);
 }
 
 uint8_t in_service(uint16_t command_port)
@@ -159,10 +189,26 @@ TEST(InterruptControllers, RequestsLatchOnTheRisingEdgeOnly)
     out_byte(0x20, 0x20);
     pc::pic::set_irq_line(3, false);
 
-    out_byte(0x21, static_cast<uint8_t>(in_byte(0x21) | 0x08));   // masked: latched meanwhile, delivered once unmasked
+    // A line that falls before the acknowledge takes its request back.
+    disable_interrupts();
+    pc::pic::set_irq_line(3, true);
+    pc::pic::set_irq_line(3, false);
+    enable_interrupts();
+    EXPECT_EQ(delivered.size(), 2u);
+
+    // Masked: the request stands while the line stays high, and comes once
+    // unmasked; one whose line fell meanwhile is gone.
+    out_byte(0x21, static_cast<uint8_t>(in_byte(0x21) | 0x08));
     raise(3);
     in_byte(0x21);
     EXPECT_EQ(delivered.size(), 2u);
+    out_byte(0x21, static_cast<uint8_t>(in_byte(0x21) & ~0x08));
+    in_byte(0x21);
+    EXPECT_EQ(delivered.size(), 3u);
+    out_byte(0x20, 0x20);
+    out_byte(0x21, static_cast<uint8_t>(in_byte(0x21) | 0x08));
+    raise(3);
+    pc::pic::set_irq_line(3, false);
     out_byte(0x21, static_cast<uint8_t>(in_byte(0x21) & ~0x08));
     in_byte(0x21);
     EXPECT_EQ(delivered.size(), 3u);
