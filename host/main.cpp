@@ -12,6 +12,7 @@
 #include "host/config.h"
 #include "host/door32_line.h"
 #include "host/lines/com_lines.h"
+#include "host/local_drop_file.h"
 #include "host/memory_reserve.h"
 #include "host/program_host.h"
 #include "host/signals.h"
@@ -75,7 +76,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s: %s\n", command.c_str(), problem.c_str());
 
     pc::Config config = host::config_from_environment();
-    host::ComLines lines = host::open_com_lines(config);
+    bool local_session = command_line.door_argc() >= 2 &&
+                         host::drop_file_makes_local(command_line.door_argv[1], config);
+    host::ComLines lines = host::open_com_lines(config, local_session);
     if (host::ending_signal() != 0) {
         host::report_end_before_door();
         return host::ended_by_signal_status;

@@ -19,29 +19,6 @@ namespace {
 
 enum { WORK_BUFFER_SIZE = 2048 };
 
-// The kind is found by name alone, anywhere in the path, first match in this
-// order; so a DOOR.SYS inside a PCBOARD directory counts as PCBOARD.SYS.
-DoorOpenError read_drop_file(const char* path)
-{
-    if (text_find(path, "PCBOARD") >= 0) return read_pcboard_sys(path);
-    if (text_find(path, "CALLINFO.BBS") >= 0) {
-        door.drop_is_callinfo = 1;
-    } else if (int16_t at = text_find(path, "DORINFO"); at >= 0) {
-        door.drop_is_dorinfo = 1;
-        door.node_text[0] = path[at + 7];
-        door.node_text[1] = 0;
-    } else if (text_find(path, "DOOR.SYS") >= 0) {
-        door.drop_is_door_sys = 1;
-    } else if (text_find(path, "GENERIC.SYS") >= 0) {
-        door.drop_is_generic = 1;
-    } else if (text_find(path, "DOOR32.SYS") >= 0) {
-        door.drop_is_door32 = 1;
-    } else {
-        return UNKNOWN_DROP_FILE_KIND;
-    }
-    return read_text_drop_file(path);
-}
-
 uint16_t hex_digit_value(char c)
 {
     return c <= '9' ? static_cast<uint16_t>(c - '0') : static_cast<uint16_t>(c - 'A' + 10);
@@ -97,6 +74,29 @@ void log_open_failure(DoorOpenError code, const char* drop_file_path)
 }
 
 }  // namespace
+
+// The kind is found by name alone, anywhere in the path, first match in this
+// order; so a DOOR.SYS inside a PCBOARD directory counts as PCBOARD.SYS.
+DoorOpenError read_drop_file(const char* path)
+{
+    if (text_find(path, "PCBOARD") >= 0) return read_pcboard_sys(path);
+    if (text_find(path, "CALLINFO.BBS") >= 0) {
+        door.drop_is_callinfo = 1;
+    } else if (int16_t at = text_find(path, "DORINFO"); at >= 0) {
+        door.drop_is_dorinfo = 1;
+        door.node_text[0] = path[at + 7];
+        door.node_text[1] = 0;
+    } else if (text_find(path, "DOOR.SYS") >= 0) {
+        door.drop_is_door_sys = 1;
+    } else if (text_find(path, "GENERIC.SYS") >= 0) {
+        door.drop_is_generic = 1;
+    } else if (text_find(path, "DOOR32.SYS") >= 0) {
+        door.drop_is_door32 = 1;
+    } else {
+        return UNKNOWN_DROP_FILE_KIND;
+    }
+    return read_text_drop_file(path);
+}
 
 // The opening itself; open_door logs what came of it.
 static DoorOpenError open_door_steps(char* drop_file_path, const char* option_text)

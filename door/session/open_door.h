@@ -8,6 +8,12 @@
 // `drop_file_path` is upper-cased in place; `option_text` may be nullptr.
 DoorOpenError open_door(char* drop_file_path, const char* option_text);
 
+// Reads the drop file at the upper-cased `path` into the session record,
+// its kind told by the name: open_door's first step. The host asks it too,
+// on a PC of its own before the lines open, whether the session will be
+// local (no caller to wait for).
+DoorOpenError read_drop_file(const char* path);
+
 // The PORT:address:irq, PORT:F:n and PORT:D:n option (nullptr: none).
 DoorOpenError apply_port_option(const char* option_text);
 

@@ -15,7 +15,11 @@ struct ComLines {
     bool caller_on_stdio = false;   // standard input and output are the caller's
 };
 
-ComLines open_com_lines(pc::Config& config);
+// A `local_session` (the drop file says so) has no caller: a listening line
+// is left unopened, so no caller is taken and kept waiting for nothing, and
+// a line that has a caller already (a handed-over socket, a connection, the
+// standard descriptors) tells that caller so and is given back unplugged.
+ComLines open_com_lines(pc::Config& config, bool local_session);
 
 }  // namespace host
 

@@ -221,7 +221,7 @@ TEST(ComLines, EachVariablePlugsItsLineIntoItsPort)
 {
     setenv("TOLVAR_COM3", "stdio,uart=16450", 1);
     pc::Config config;
-    host::ComLines lines = host::open_com_lines(config);
+    host::ComLines lines = host::open_com_lines(config, false);
     EXPECT_EQ(lines.error, "");
     EXPECT_TRUE(lines.caller_on_stdio);
     EXPECT_NE(config.com[2].line, nullptr);
@@ -230,7 +230,7 @@ TEST(ComLines, EachVariablePlugsItsLineIntoItsPort)
 
     setenv("TOLVAR_COM2", "fd:987", 1);
     pc::Config failing;
-    EXPECT_EQ(host::open_com_lines(failing).error, "TOLVAR_COM2: descriptor 987 is not open");
+    EXPECT_EQ(host::open_com_lines(failing, false).error, "TOLVAR_COM2: descriptor 987 is not open");
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <csignal>
 #include <string>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
 #include <vector>
@@ -39,6 +41,19 @@ private:
         return launch;
     }
 };
+
+// One try, no waiting for the door to start listening.
+bool connect_once(uint16_t port)
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return connected;
+}
 
 std::string numbered_lines(int count)
 {
@@ -245,6 +260,70 @@ TEST(ProgramOverLine, ALineThatCannotBeOpenedStopsBeforeTheDoorOpens)
     EXPECT_NE(door.sysop_output().find("TOLVAR_COM1: cannot open serial device /nonexistent/ttyS9"), std::string::npos)
         << door.sysop_output();
 }
+
+// A drop file that makes the session local (port COM0) with a line set for
+// COM1 all the same: nobody is taken on a listening line, and a caller who
+// is there already is told at once that the door is not for them, instead of
+// a silent line until the local session ends.
+struct LocalSessionCase {
+    const char* name;
+    const char* line;   // TOLVAR_COM1; {port} a free loopback port
+    enum Caller { nobody, handed_socket, standard_descriptors } caller;
+};
+
+void PrintTo(const LocalSessionCase& c, std::ostream* out) { *out << c.name; }
+
+class LocalSessionWithALine : public ::testing::TestWithParam<LocalSessionCase> {};
+
+TEST_P(LocalSessionWithALine, TakesNoCallerAndLeavesNoneWaiting)
+{
+    const LocalSessionCase& c = GetParam();
+    uint16_t port = free_port();
+    std::string line = c.line;
+    if (size_t at = line.find("{port}"); at != std::string::npos) line.replace(at, 6, std::to_string(port));
+    int pair[2] = {-1, -1};
+    if (c.caller == LocalSessionCase::handed_socket) {
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    }
+    DoorLaunch launch;
+    launch.files = reading_room_files("x\r\n");
+    launch.files["DORINFO1.DEF"] =
+        "TEST BBS\r\nSYS\r\nOP\r\nCOM0\r\n0 BAUD,N,8,1\r\n0\r\nERIKA\r\nMUSTER\r\nBERLIN\r\n1\r\n10\r\n30\r\n";
+    launch.environment = {"TOLVAR_COM1=" + line, "TOLVAR_SCREEN=none"};
+    if (c.caller != LocalSessionCase::standard_descriptors) launch.descriptors[1] = kSysopFile;
+    launch.descriptors[3] = pair[1];
+    DoorProcess door(launch);
+    if (pair[1] >= 0) close(pair[1]);
+
+    // The local session runs: its welcome asks the sysop for Enter.
+    auto until = std::chrono::steady_clock::now() + 20s;
+    while (door.sysop_output().find(welcome_enter_cue) == std::string::npos && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(20ms);
+    ASSERT_NE(door.sysop_output().find(welcome_enter_cue), std::string::npos) << door.sysop_output();
+
+    if (c.caller == LocalSessionCase::nobody) {
+        EXPECT_EQ(connect_once(port), false) << "the door listens for a caller it will never serve";
+        EXPECT_NE(door.sysop_output().find("TOLVAR_COM1: the drop file makes the session local"), std::string::npos)
+            << door.sysop_output();
+    } else {
+        int fd = c.caller == LocalSessionCase::handed_socket ? pair[0] : door.stdout_fd();
+        Caller caller(fd, c.caller == LocalSessionCase::handed_socket ? pair[0] : door.stdin_fd());
+        EXPECT_TRUE(caller.wait_for("This door runs a local session on this node and cannot serve you now."))
+            << caller.text();
+        if (c.caller == LocalSessionCase::handed_socket) caller.read_to_end();   // and the door lets go of it
+        EXPECT_EQ(caller.text().find("Willkommen!"), std::string::npos) << caller.text();
+    }
+    door.signal(SIGTERM);
+    EXPECT_EQ(door.wait_for_exit(20s), 0);
+    if (pair[0] >= 0) close(pair[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DropFile, LocalSessionWithALine,
+    ::testing::Values(LocalSessionCase{"listening", "listen:127.0.0.1:{port}", LocalSessionCase::nobody},
+                      LocalSessionCase{"handed_over_socket", "fd:3,telnet", LocalSessionCase::handed_socket},
+                      LocalSessionCase{"standard_descriptors", "stdio", LocalSessionCase::standard_descriptors}),
+    CaseName());
 
 // The door started as a BBS starts it with a DOOR32.SYS for a telnet caller
 // whose socket it hands over as descriptor 3 and names as `descriptor`, in a
