@@ -39,11 +39,12 @@ void scroll_up(int top, int left, int bottom, int right, int lines, uint8_t blan
     if (top > bottom || left > right) return;
     int height = bottom - top + 1;
     if (lines == 0 || lines > height) lines = height;
+    // Row by row: every line feed at the bottom of the screen comes here.
     for (int row = top; row <= bottom; ++row) {
-        for (int column = left; column <= right; ++column) {
-            int source = row + lines;
-            screen.cells[row][column] = source <= bottom ? screen.cells[source][column] : Cell{' ', blank};
-        }
+        Cell* target = &screen.cells[row][left];
+        int source = row + lines;
+        if (source <= bottom) std::copy(&screen.cells[source][left], &screen.cells[source][right] + 1, target);
+        else std::fill(target, target + (right - left + 1), Cell{' ', blank});
     }
     ++screen.generation;
 }

@@ -86,8 +86,12 @@ uint64_t next_device_event()
 
 void reset()
 {
+    // Only the claimed ports are cleared: the whole table is 128 KiB, and
+    // tests and fuzz targets boot a PC for every case.
+    for (const PortRange& range : bus.ranges)
+        for (uint32_t port = range.first; port < uint32_t{range.first} + range.count && port < bus.owner.size(); ++port)
+            bus.owner[port] = 0;
     bus.ranges.clear();
-    bus.owner.fill(0);
     bus.entry_work.clear();
     bus.next_events.clear();
     bus.in_entry_work = false;

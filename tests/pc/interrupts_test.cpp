@@ -5,6 +5,7 @@
 #include "pc/pc.h"
 #include "pc/hw/pic.h"
 #include "support/case_name.h"
+#include "support/scripted_line.h"
 #include "support/virtual_pc.h"
 
 namespace {
@@ -229,6 +230,23 @@ TEST(InterruptControllers, UnclaimedIrqVectorsEndTheirInterrupt)
     raise(4);
     in_byte(0x21);
     EXPECT_EQ(delivered, (std::vector<uint8_t>{0x0C}));
+}
+
+// Booting again replaces the PC whole: a UART the last PC had at an unusual
+// address is gone, and that address reads as nothing plugged in.
+TEST(Bus, ABootForgetsThePortsOfThePreviousPc)
+{
+    {
+        VirtualPc with_uart([](pc::Config& config) {
+            config.com[1].line = std::make_shared<ScriptedLine>();
+            config.com[1].base = 0x2A0;
+        });
+        out_byte(0x2A7, 0x5A);
+        ASSERT_EQ(in_byte(0x2A7), 0x5A);   // the scratch register answers
+    }
+    VirtualPc without;
+    EXPECT_EQ(in_byte(0x2A7), 0xFF);
+    EXPECT_EQ(in_byte(0x2A0 + 5), 0xFF);   // nor its line status
 }
 
 TEST(Cpu, UnusedVectorsReturnTheRegistersUnchanged)
