@@ -171,8 +171,16 @@ size_t StreamLine::transmit(const uint8_t* bytes, size_t count)
     }
     // Taken while there is room: encoding adds at most a few bytes to each.
     size_t taken = 0;
-    if (telnet_ || utf8_) {
+    if (utf8_) {
         while (taken < count && clear_to_send()) put_on_wire(bytes[taken++]);
+    } else if (telnet_) {
+        // Telnet's framing at most doubles a byte, so a run of half the room
+        // goes to the filter at once and still ends within the limit.
+        while (taken < count && clear_to_send()) {
+            size_t run = std::min(count - taken, std::max<size_t>(1, (unsent_limit - unsent_bytes()) / 2));
+            telnet_->to_wire(bytes + taken, run, outgoing_);
+            taken += run;
+        }
     } else {
         taken = std::min(count, unsent_limit - unsent_bytes());
         outgoing_.append(reinterpret_cast<const char*>(bytes), taken);

@@ -1,5 +1,7 @@
 #include "host/lines/telnet_filter.h"
 
+#include <cstring>
+
 #include <libtelnet.h>
 
 namespace host {
@@ -47,14 +49,19 @@ void TelnetFilter::from_wire(const uint8_t* bytes, size_t count, std::string& da
 void TelnetFilter::to_wire(const uint8_t* bytes, size_t count, std::string& wire)
 {
     wire_ = &wire;
-    for (size_t i = 0; i < count; ++i) {
-        // Outside binary mode a CR must be followed by LF or NUL.
-        if (after_cr_out_ && bytes[i] != '\n') {
+    // The bytes go to libtelnet in runs (it doubles each IAC), each run
+    // ending at a CR: outside binary mode a CR must be followed by LF or NUL.
+    size_t at = 0;
+    while (at < count) {
+        if (after_cr_out_ && bytes[at] != '\n') {
             static const char nul = 0;
             telnet_send(telnet_, &nul, 1);
         }
-        after_cr_out_ = !binary_out_ && bytes[i] == '\r';
-        telnet_send(telnet_, reinterpret_cast<const char*>(bytes + i), 1);
+        const void* cr = binary_out_ ? nullptr : std::memchr(bytes + at, '\r', count - at);
+        size_t end = cr ? static_cast<size_t>(static_cast<const uint8_t*>(cr) - bytes) + 1 : count;
+        telnet_send(telnet_, reinterpret_cast<const char*>(bytes + at), end - at);
+        after_cr_out_ = cr != nullptr;
+        at = end;
     }
     wire_ = nullptr;
 }

@@ -3,6 +3,8 @@
 
 #include <libtelnet.h>
 
+#include <vector>
+
 #include "host/lines/telnet_filter.h"
 #include "support/case_name.h"
 
@@ -101,6 +103,41 @@ TEST(TelnetFilter, AnswersARepeatedRequestOnceAndEveryChangeOfAnOfferedOption)
     for (int i = 0; i < 2; ++i) each_change += bytes({255, 254, 0, 255, 253, 0});
     EXPECT_EQ(answer, each_change);
 }
+
+// The door's bytes go out in runs, cut at each CR: a CR at the end of one
+// piece still gets its NUL (or keeps its LF) from the next, and each 0xFF
+// is doubled wherever it falls.
+struct WireCase {
+    const char* name;
+    std::vector<std::string> pieces;   // handed to to_wire one after another
+    std::string wire;
+};
+
+class TelnetFilterToWire : public ::testing::TestWithParam<WireCase> {};
+
+TEST_P(TelnetFilterToWire, GuardsEveryBareCrAndDoublesEveryIac)
+{
+    const WireCase& c = GetParam();
+    host::TelnetFilter filter;
+    std::string start;
+    filter.start(start);
+    std::string wire;
+    for (const std::string& piece : c.pieces) wire += to_client(filter, piece);
+    EXPECT_EQ(wire, c.wire);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ToTheClient, TelnetFilterToWire,
+    ::testing::Values(WireCase{"cr_ends_a_piece_next_is_text", {"ab\r", "cd"}, std::string("ab\r\0cd", 6)},
+                      WireCase{"cr_ends_a_piece_next_is_lf", {"ab\r", "\ncd"}, "ab\r\ncd"},
+                      WireCase{"cr_cr_lf", {"\r\r\n"}, std::string("\r\0\r\n", 4)},
+                      WireCase{"cr_then_iac", {"\r" + bytes({255})}, std::string("\r\0", 2) + bytes({255, 255})},
+                      WireCase{"iac_then_cr_at_the_end", {bytes({255}) + "\r", "x"},
+                               bytes({255, 255}) + std::string("\r\0x", 3)},
+                      WireCase{"cr_alone_in_each_piece", {"\r", "\r", "\r"}, std::string("\r\0\r\0\r", 5)},
+                      WireCase{"many_runs", {"a\rb\rc" + bytes({255}) + "d\r\ne"},
+                               std::string("a\r\0b\r\0c", 7) + bytes({255, 255}) + "d\r\ne"}),
+    CaseName());
 
 TEST(TelnetFilter, DoublesIacAndGuardsBareCrUntilBinaryIsAgreed)
 {
