@@ -32,6 +32,9 @@ const std::filesystem::path& folder()
 
 std::string put_input_file(const char* name, const uint8_t* data, size_t size)
 {
+    // A whole boot for every input: it costs a few microseconds, and it is
+    // what makes sure nothing of the last input (an open DOS file, a heap
+    // block, a hooked vector) is still there.
     pc::Config config;
     config.virtual_clock = true;
     config.drives['C'] = folder().string();
