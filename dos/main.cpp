@@ -1,6 +1,7 @@
 // The program's DOS form, entered from startup.S: run the static
-// constructors, split the command tail into arguments, run the door and its
-// exit routines, and hand the status back for INT 21h 4Ch.
+// constructors, find the program's own path and split the command tail into
+// arguments, run the door and its exit routines, and hand the status back
+// for INT 21h 4Ch.
 #include "app/tolvar.h"
 #include "dos/real_mode.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 constexpr int ARGUMENT_LIMIT = 16;
 char command_tail[128];
-char program_name[] = "TOLVAR";
+char program_name[] = "TOLVAR";   // when DOS does not tell the path
 char* arguments[ARGUMENT_LIMIT + 1];
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
@@ -26,7 +27,8 @@ int split_command_tail()
     for (uint8_t i = 0; i < length; ++i) command_tail[i] = static_cast<char>(peek_byte(psp_segment, 0x81 + i));
     command_tail[length] = 0;
     int count = 0;
-    arguments[count++] = program_name;
+    char* path = program_path();
+    arguments[count++] = path != nullptr ? path : program_name;
     char* p = command_tail;
     while (*p != 0 && count < ARGUMENT_LIMIT) {
         while (is_blank(*p)) *p++ = 0;

@@ -22,6 +22,9 @@ extern "C" {
 void dos_far_call(CpuFrame* frame, uint32_t target);
 extern uint16_t data_segment;   // in the code segment, written by the start-up
 extern uint16_t psp_segment;
+// The path the program was started by, on the heap (program_path.S);
+// nullptr on DOS 2 and whenever it is not to be had.
+char* program_path();
 }
 
 inline uint32_t far_address(uint16_t segment, uint16_t offset)

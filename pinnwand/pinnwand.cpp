@@ -256,7 +256,10 @@ int door_main(int argc, char** argv)
 
     if (argc < 3) {
         print_console("\nFalscher Aufruf der Pinnwand !");
-        print_console("\nSyntax : PINNWAND <X:\\PFAD\\DORINFOx.DEF> <X:\\PFAD\\PINNWAND.TXT>\n");
+        // By the name it was started by, which the sysop types again.
+        print_console("\nSyntax : ");
+        print_console(argc > 0 && argv[0] != nullptr ? argv[0] : "PINNWAND");
+        print_console(" <X:\\PFAD\\DORINFOx.DEF> <X:\\PFAD\\PINNWAND.TXT>\n");
         return EXIT_WRONG_CALL;
     }
     if (!text_fits(argv[1], DROP_FILE_PATH_SIZE) || !text_fits(argv[2], WALL_PATH_SIZE)) {

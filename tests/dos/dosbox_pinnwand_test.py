@@ -3,7 +3,8 @@
 modem reads the wall and pins a line with each, after the same BBS program
 (bbs.asm) prepared the line as for the reading room. What must hold: both
 show the wall's lines and end with their goodbye, and the wall then holds
-its old lines and the two new ones, whole and CR LF ended.
+its old lines and the two new ones, whole and CR LF ended. Called without
+arguments, each names itself in its usage by the path DOS started it by.
 
 Usage: dosbox_pinnwand_test.py DOS_BUILD_FOLDER
 """
@@ -46,7 +47,9 @@ def main():
         commands = ["copy PCBOARD.SYS FIRST.SYS",
                     "BBS B", "PINNWAND.COM PCBOARD.SYS PINNWAND.TXT > COM.OUT",
                     "copy FIRST.SYS PCBOARD.SYS",
-                    "BBS B", "PINNWAND.EXE PCBOARD.SYS PINNWAND.TXT > EXE.OUT"]
+                    "BBS B", "PINNWAND.EXE PCBOARD.SYS PINNWAND.TXT > EXE.OUT",
+                    "PINNWAND.COM > COMUSAGE.OUT", "md DOORS", "copy PINNWAND.EXE DOORS",
+                    "DOORS\\PINNWAND.EXE > EXEUSAGE.OUT"]
         dosbox.dosbox_run(folder, caller, commands)
         if caller.failure is not None:
             failures.append("both programs play the session (%s)" % caller.failure)
@@ -55,6 +58,11 @@ def main():
         added = wall[len(WALL):]
         if not wall.startswith(WALL) or not re.fullmatch(rb"(\d\d\.\d\d\.\d\d ERIKA MUSTER: aus DOSBox\r\n){2}", added):
             failures.append("the wall keeps its lines and gets both new ones: %r" % wall)
+        for name, path in (("COMUSAGE.OUT", b"C:\\PINNWAND.COM"), ("EXEUSAGE.OUT", b"C:\\DOORS\\PINNWAND.EXE")):
+            with open(os.path.join(folder, name), "rb") as f:
+                usage = f.read()
+            if b"Syntax : " + path + b" <" not in usage:
+                failures.append("the usage names the program by its path %r: %r" % (path, usage))
     finally:
         shutil.rmtree(work, ignore_errors=True)
     for failure in failures:
