@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -63,7 +64,10 @@ std::unique_ptr<SerialDeviceLine> SerialDeviceLine::adopt(int fd, const std::str
     // stop the PC. Its own modes go back with the termios at the end.
     int flags = fcntl(fd, F_GETFL);
     if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-    return std::unique_ptr<SerialDeviceLine>(new SerialDeviceLine(fd, saved, flags));
+    std::unique_ptr<SerialDeviceLine> line(new SerialDeviceLine(fd, saved, flags));
+    int lines = 0;
+    line->has_modem_lines_ = ioctl(fd, TIOCMGET, &lines) == 0 || (errno != ENOTTY && errno != EINVAL);
+    return line;
 }
 
 SerialDeviceLine::~SerialDeviceLine()
@@ -83,6 +87,10 @@ size_t SerialDeviceLine::receive(uint8_t* buffer, size_t capacity)
 size_t SerialDeviceLine::transmit(const uint8_t* bytes, size_t count)
 {
     ssize_t n = write(fd_, bytes, count);
+    // A hung-up device refuses every write for good; its bytes go nowhere,
+    // as a UART's do on a line whose modem has hung up, so nothing waits
+    // for them to leave.
+    if (n < 0 && errno == EIO) return count;
     size_t taken = n > 0 ? static_cast<size_t>(n) : 0;
     output_full_ = taken < count;
     return taken;
@@ -110,7 +118,15 @@ bool SerialDeviceLine::modem_bit(int bit) const
     uint64_t now_us = static_cast<uint64_t>(now.tv_sec) * 1000000 + static_cast<uint64_t>(now.tv_nsec) / 1000;
     if (now_us - lines_read_us_ >= 1000) {
         lines_read_us_ = now_us;
-        if (ioctl(fd_, TIOCMGET, &lines_) != 0) lines_ = 0;
+        if (has_modem_lines_) {
+            if (ioctl(fd_, TIOCMGET, &lines_) != 0) lines_ = 0;
+        } else {
+            // Raw with no minimum, a terminal reads nothing waiting and its
+            // hang-up alike, as 0 bytes; only poll tells the hang-up.
+            pollfd device{fd_, 0, 0};
+            if (poll(&device, 1, 0) == 1 && (device.revents & (POLLHUP | POLLERR))) hung_up_ = true;
+            lines_ = hung_up_ ? 0 : TIOCM_CAR | TIOCM_DSR | TIOCM_CTS;
+        }
     }
     return lines_ & bit;
 }

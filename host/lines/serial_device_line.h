@@ -1,5 +1,8 @@
 // A caller on a real serial port: raw termios, the speed the UART's divisor
-// selects, and the device's own modem lines (TIOCMGET / TIOCMSET).
+// selects, and the device's own modem lines (TIOCMGET / TIOCMSET). A device
+// without modem lines (a pseudo-terminal, a three-wire port's driver) is a
+// caller wired straight to the port: carrier, DSR and CTS stay up until the
+// device itself hangs up (the far end of a pseudo-terminal closes).
 #ifndef TOLVARIN_HOST_LINES_SERIAL_DEVICE_LINE_H
 #define TOLVARIN_HOST_LINES_SERIAL_DEVICE_LINE_H
 
@@ -30,8 +33,9 @@ public:
     void set_data_terminal_ready(bool on) override { set_modem_bit(TIOCM_DTR, on); }
     void set_request_to_send(bool on) override { set_modem_bit(TIOCM_RTS, on); }
     void set_speed(uint32_t bits_per_second) override;
-    int wait_descriptor() const override { return fd_; }
-    int write_wait_descriptor() const override { return output_full_ ? fd_ : -1; }
+    // A hung-up device reads as ready for good; nothing more comes from it.
+    int wait_descriptor() const override { return hung_up_ ? -1 : fd_; }
+    int write_wait_descriptor() const override { return output_full_ && !hung_up_ ? fd_ : -1; }
     // The device took bytes again: the UART's next offer is worth making.
     void flush() override { output_full_ = false; }
 
@@ -45,6 +49,8 @@ private:
     termios saved_;
     int saved_flags_;
     bool output_full_ = false;   // the device took less than it was offered
+    bool has_modem_lines_ = true;
+    mutable bool hung_up_ = false;   // a device without modem lines was found hung up
     mutable int lines_ = 0;
     mutable uint64_t lines_read_us_ = 0;
 };

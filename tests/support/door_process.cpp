@@ -82,6 +82,13 @@ DoorProcess::~DoorProcess()
     close(stdout_);
 }
 
+void DoorProcess::close_standard_io()
+{
+    close(stdin_);
+    close(stdout_);
+    stdin_ = stdout_ = -1;
+}
+
 int DoorProcess::wait_for_exit(std::chrono::seconds limit) { return ::wait_for_exit(pid_, limit); }
 
 std::string DoorProcess::read(const std::string& name) const { return file_bytes(folder_ / name); }

@@ -51,6 +51,9 @@ public:
     void signal(int number) const;
     int stdin_fd() const { return stdin_; }
     int stdout_fd() const { return stdout_; }
+    // The caller on standard input and output hangs up: the test's ends of
+    // both pipes close.
+    void close_standard_io();
 
 private:
     // Removed after the destructor has ended the program.
