@@ -18,11 +18,6 @@ namespace host {
 namespace {
 
 constexpr size_t write_batch = 8 * 1024;          // written at once when this much waits
-// The PC asks for bytes at every step it takes, far more often than a
-// socket needs a look; reading the clock each time would cost more still.
-// A flush (the PC about to idle, or a batch written) makes the next look
-// read, so a caller's key after an idle wait is taken at once.
-constexpr unsigned looks_per_read = 1024;
 // Output waits for a batch, or this long at most while the PC stays busy;
 // when it goes idle it flushes at once.
 constexpr uint64_t longest_hold_us = 2000;
@@ -163,8 +158,18 @@ void StreamLine::read_some()
 
 size_t StreamLine::transmit(const uint8_t* bytes, size_t count)
 {
-    news_ = true;
     if (!connected_) return count;   // a dead line swallows what is sent to it
+    // Most sends change nothing the UART shows: only one that fills the
+    // buffer (CTS drops) is news, and a flush (a batch written, which may
+    // find the far end gone) says so itself.
+    bool was_clear = clear_to_send();
+    size_t taken = queue_for_wire(bytes, count);
+    if (clear_to_send() != was_clear) news_ = true;
+    return taken;
+}
+
+size_t StreamLine::queue_for_wire(const uint8_t* bytes, size_t count)
+{
     if (!clear_to_send()) {
         flush();
         if (!clear_to_send()) return 0;

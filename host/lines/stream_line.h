@@ -31,6 +31,10 @@ public:
     ~StreamLine() override;
 
     bool may_have_news() override;
+    // While the PC is busy its UART looks at the socket this often; when it
+    // is idle it sleeps on the descriptors instead.
+    uint64_t look_interval_us() const override { return 200; }
+    void look_at_host() override { looks_ = looks_per_read; }
     size_t receive(uint8_t* buffer, size_t capacity) override;
     size_t transmit(const uint8_t* bytes, size_t count) override;
     bool carrier_detect() const override;
@@ -51,6 +55,7 @@ public:
 
 private:
     void read_some();
+    size_t queue_for_wire(const uint8_t* bytes, size_t count);
     // One byte of the door's, in the caller's charset and telnet's framing.
     void put_on_wire(uint8_t byte);
     size_t room_to_read() const;
@@ -68,6 +73,12 @@ private:
     bool connected_ = true;
     bool dtr_ = true;
     bool rts_ = true;
+    // The PC asks for bytes at every step it takes, far more often than a
+    // socket needs a look; reading the clock each time would cost more still.
+    // A flush (the PC about to idle, or a batch written) or the UART's
+    // periodic look makes the next look read, so a caller's key after an
+    // idle wait is taken at once.
+    static constexpr unsigned looks_per_read = 1024;
     unsigned looks_ = 0;   // looks since the socket was last read
     // Our state changed through a call since the UART last took bytes: its
     // modem lines may show something new.

@@ -18,15 +18,27 @@ struct Clock {
     std::chrono::steady_clock::time_point real_start = std::chrono::steady_clock::now();
     time_t virtual_start_seconds = 0;   // the configured start, as if it were UTC
     std::multimap<uint64_t, std::function<void()>> actions;
+    uint64_t moment = 0;
+    bool wake_at_next_moment = false;
 };
 
 Clock state;
+
+void next_moment()
+{
+    ++state.moment;
+    if (state.wake_at_next_moment) {
+        state.wake_at_next_moment = false;
+        bus::wake_steps(0);
+    }
+}
 
 void sample_real_clock()
 {
     auto elapsed = std::chrono::steady_clock::now() - state.real_start;
     state.now_us = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count());
     state.entries_until_sample = entries_per_sample;
+    next_moment();
 }
 
 }  // namespace
@@ -52,9 +64,16 @@ uint64_t now_us() { return state.now_us; }
 
 void on_entry()
 {
-    if (state.virtual_clock) state.now_us += entry_quantum_us;
-    else if (--state.entries_until_sample == 0) sample_real_clock();
+    if (state.virtual_clock) {
+        state.now_us += entry_quantum_us;
+        next_moment();
+    } else if (--state.entries_until_sample == 0) {
+        sample_real_clock();
+    }
 }
+
+uint64_t moment() { return state.moment; }
+void wake_steps_at_next_moment() { state.wake_at_next_moment = true; }
 
 void wait_until(uint64_t deadline_us)
 {
@@ -67,16 +86,20 @@ void wait_until(uint64_t deadline_us)
     sample_real_clock();
     if (deadline_us > state.now_us) host().wait_until(deadline_us);
     sample_real_clock();
+    // The host may have moved the lines' bytes meanwhile.
+    bus::wake_steps(0);
 }
 
 void host_had_the_cpu()
 {
     if (!state.virtual_clock) sample_real_clock();
+    bus::wake_steps(0);
 }
 
 void add_action(uint64_t at_us, std::function<void()> action)
 {
     state.actions.emplace(at_us, std::move(action));
+    bus::wake_steps(at_us);
 }
 
 void run_due_actions()

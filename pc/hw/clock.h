@@ -36,6 +36,12 @@ uint64_t now_us();                      // the time of the PC's latest entry or 
 void on_entry();                        // the virtual quantum, or a real sample now and then
 void wait_until(uint64_t deadline_us);  // virtual: jump; real: Host::wait_until
 void host_had_the_cpu();                // real: a long host call ended, sample now
+// The clock's moments: it moves on at every entry on the virtual clock and
+// at every sample of the real one. Something that waits only for the clock
+// to move on (an unpaced UART) counts these, and may have the PC's steps run
+// again at the next one.
+uint64_t moment();
+void wake_steps_at_next_moment();
 void add_action(uint64_t at_us, std::function<void()> action);
 void run_due_actions();
 uint64_t next_action_us();              // bus::no_event when none

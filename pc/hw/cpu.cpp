@@ -36,11 +36,15 @@ void deliver_pending_interrupts()
     }
 }
 
+// Most entries find nothing due: the clock moves on and that is all.
 void run_clock_and_devices()
 {
     clock::on_entry();
+    uint64_t now = clock::now_us();
+    if (!bus::entry_work_due(now)) return;
     clock::run_due_actions();
-    bus::run_entry_work();
+    bus::run_entry_work(now);
+    bus::wake_steps(clock::next_action_us());
 }
 
 }  // namespace

@@ -20,6 +20,8 @@ struct Bus {
     // register access of the PC goes through here.
     std::array<uint16_t, 65536> owner{};
     std::vector<void (*)()> entry_work;
+    std::vector<uint64_t (*)(uint64_t)> steps;
+    uint64_t steps_due_us = 0;
     std::vector<std::function<uint64_t()>> next_events;
     bool in_entry_work = false;
     bool access_work = false;
@@ -64,16 +66,32 @@ void set_access_work(bool work) { bus.access_work = work; }
 
 void on_entry(void (*work)()) { bus.entry_work.push_back(work); }
 
+void on_step(uint64_t (*step)(uint64_t now_us))
+{
+    bus.steps.push_back(step);
+    bus.steps_due_us = 0;
+}
+
+void wake_steps(uint64_t at_us) { bus.steps_due_us = std::min(bus.steps_due_us, at_us); }
+
+bool entry_work_due(uint64_t now_us) { return now_us >= bus.steps_due_us || !bus.entry_work.empty(); }
+
 void on_next_event(std::function<uint64_t()> next_event_us)
 {
     bus.next_events.push_back(std::move(next_event_us));
 }
 
-void run_entry_work()
+void run_entry_work(uint64_t now_us)
 {
     if (bus.in_entry_work) return;
     bus.in_entry_work = true;
     for (size_t i = 0; i < bus.entry_work.size(); ++i) bus.entry_work[i]();
+    if (now_us >= bus.steps_due_us) {
+        // A step's own accesses may wake the steps again meanwhile: that
+        // moment stands beside what the steps name.
+        bus.steps_due_us = no_event;
+        for (size_t i = 0; i < bus.steps.size(); ++i) wake_steps(bus.steps[i](now_us));
+    }
     bus.in_entry_work = false;
 }
 
@@ -93,6 +111,8 @@ void reset()
             bus.owner[port] = 0;
     bus.ranges.clear();
     bus.entry_work.clear();
+    bus.steps.clear();
+    bus.steps_due_us = 0;
     bus.next_events.clear();
     bus.in_entry_work = false;
 }

@@ -10,6 +10,17 @@
 //   on_entry(work)                           run at every entry into the PC
 //                                            (not nested: an entry made from
 //                                            inside the work skips it)
+//   on_step(step)                            a device's own work, run at the
+//                                            first entry at or after the
+//                                            moment (µs) its last run named,
+//                                            or no_event; most entries find
+//                                            nothing due and cost no more
+//                                            than that one comparison
+//   wake_steps(at)                           something (a register access,
+//                                            a test action, the host waking
+//                                            the PC) may have brought a
+//                                            device's moment forward: steps
+//                                            run again at `at`
 //   on_next_event(when)                      the device's next moment of
 //                                            interest in µs, or no_event; idle
 //                                            waits and delays wake then
@@ -41,10 +52,14 @@ void set_access_work(bool work);
 // Plain functions: they run at every entry, where a std::function's extra
 // indirection shows.
 void on_entry(void (*work)());
+void on_step(uint64_t (*step)(uint64_t now_us));
+void wake_steps(uint64_t at_us);
 void on_next_event(std::function<uint64_t()> next_event_us);
 
-// Used by the PC's own entry and idle code.
-void run_entry_work();
+// Used by the PC's own entry and idle code: whether this entry has work to
+// run, and running it.
+bool entry_work_due(uint64_t now_us);
+void run_entry_work(uint64_t now_us);
 uint64_t next_device_event();
 void reset();
 

@@ -24,6 +24,15 @@ public:
     // new, so the step may skip it; a back-end that cannot tell says true.
     virtual bool may_have_news() { return true; }
 
+    // How long the UART may go without a look at the line while nothing it
+    // did itself changed it. 0 (the default): a step at every entry of the
+    // PC, for a line whose bytes and modem lines may change at any moment.
+    // A line whose news waits on the host's side until it is read (a
+    // socket, a pipe) names a spell; at its end the UART calls look_at_host,
+    // after which may_have_news tells whether to take bytes and sample.
+    virtual uint64_t look_interval_us() const { return 0; }
+    virtual void look_at_host() {}
+
     // True when the caller's bytes wait on the host's side (a socket, a pipe,
     // a tty's input buffer) until they are taken, so a paced receiver that is
     // still full leaves them there. A host that fell behind the character

@@ -1,6 +1,5 @@
 #include "pc/hw/pit.h"
 
-#include "pc/hw/clock.h"
 #include "pc/host_link.h"
 #include "pc/hw/io_bus.h"
 #include "pc/hw/pic.h"
@@ -37,14 +36,14 @@ uint64_t tick_time_us(uint64_t tick)
 // (interrupts off or IRQ 0 masked that long) is gone. Should the PC fall far
 // behind (a real clock and a long stretch without entries), the missed
 // ticks are lost too, but the period it wakes in is still raised.
-void run_channel0()
+// Returns when the output next changes.
+uint64_t step_channel0(uint64_t now)
 {
-    uint64_t now = clock::now_us();
     if (timer.output_high && now >= timer.output_falls_us) {
         pic::set_irq_line(timer_irq, false);
         timer.output_high = false;
     }
-    if (now < timer.next_tick_us) return;
+    if (now < timer.next_tick_us) return timer.output_high ? timer.output_falls_us : timer.next_tick_us;
     ++timer.ticks_raised;
     if (now >= tick_time_us(timer.ticks_raised + 1)) {
         timer.ticks_raised = now * input_hertz / (uint64_t{channel0_count} * 1000000);
@@ -54,6 +53,7 @@ void run_channel0()
     timer.output_falls_us = period_start + (timer.next_tick_us - period_start) / 2;
     timer.output_high = true;
     pic::set_irq_line(timer_irq, true);
+    return timer.output_falls_us;
 }
 
 uint32_t speaker_hertz() { return input_hertz / timer.channel2_count; }
@@ -107,7 +107,7 @@ void install()
             timer.port61 = value;
             update_speaker(false);
         });
-    bus::on_entry(run_channel0);
+    bus::on_step(step_channel0);
 }
 
 uint64_t next_tick_us() { return timer.next_tick_us; }

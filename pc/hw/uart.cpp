@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "pc/hw/clock.h"
 #include "pc/hw/cpu.h"
 #include "pc/hw/io_bus.h"
 #include "pc/hw/pic.h"
@@ -17,10 +18,11 @@ namespace {
 struct SerialPort {
     std::unique_ptr<UartChip> chip;
     int irq;
+    uint64_t next_look_us = 0;   // at the line, for news from its host side
 };
 
 std::vector<SerialPort> ports;
-// The chips with a line plugged in: the ones stepped at every entry.
+// The chips with a line plugged in.
 std::vector<UartChip*> lined_chips;
 
 // COM1 and COM3 (and COM2 and COM4) share an IRQ line; only a UART with OUT2
@@ -33,9 +35,42 @@ void drive_irq(int irq)
     pic::set_irq_line(irq, level);
 }
 
-// Reading the clock costs more than an unpaced UART's whole step, and an
-// unpaced UART has no use for it.
-uint64_t time_for(const UartChip& uart) { return uart.paced() ? now_us() : 0; }
+// A paced chip counts µs, an unpaced one the clock's moments.
+uint64_t time_for(const UartChip& uart) { return uart.paced() ? clock::now_us() : clock::moment(); }
+
+// After an access or a step: when the chip wants its next step.
+void wake_for(const UartChip& uart)
+{
+    uint64_t step = uart.next_step();
+    if (step == bus::no_event) return;
+    if (uart.paced()) bus::wake_steps(step);
+    else if (step <= clock::moment()) bus::wake_steps(0);
+    else clock::wake_steps_at_next_moment();
+}
+
+// A line that asks for looks now and then (its news waits on the host's
+// side, a socket's bytes) gets one whenever its spell is over; a chip steps
+// then, and when its own next step is due.
+uint64_t step_uarts(uint64_t now_us)
+{
+    uint64_t next = bus::no_event;
+    for (SerialPort& port : ports) {
+        UartChip& uart = *port.chip;
+        LineBackend* line = uart.line();
+        bool look = false;
+        if (line && now_us >= port.next_look_us) {
+            uint64_t interval = line->look_interval_us();
+            port.next_look_us = now_us + interval;
+            if (interval) line->look_at_host();
+            look = true;
+        }
+        uint64_t at = time_for(uart);
+        if (look || uart.next_step() <= at) uart.advance(at);
+        wake_for(uart);
+        if (line) next = std::min(next, port.next_look_us);
+    }
+    return next;
+}
 
 }  // namespace
 
@@ -75,18 +110,18 @@ void install_uarts(const Config& config)
             [uart, base](uint16_t port) {
                 uint8_t value = uart->read(static_cast<uint8_t>(port - base), time_for(*uart));
                 bus::set_access_work(uart->last_access_was_work());
+                wake_for(*uart);
                 return value;
             },
             [uart, base](uint16_t port, uint8_t value) {
                 uart->write(static_cast<uint8_t>(port - base), value, time_for(*uart));
                 bus::set_access_work(uart->last_access_was_work());
+                wake_for(*uart);
             });
         if (uart->line()) lined_chips.push_back(uart);
         ports.push_back({std::move(chip), irq});
     }
-    bus::on_entry([] {
-        for (UartChip* uart : lined_chips) uart->advance(time_for(*uart));
-    });
+    bus::on_step(step_uarts);
     bus::on_next_event([] {
         // Asked before the PC goes idle: lines push out what they batched.
         uint64_t next = bus::no_event;

@@ -58,17 +58,28 @@ uint8_t UartChip::line_status() const
     return lsr;
 }
 
-uint8_t UartChip::read(uint8_t offset, uint64_t now_us)
+void UartChip::advance(uint64_t now)
+{
+    bool look = !line_ || line_->may_have_news();
+    look_soon_ = false;
+    bool due = paced_ ? now >= due_us_
+                      : state_.shifting || (!state_.timeout_pending && !state_.rx_fifo.empty()) ||
+                            (state_.thre_delayed && now >= state_.thre_due_us);
+    if (look || due) move_characters(now, look);
+    else schedule_step();
+}
+
+uint8_t UartChip::read(uint8_t offset, uint64_t now)
 {
     // An unpaced chip was brought up to date by the PC's step just before.
-    if (paced_) advance(now_us);
+    if (paced_) advance(now);
     bool dlab = state_.lcr & LCR_DLAB;
     uint8_t value = 0xFF;
     last_access_work_ = false;
     switch (offset & 7) {
     case RBR:
         last_access_work_ = !dlab && !state_.rx_fifo.empty();
-        value = dlab ? static_cast<uint8_t>(state_.divisor) : read_rbr(now_us);
+        value = dlab ? static_cast<uint8_t>(state_.divisor) : read_rbr(now);
         break;
     case IER:
         value = dlab ? static_cast<uint8_t>(state_.divisor >> 8) : state_.ier;
@@ -105,9 +116,9 @@ uint8_t UartChip::read(uint8_t offset, uint64_t now_us)
     return value;
 }
 
-void UartChip::write(uint8_t offset, uint8_t value, uint64_t now_us)
+void UartChip::write(uint8_t offset, uint8_t value, uint64_t now)
 {
-    if (paced_) advance(now_us);
+    if (paced_) advance(now);
     bool dlab = state_.lcr & LCR_DLAB;
     // Only the interrupt enable is rewritten as a matter of routine.
     last_access_work_ = (offset & 7) != IER || dlab;
@@ -116,21 +127,25 @@ void UartChip::write(uint8_t offset, uint8_t value, uint64_t now_us)
         if (dlab) {
             state_.divisor = static_cast<uint16_t>((state_.divisor & 0xFF00) | value);
             if (line_ && state_.divisor) line_->set_speed(clock_bits_per_second / state_.divisor);
+            look_soon_ = true;
         } else {
-            write_thr(value, now_us);
+            write_thr(value, now);
         }
         break;
     case IER:
         if (dlab) {
             state_.divisor = static_cast<uint16_t>((state_.divisor & 0x00FF) | (value << 8));
             if (line_ && state_.divisor) line_->set_speed(clock_bits_per_second / state_.divisor);
+            look_soon_ = true;
         } else {
             // Setting the transmit-empty enable while the holding register
             // is empty raises that interrupt afresh: the kit's "IER 0, then
             // the value" after each interrupt counts on it.
+            // While the 16550A holds its transmit-empty interrupt back, the
+            // interrupt comes when the hold ends.
             bool armed = !(state_.ier & IER_TRANSMIT) && (value & IER_TRANSMIT);
             state_.ier = value & 0x0F;
-            if (armed && state_.tx_fifo.empty()) state_.thre_pending = true;
+            if (armed && state_.tx_fifo.empty() && !state_.thre_delayed) state_.thre_pending = true;
         }
         break;
     case FCR:
@@ -153,23 +168,31 @@ void UartChip::write(uint8_t offset, uint8_t value, uint64_t now_us)
     update();
 }
 
-uint8_t UartChip::read_rbr(uint64_t now_us)
+uint8_t UartChip::read_rbr(uint64_t now)
 {
     if (state_.rx_fifo.empty()) return 0;
     uint8_t byte = state_.rx_fifo.front();
     state_.rx_fifo.pop_front();
-    state_.rx_quiet_since_us = now_us;
+    state_.rx_quiet_since_us = now;
     state_.timeout_pending = false;
+    look_soon_ = true;   // room for the line's next bytes
     return byte;
 }
 
-void UartChip::write_thr(uint8_t value, uint64_t now_us)
+void UartChip::write_thr(uint8_t value, uint64_t now)
 {
     if (state_.tx_fifo.size() < fifo_depth()) state_.tx_fifo.push_back(value);
     else if (!fifo_on()) state_.tx_fifo.back() = value;   // an 8250 THR is simply overwritten
+    if (state_.tx_fifo.size() >= 2) state_.tx_held_two = true;
     state_.thre_pending = false;
-    start_shifting(now_us);
-    if (!paced_) transmit_to_line(now_us);
+    state_.thre_delayed = false;
+    start_shifting(now);
+    if (!paced_) {
+        transmit_to_line(now);
+        // A send may have changed the line's modem lines (a full buffer
+        // drops CTS); most change nothing, and the line says so.
+        if (line_ && line_->may_have_news()) look_soon_ = true;
+    }
 }
 
 void UartChip::write_fcr(uint8_t value)
@@ -178,6 +201,11 @@ void UartChip::write_fcr(uint8_t value)
     // The other bits only take when the enable bit is written as 1.
     state_.fcr = (value & 0x01) ? (value & 0xC9) : 0;
     bool toggled = was_on != fifo_on();
+    // The first transmit-empty interrupt after the FIFO is switched comes at once.
+    if (toggled) {
+        state_.thre_delayed = false;
+        state_.tx_held_two = false;
+    }
     if (toggled || (fifo_on() && (value & 0x02))) {
         state_.rx_fifo.clear();
         state_.timeout_pending = false;
@@ -197,28 +225,38 @@ void UartChip::write_mcr(uint8_t value)
     if (line_) {
         if ((old_pins ^ pins) & MCR_DTR) line_->set_data_terminal_ready(pins & MCR_DTR);
         if ((old_pins ^ pins) & MCR_RTS) line_->set_request_to_send(pins & MCR_RTS);
+        look_soon_ |= ((old_pins ^ pins) & (MCR_DTR | MCR_RTS)) != 0;
     }
     sample_modem_inputs();
 }
 
-void UartChip::move_characters(uint64_t now_us, bool look)
+void UartChip::move_characters(uint64_t now, bool look)
 {
-    bool changed = transmit_to_line(now_us);
+    bool changed = transmit_to_line(now);
     // What went out may have changed the line's modem lines.
     look |= changed;
-    changed |= receive_from_line(now_us, look);
+    changed |= receive_from_line(now, look);
     if (fifo_on() && !state_.rx_fifo.empty() && !state_.timeout_pending &&
-        now_us >= state_.rx_quiet_since_us + 4 * char_time_us()) {
+        now >= state_.rx_quiet_since_us + 4 * char_time_us()) {
         state_.timeout_pending = true;
+        changed = true;
+    }
+    if (state_.thre_delayed && now >= state_.thre_due_us) {
+        state_.thre_delayed = false;
+        if (state_.tx_fifo.empty()) state_.thre_pending = true;
         changed = true;
     }
     if (look) changed |= sample_modem_inputs();
     // When nothing moved the registers are as update() left them.
-    if (changed) update();
-    else due_us_ = next_event_us();
+    if (changed) {
+        update();
+    } else {
+        due_us_ = next_event_us();
+        schedule_step();
+    }
 }
 
-bool UartChip::receive_from_line(uint64_t now_us, bool look)
+bool UartChip::receive_from_line(uint64_t now, bool look)
 {
     bool loop = state_.mcr & MCR_LOOP;
     if (!line_ || loop) return false;
@@ -238,22 +276,22 @@ bool UartChip::receive_from_line(uint64_t now_us, bool look)
         size_t room = fifo_depth() - std::min(fifo_depth(), state_.rx_fifo.size());
         if (room == 0 || !look) return false;
         size_t n = line_->receive(bytes, room);
-        for (size_t i = 0; i < n; ++i) arrive(bytes[i], now_us);
+        for (size_t i = 0; i < n; ++i) arrive(bytes[i], now);
         return n != 0;
     }
     // Paced: one character per character time, whether or not it is read;
     // a line that holds its bytes keeps them while the receiver is full.
     bool arrived = false;
     bool holds = line_->holds_bytes_until_taken();
-    while (state_.next_rx_us <= now_us) {
+    while (state_.next_rx_us <= now) {
         uint8_t byte;
         if (holds && state_.rx_fifo.size() >= fifo_depth()) {
-            state_.next_rx_us = now_us;
+            state_.next_rx_us = now;
             state_.rx_line_busy = false;   // reading the receiver brings the next look
             return arrived;
         }
         if (!look || line_->receive(&byte, 1) == 0) {
-            state_.next_rx_us = now_us;
+            state_.next_rx_us = now;
             state_.rx_line_busy = false;
             return arrived;
         }
@@ -265,29 +303,48 @@ bool UartChip::receive_from_line(uint64_t now_us, bool look)
     return arrived;
 }
 
-void UartChip::start_shifting(uint64_t now_us)
+void UartChip::start_shifting(uint64_t now)
 {
     if (state_.shifting || state_.tx_fifo.empty()) return;
     state_.tsr_byte = state_.tx_fifo.front();
     state_.tx_fifo.pop_front();
     state_.shifting = true;
-    state_.tsr_done_us = now_us + char_time_us();
-    if (state_.tx_fifo.empty()) state_.thre_pending = true;
+    state_.tsr_done_us = now + char_time_us();
+    if (state_.tx_fifo.empty()) holding_register_emptied(now);
 }
 
-bool UartChip::transmit_to_line(uint64_t now_us)
+// The 16550A's FIFO ran empty. Unless it held two bytes at once since its
+// last transmit-empty interrupt, it holds the next one back for a character
+// time less the stop bit, so a program that feeds it a byte at a time gets
+// one interrupt for a FIFO's worth rather than one per byte. An unpaced
+// chip's characters take no time: it holds the interrupt until the clock's
+// next moment, and the bytes a program queues meanwhile go out together.
+void UartChip::holding_register_emptied(uint64_t now)
+{
+    if (fifo_on() && !state_.tx_held_two) {
+        uint64_t char_time = char_time_us();
+        uint64_t stop_bit = char_time / (7 + (state_.lcr & 0x03));   // start, 5-8 data, stop
+        state_.thre_delayed = true;
+        state_.thre_due_us = now + (paced_ ? char_time - stop_bit : 1);
+    } else {
+        state_.thre_pending = true;
+    }
+    state_.tx_held_two = false;
+}
+
+bool UartChip::transmit_to_line(uint64_t now)
 {
     bool moved = false;
     uint64_t step = char_time_us();
-    while (state_.shifting && state_.tsr_done_us <= now_us) {
+    while (state_.shifting && state_.tsr_done_us <= now) {
         if (state_.mcr & MCR_LOOP) {
             if (state_.rx_fifo.size() < fifo_depth()) state_.rx_fifo.push_back(state_.tsr_byte);
             else state_.lsr_errors |= LSR_OVERRUN;
-            state_.rx_quiet_since_us = now_us;
+            state_.rx_quiet_since_us = now;
             state_.timeout_pending = false;
             moved = true;
             state_.shifting = false;
-            start_shifting(paced_ ? state_.tsr_done_us : now_us);
+            start_shifting(paced_ ? state_.tsr_done_us : now);
             continue;
         }
         // The shifter's character and the FIFO's that followed it by now go
@@ -295,23 +352,23 @@ bool UartChip::transmit_to_line(uint64_t now_us)
         uint8_t burst[ByteFifo::capacity + 1];
         size_t count = 0;
         burst[count++] = state_.tsr_byte;
-        while (count <= state_.tx_fifo.size() && state_.tsr_done_us + count * step <= now_us) {
+        while (count <= state_.tx_fifo.size() && state_.tsr_done_us + count * step <= now) {
             burst[count] = state_.tx_fifo.at(count - 1);
             ++count;
         }
         size_t taken = line_ ? line_->transmit(burst, count) : count;
         state_.line_refused = taken == 0;
         if (taken == 0) {
-            state_.tsr_done_us = now_us + std::max(retry_us, step);
-            if (!paced_) state_.tsr_done_us = now_us;   // offered again at the next look
+            state_.tsr_done_us = now + std::max(retry_us, step);
+            if (!paced_) state_.tsr_done_us = now;   // offered again at the next look
             return moved;
         }
         moved = true;
         bytes_sent_ += taken;
         for (size_t i = 1; i < taken; ++i) state_.tx_fifo.pop_front();
-        if (taken > 1 && state_.tx_fifo.empty()) state_.thre_pending = true;
+        if (taken > 1 && state_.tx_fifo.empty()) holding_register_emptied(now);
         state_.shifting = false;
-        start_shifting(paced_ ? state_.tsr_done_us + (taken - 1) * step : now_us);
+        start_shifting(paced_ ? state_.tsr_done_us + (taken - 1) * step : now);
     }
     return moved;
 }
@@ -355,7 +412,10 @@ bool UartChip::sample_modem_inputs()
 uint64_t UartChip::next_event_us() const
 {
     uint64_t next = std::numeric_limits<uint64_t>::max();
-    if (!paced_) return next;   // the line brings all news
+    if (state_.thre_delayed) next = state_.thre_due_us;
+    // An unpaced chip's hold ends at the clock's next moment, which an idle
+    // wait brings at once; else the line brings all news.
+    if (!paced_) return state_.thre_delayed ? 0 : next;
     if (state_.shifting) {
         // The registers show nothing new until the FIFO runs empty; the
         // characters before that reach the line in a burst then. In loopback
@@ -390,9 +450,22 @@ void UartChip::update()
     // holds that pin inactive as well.
     bool level = id != IIR_NONE && (s.mcr & MCR_OUT2) && !(s.mcr & MCR_LOOP);
     due_us_ = next_event_us();
+    schedule_step();
     if (level != irq_level_) {
         irq_level_ = level;
         if (on_irq_change) on_irq_change(level);
+    }
+}
+
+void UartChip::schedule_step()
+{
+    if (look_soon_) {
+        step_ = 0;
+    } else if (paced_) {
+        step_ = due_us_;
+    } else {
+        bool busy = state_.shifting || (!state_.timeout_pending && !state_.rx_fifo.empty());
+        step_ = busy ? 0 : state_.thre_delayed ? state_.thre_due_us : std::numeric_limits<uint64_t>::max();
     }
 }
 

@@ -19,24 +19,28 @@ class UartChip {
 public:
     // `speed` is what the BBS left the divisor at; `paced` = characters take
     // the time the divisor and word format give, else they move at once.
+    //
+    // Time, `now`: µs for a paced chip. An unpaced chip's characters take no
+    // time, so it counts the PC clock's moments instead (the clock moves on
+    // at every entry on the virtual clock, at every sample of the real one):
+    // all it ever waits for is the next one.
     UartChip(UartKind kind, std::shared_ptr<LineBackend> line, bool paced, uint32_t speed);
 
-    // A paced chip first catches up to `now_us`; an unpaced one relies on
-    // advance having run at the PC's step before the access.
-    uint8_t read(uint8_t offset, uint64_t now_us);
-    void write(uint8_t offset, uint8_t value, uint64_t now_us);
-    // Moves characters between the chip and its line up to `now_us` and
-    // samples the modem lines. Called at every step of the PC, so the usual
-    // step of an unpaced chip (no news on the line, nothing shifting, no
-    // time-out to raise) stays here in line.
-    void advance(uint64_t now_us)
-    {
-        bool look = !line_ || line_->may_have_news();
-        bool due = paced_ ? now_us >= due_us_ : state_.shifting || (!state_.timeout_pending && !state_.rx_fifo.empty());
-        if (look || due) move_characters(now_us, look);
-    }
-    // When advance next has something to do on its own (a character done, a
-    // FIFO time-out); UINT64_MAX when only the line can bring news.
+    // A paced chip first catches up to `now`; an unpaced one relies on
+    // advance having run at the PC's step before the access, when it was due.
+    uint8_t read(uint8_t offset, uint64_t now);
+    void write(uint8_t offset, uint8_t value, uint64_t now);
+    // Moves characters between the chip and its line up to `now` and
+    // samples the modem lines. The PC calls it at the first entry at or
+    // after next_step().
+    void advance(uint64_t now);
+    // When advance next has something to do: a character done, a FIFO
+    // time-out, the transmit-empty delay over, or at once (0) after an
+    // access that left work or called into a line with news; UINT64_MAX
+    // when only the line can bring news.
+    uint64_t next_step() const { return step_; }
+    // When advance next has something to do on its own, for idle waits:
+    // as next_step() but without the looks an access asked for.
     uint64_t next_event_us() const;
 
     // The program has ended: what the holding register, the FIFO and the
@@ -77,6 +81,13 @@ private:
         uint8_t msr_deltas = 0;        // bits 0-3
         uint16_t divisor = 1;
         bool thre_pending = false;     // the transmit-empty interrupt is latched
+        // The 16550A holds back the transmit-empty interrupt for about a
+        // character after its FIFO ran empty, unless it held two bytes at
+        // once since the last one: a program that writes a byte at a time
+        // then gets one interrupt for a FIFO's worth.
+        bool tx_held_two = false;
+        bool thre_delayed = false;
+        uint64_t thre_due_us = 0;
         bool line_refused = false;     // the line took nothing at the last offer
         bool timeout_pending = false;
         uint8_t iir = 0x01;
@@ -86,16 +97,18 @@ private:
     size_t fifo_depth() const { return fifo_on() ? 16 : 1; }
     uint64_t char_time_us() const;
     uint8_t line_status() const;
-    uint8_t read_rbr(uint64_t now_us);
-    void write_thr(uint8_t value, uint64_t now_us);
+    uint8_t read_rbr(uint64_t now);
+    void write_thr(uint8_t value, uint64_t now);
     void write_fcr(uint8_t value);
     void write_mcr(uint8_t value);
-    void move_characters(uint64_t now_us, bool look);
+    void move_characters(uint64_t now, bool look);
     // Each of these says whether it changed anything update() looks at.
     // `look` false: the line promised that there is nothing to take.
-    bool receive_from_line(uint64_t now_us, bool look);
-    bool transmit_to_line(uint64_t now_us);
-    void start_shifting(uint64_t now_us);
+    bool receive_from_line(uint64_t now, bool look);
+    bool transmit_to_line(uint64_t now);
+    void start_shifting(uint64_t now);
+    void holding_register_emptied(uint64_t now);
+    void schedule_step();
     bool sample_modem_inputs();
     void update();
 
@@ -108,6 +121,10 @@ private:
     uint64_t bytes_sent_ = 0;
     // Paced: when advance next has work of its own; kept by update().
     uint64_t due_us_ = 0;
+    uint64_t step_ = 0;           // next_step(), kept by update()
+    // An access called into the line and the line may have news, or made
+    // room for its bytes: look at it at the next step.
+    bool look_soon_ = true;
 };
 
 }  // namespace pc

@@ -137,8 +137,10 @@ TEST(StreamLine, AFullSendBufferHoldsCtsLowUntilTheCallerReads)
 }
 
 // The UART looks at a line only when the line says it may have news. A
-// quiet line must say so between its socket reads, yet the caller's bytes, a
-// send (CTS may drop) and the far end hanging up must all still be seen.
+// quiet line must say so between its socket reads, and so must a send that
+// changes nothing the UART shows (most do), yet the caller's bytes, a send
+// that writes out a batch (CTS may rise or drop, the far end may be gone)
+// and the far end hanging up must all still be seen.
 TEST(StreamLine, SaysWhenItMayHaveNewsAndMissesNothingThatWay)
 {
     Pair pair;
@@ -157,6 +159,9 @@ TEST(StreamLine, SaysWhenItMayHaveNewsAndMissesNothingThatWay)
 
     const uint8_t byte = 'x';
     pair.line->transmit(&byte, 1);
+    EXPECT_FALSE(step());
+    const std::string batch(8 * 1024, 'y');
+    pair.line->transmit(reinterpret_cast<const uint8_t*>(batch.data()), batch.size());
     EXPECT_TRUE(step());
 
     ASSERT_EQ(send(pair.peer, "abc", 3, 0), 3);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pc/hw/uart_chip.h"
+#include "support/case_name.h"
 #include "support/scripted_line.h"
 
 namespace {
@@ -183,6 +184,47 @@ TEST(UartChip, ReceiveFifoInterruptsAtItsTriggerOrAfterFourQuietCharacters)
     rig.at(rig.now + 11 * 1042);
     EXPECT_EQ(rig.in(IIR), 0xC4);       // 14 queued: received data
 }
+
+// The 16550A holds its transmit-empty interrupt back after its FIFO ran
+// empty, unless the FIFO held two bytes at once since the last one: a
+// program writing a byte at a time gets an interrupt per FIFO's worth.
+struct TransmitHoldCase {
+    const char* name;
+    bool paced;
+    const char* written;
+    uint64_t interrupt_at;   // 9600 bit/s 8N1: 1042 us a character, 104 its stop bit
+};
+
+class UartTransmitHold : public testing::TestWithParam<TransmitHoldCase> {};
+
+TEST_P(UartTransmitHold, TransmitEmptyComesWhenTheHoldEnds)
+{
+    const TransmitHoldCase& c = GetParam();
+    Rig rig(pc::UartKind::uart_16550a, c.paced);
+    rig.out(MCR, 0x0B);
+    rig.out(FCR, 0x07);                 // FIFOs on and cleared
+    rig.out(IER, 0x02);
+    EXPECT_EQ(rig.in(IIR), 0xC2);       // the first after switching the FIFO comes at once
+    for (const char* byte = c.written; *byte; ++byte) rig.out(RBR, static_cast<uint8_t>(*byte));
+    rig.at(c.interrupt_at - 1);
+    EXPECT_EQ(rig.in(IIR), 0xC1);
+    rig.at(c.interrupt_at);
+    EXPECT_EQ(rig.in(IIR), 0xC2);
+    rig.at(c.interrupt_at + 1042);      // the last one out of the shift register too
+    EXPECT_EQ(rig.line->sent, c.written);
+}
+
+const TransmitHoldCase transmit_hold_cases[] = {
+    // 'x' goes straight to the shift register: the FIFO never held two.
+    {"OneByteHoldsItACharacterLessTheStopBit", true, "x", 1042 - 104},
+    // 'y' follows 'x' alone, so it holds again once 'y' leaves the FIFO.
+    {"TwoBytesHoldItAfterTheSecond", true, "xy", 1042 + 1042 - 104},
+    // 'y' and 'z' wait together: at once when 'z' leaves the FIFO.
+    {"ThreeBytesRaiseItWhenTheFifoRunsEmpty", true, "xyz", 2 * 1042},
+    // Unpaced bytes leave at once; the hold lasts to the clock's next moment.
+    {"UnpacedHoldsItToTheNextMoment", false, "xyz", 1},
+};
+INSTANTIATE_TEST_SUITE_P(Fifo, UartTransmitHold, ::testing::ValuesIn(transmit_hold_cases), CaseName());
 
 TEST(UartChip, ModemStatusDeltasFollowTheLine)
 {
