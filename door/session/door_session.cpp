@@ -39,9 +39,10 @@ void* operator new(size_t, void* where, InPlace) noexcept { return where; }
 static const char* prompt_table[PROMPT_TEXT_COUNT];
 static const char* exit_table[EXIT_TEXT_COUNT];
 
-void door_session_reset()
+// What no initializer of the record can give it: the tables point at the
+// session's own copies of the defaults, and the blank line is 80 blanks.
+static void fill_tables_and_blank_line()
 {
-    new (&door, InPlace{}) DoorSession{};
     for (int i = 0; i < PROMPT_TEXT_COUNT; ++i) prompt_table[i] = default_prompt_texts[i];
     for (int i = 0; i < EXIT_TEXT_COUNT; ++i) exit_table[i] = default_exit_texts[i];
     door.prompt_texts = prompt_table;
@@ -50,9 +51,18 @@ void door_session_reset()
     door.blank_line[80] = 0;
 }
 
-// Program start: every field at its start value before anything runs.
+void door_session_reset()
+{
+    new (&door, InPlace{}) DoorSession{};
+    fill_tables_and_blank_line();
+}
+
+// Program start: the record is loaded with its initializers' values, so only
+// the rest is filled in before anything runs. (A whole reset here would keep
+// door_session_reset, most of a kilobyte, in a DOS program that never needs
+// it again.)
 namespace {
 struct SessionStartValues {
-    SessionStartValues() { door_session_reset(); }
+    SessionStartValues() { fill_tables_and_blank_line(); }
 } session_start_values;
 }
