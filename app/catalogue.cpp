@@ -90,6 +90,9 @@ void load_catalogue(uint16_t handle)
 {
     CatalogueReader reader;
     reader.handle = handle;
+    // The stale text a short read leaves must be this file's, never a line
+    // of a catalogue loaded before: every load starts with an empty line.
+    line[0] = 0;
     skip_byte_order_mark(reader);
     int16_t slot = 0;
     do {

@@ -64,6 +64,11 @@ const char program_version[] = "Tolvarin Version 1.0";
 
 int door_main(int argc, char** argv)
 {
+    // A run that follows another in the same process (on the PC, a program
+    // loaded again) starts with a door that is neither open nor closed, or
+    // its exit routine would think this door already closed.
+    door_opened = 0;
+    door_closed = 0;
     door.prompt_texts[2] = "Dr\x81" "cke <ENTER> zum Weitermachen";
     door.offhook_after_carrier_loss = 1;
     door.bell_muted = 0;

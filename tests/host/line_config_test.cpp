@@ -217,9 +217,22 @@ INSTANTIATE_TEST_SUITE_P(Descriptors, HandedOverLine,
 
 namespace {
 
+// A line variable set for one test only: every program a later test starts
+// inherits this process's environment.
+class LineVariable {
+public:
+    LineVariable(const char* name, const char* value) : name_(name) { setenv(name, value, 1); }
+    ~LineVariable() { unsetenv(name_); }
+    LineVariable(const LineVariable&) = delete;
+    LineVariable& operator=(const LineVariable&) = delete;
+
+private:
+    const char* name_;
+};
+
 TEST(ComLines, EachVariablePlugsItsLineIntoItsPort)
 {
-    setenv("TOLVAR_COM3", "stdio,uart=16450", 1);
+    LineVariable com3("TOLVAR_COM3", "stdio,uart=16450");
     pc::Config config;
     host::ComLines lines = host::open_com_lines(config, false);
     EXPECT_EQ(lines.error, "");
@@ -228,7 +241,7 @@ TEST(ComLines, EachVariablePlugsItsLineIntoItsPort)
     EXPECT_EQ(config.com[2].uart, pc::UartKind::uart_16450);
     EXPECT_EQ(config.com[0].line, nullptr);   // unset: nothing plugged in
 
-    setenv("TOLVAR_COM2", "fd:987", 1);
+    LineVariable com2("TOLVAR_COM2", "fd:987");
     pc::Config failing;
     EXPECT_EQ(host::open_com_lines(failing, false).error, "TOLVAR_COM2: descriptor 987 is not open");
 }

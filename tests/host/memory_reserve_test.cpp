@@ -25,13 +25,33 @@ size_t address_space_now()
     return pages * static_cast<size_t>(sysconf(_SC_PAGESIZE));
 }
 
+// The limit is the process's: the tests after this one, and every program
+// they start, would inherit it, so it goes back to what it was.
+class AddressSpaceLimit {
+public:
+    explicit AddressSpaceLimit(size_t bytes)
+    {
+        getrlimit(RLIMIT_AS, &before_);
+        rlimit limit{bytes, before_.rlim_max};
+        set_ = setrlimit(RLIMIT_AS, &limit) == 0;
+    }
+    ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &before_); }
+    AddressSpaceLimit(const AddressSpaceLimit&) = delete;
+    AddressSpaceLimit& operator=(const AddressSpaceLimit&) = delete;
+    bool set() const { return set_; }
+
+private:
+    rlimit before_{};
+    bool set_ = false;
+};
+
 TEST(MemoryReserve, TheFirstFailedAllocationIsServedAndEndsTheSessionOnce)
 {
     if (under_address_sanitizer) GTEST_SKIP() << "the sanitizer's shadow memory defeats an address-space limit";
     constexpr size_t chunk = 256 * 1024;
     host::hold_memory_reserve(count_failure, 32 * chunk);
-    rlimit limit{address_space_now() + (64u << 20), RLIM_INFINITY};
-    ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
+    AddressSpaceLimit limit(address_space_now() + (64u << 20));
+    ASSERT_TRUE(limit.set());
 
     std::vector<std::unique_ptr<char[]>> held;
     held.reserve(4096);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -226,8 +227,26 @@ void PrintTo(const HostRoot& c, std::ostream* out) { *out << c.name; }
 
 class DosPathsOnTheHostRoot : public ::testing::TestWithParam<HostRoot> {};
 
+// A case that moves the process into the test's folder moves it back: the
+// folder goes with the test, and every later test needs a current directory.
+class BackToTheCurrentDirectory {
+public:
+    BackToTheCurrentDirectory() = default;
+    BackToTheCurrentDirectory(const BackToTheCurrentDirectory&) = delete;
+    BackToTheCurrentDirectory& operator=(const BackToTheCurrentDirectory&) = delete;
+    ~BackToTheCurrentDirectory()
+    {
+        std::error_code ignored;
+        std::filesystem::current_path(folder_, ignored);
+    }
+
+private:
+    std::filesystem::path folder_ = std::filesystem::current_path();
+};
+
 TEST_P(DosPathsOnTheHostRoot, HostPathsNameWhatTheyNameOnTheHost)
 {
+    BackToTheCurrentDirectory back;
     VirtualPc machine(GetParam().adjust);
     machine.write_file("bbs/node1/door.sys", "drop file");
     const std::string folder = machine.folder().string();

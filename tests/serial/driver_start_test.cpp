@@ -49,6 +49,7 @@ TEST_P(DriverStart, CallsTheDriverInOrderAndKeepsWhatItAnswered)
 {
     const StartCase& c = GetParam();
     VirtualPc pc;
+    calls.clear();
     set_vector(0x14, stand_in_driver, InterruptKind::SOFTWARE);
     answering_init = c.answering_init;
     std::string text = c.identification != nullptr ? c.identification : "";

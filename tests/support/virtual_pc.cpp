@@ -1,5 +1,7 @@
 #include "support/virtual_pc.h"
 
+#include "door/session/kit_reset.h"
+
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -15,6 +17,7 @@ VirtualPc::VirtualPc(const std::function<void(pc::Config&)>& adjust)
     config.host = host_;
     if (adjust) adjust(config);
     pc::boot(config);
+    kit_reset();
 }
 
 void VirtualPc::write_file(const std::string& name, const std::string& bytes) const
