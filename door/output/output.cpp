@@ -15,6 +15,15 @@ const char* const colour_sequences[17] = {
 
 static const int16_t light_grey = 7;
 
+// Once the session has ended the caller gets closing's lines and nothing
+// else: what the door still outputs on its way out (the Enter prompt after
+// a text cut short, a page, an echo) would come before the exit line, and
+// at a full queue only in part, an escape sequence cut in two.
+static bool ended_outside_closing()
+{
+    return door.session_ended == 1 && door.closing != 1;
+}
+
 void put_text(const char* text)
 {
     put_local_text(text);
@@ -30,7 +39,7 @@ void put_ansi_text(const char* text)
 void put_char(uint8_t byte)
 {
     if (door.local_display == 1) local_put_char(byte);
-    send_byte(byte);
+    if (!ended_outside_closing()) send_byte(byte);
 }
 
 void put_local_text(const char* text)
@@ -41,7 +50,7 @@ void put_local_text(const char* text)
 
 void put_remote_text(const char* text)
 {
-    if (door.caller_line_lost == 0) send_string(text);
+    if (door.caller_line_lost == 0 && !ended_outside_closing()) send_string(text);
 }
 
 void put_newline()

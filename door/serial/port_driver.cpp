@@ -394,7 +394,14 @@ uint16_t drain_queued_output()
     if (!line_in_use() || !line_is_uart()) return 0;
     door.drain_steps = door.tx_count ? door.tx_count : 1;
     door.carrier_watch_on_send = 1;
-    return drain_transmitter();
+    uint16_t stuck = drain_transmitter();
+    // Closing's own lines come next, with the session ended: a ring whose
+    // head reached its last slot waits to be empty, and that wait ends with
+    // the session, cutting the exit line short. Emptied, it starts again at
+    // its first slot, where they fit whole. (The interrupt handler leaves
+    // the indices alone while the count is 0, and only we queue bytes.)
+    if (door.tx_count == 0) door.tx_head = door.tx_tail = 0;
+    return stuck;
 }
 
 void discard_queued_output()

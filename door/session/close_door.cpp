@@ -38,6 +38,7 @@ static void log_exit_reason()
 
 void close_door()
 {
+    door.closing = 1;
     bool written_back = false;
     if (door.drop_is_text == 0) written_back = write_back_drop_file();
     // A stuck transmitter would only hold the exit line back behind output

@@ -65,9 +65,10 @@ struct DoorSession {
     // and the port driver. keyboard_timed_out: the timer (time/timer_tick).
     // local_mode: open_door and serial/drivers. local_display: the drop-file
     // readers, the sysop's display key (console/status_lines) and closing.
-    // exit_text_to_caller: closing (session/close_door).
+    // exit_text_to_caller and closing: closing (session/close_door).
     uint16_t session_ended = 0;        // (H)
     uint8_t exit_reason = 0;           // (H) index into exit_texts
+    uint8_t closing = 0;               // 1 from close_door's start: its lines go to the caller
     uint16_t local_mode = 0;                    // bit 0 tested
     uint16_t local_display = 0;
     uint16_t caller_line_lost = 0;     // (H)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -181,6 +182,7 @@ struct QueuedAtClosing {
     const char* name;
     EndedBy cause;
     uint32_t speed;   // 0: unpaced
+    size_t queued = 1500;   // 2040: the exit line reaches the ring's last slot
 };
 
 void PrintTo(const QueuedAtClosing& c, std::ostream* out) { *out << c.name; }
@@ -200,7 +202,7 @@ TEST_P(CloseDoorQueuedOutput, TheCallerGetsEverythingAndTheExitLine)
     door.caller_colour = 1;
     session.open();
     session.line->sent.clear();
-    const std::string display = display_text(1500);
+    const std::string display = display_text(c.queued);
     send_string(display.c_str());
     end_session(c.cause);
     const std::string exit_line = door.exit_texts[door.exit_reason];
@@ -219,7 +221,9 @@ INSTANTIATE_TEST_SUITE_P(
                     QueuedAtClosing{"time_9600", TIME_USED_UP, 9600},
                     QueuedAtClosing{"inactivity_9600", KEYBOARD_TIMEOUT, 9600},
                     QueuedAtClosing{"time_unpaced", TIME_USED_UP, 0},
-                    QueuedAtClosing{"inactivity_unpaced", KEYBOARD_TIMEOUT, 0}),
+                    QueuedAtClosing{"inactivity_unpaced", KEYBOARD_TIMEOUT, 0},
+                    QueuedAtClosing{"time_at_the_rings_end_2400", TIME_USED_UP, 2400, 2040},
+                    QueuedAtClosing{"sysop_at_the_rings_end_9600", SYSOP, 9600, 2040}),
     CaseName());
 
 TEST(CloseDoorMidDisplay, TimeRunningOutStillBringsTheExitLine)
@@ -245,6 +249,77 @@ TEST(CloseDoorMidDisplay, TimeRunningOutStillBringsTheExitLine)
     EXPECT_EQ(display.compare(0, shown.size(), shown), 0) << shown;
     EXPECT_LT(shown.size(), display.size());
 }
+
+// What ends a session in the middle of a text, each the way it really
+// comes: the clock, the sysop's key, Ctrl-Break, the caller hanging up.
+enum MidTextEnd { TIME_RUNS_OUT, SYSOP_F8, CTRL_BREAK, CARRIER_DROPS };
+
+struct EndedMidText {
+    const char* name;
+    MidTextEnd end;
+    uint32_t speed;   // 0: unpaced
+};
+
+void PrintTo(const EndedMidText& c, std::ostream* out) { *out << c.name; }
+
+class CloseDoorAfterATextCut : public testing::TestWithParam<EndedMidText> {};
+
+// The reading room still calls its Enter prompt after a text the session's
+// end cut short; the caller must get nothing of it: what the text had
+// queued, then the exit line (or, with the line gone, nothing more).
+TEST_P(CloseDoorAfterATextCut, TheExitLineFollowsTheTextWithNoPromptBetween)
+{
+    const EndedMidText& c = GetParam();
+    UartSession session(1, [&](pc::ComPortConfig& port) {
+        port.paced = c.speed != 0;
+        if (c.speed) port.speed = c.speed;
+    });
+    door.drop_is_text = 1;
+    door.caller_colour = 1;
+    door.caller_ansi = 1;
+    door.screen_length = 0;
+    door.local_display = 1;
+    door.work_buffer = static_cast<uint8_t*>(allocate_memory(2048));
+    std::string text;
+    for (int line = 0; line < 2000; ++line) text += std::string(78, '-') + "\r\n";
+    session.pc.write_file("LANG.TXT", text);
+    catalogue.count = 1;
+    std::snprintf(catalogue.paths[0], CATALOGUE_TEXT_SIZE, "LANG.TXT");
+    session.open();
+    session.line->sent.clear();
+    pc::at_time(pc::now_us() + 300000, [&] {
+        if (c.end == TIME_RUNS_OUT) door.minutes_left = -10;
+        if (c.end == SYSOP_F8) pc::push_key(0x4200);
+        if (c.end == CTRL_BREAK) pc::post_ctrl_break();
+        if (c.end == CARRIER_DROPS) session.line->dcd = false;
+    });
+    show_text(0);
+    ASSERT_EQ(door.session_ended, 1);
+    close_door();
+    session.run_ms(20);   // the last byte leaves the shift register
+
+    const std::string head = "\x1B[2J\x1B[0m\r\n";
+    const std::string closing = c.end == CARRIER_DROPS ? "" : "\r\n\x1B[1;35m" + std::string(door.exit_texts[door.exit_reason]);
+    const std::string& sent = session.line->sent;
+    ASSERT_GE(sent.size(), head.size() + closing.size()) << sent;
+    EXPECT_EQ(sent.substr(0, head.size()), head);
+    EXPECT_EQ(sent.substr(sent.size() - closing.size()), closing);
+    std::string shown = sent.substr(head.size(), sent.size() - head.size() - closing.size());
+    EXPECT_LT(shown.size(), text.size());
+    // What came between the text and the exit line, if anything did.
+    EXPECT_EQ(text.compare(0, shown.size(), shown), 0) << shown.substr(shown.size() - std::min<size_t>(shown.size(), 80));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, CloseDoorAfterATextCut,
+    testing::Values(EndedMidText{"time_2400", TIME_RUNS_OUT, 2400}, EndedMidText{"sysop_9600", SYSOP_F8, 9600},
+                    EndedMidText{"time_38400", TIME_RUNS_OUT, 38400},
+                    EndedMidText{"ctrl_break_38400", CTRL_BREAK, 38400},
+                    EndedMidText{"sysop_115200", SYSOP_F8, 115200}, EndedMidText{"time_unpaced", TIME_RUNS_OUT, 0},
+                    EndedMidText{"ctrl_break_unpaced", CTRL_BREAK, 0},
+                    EndedMidText{"carrier_2400", CARRIER_DROPS, 2400},
+                    EndedMidText{"carrier_unpaced", CARRIER_DROPS, 0}),
+    CaseName());
 
 enum Hold { XOFF, CTS_LOW };
 
