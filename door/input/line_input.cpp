@@ -4,6 +4,7 @@
 #include "door/output/output.h"
 #include "door/session/door_session.h"
 #include "door/session/heartbeat.h"
+#include "door/time/timer_tick.h"
 
 enum { COMMAND_LINE_MAXIMUM = sizeof(door.command_line) - 1 };
 
@@ -41,7 +42,10 @@ void input_line(char* buffer, uint16_t maximum)
         }
         if (key < 32) continue;
         if (length == maximum) {
-            if (door.bell_muted != 1) put_local_text("\a");
+            // The sysop's bell only starts the speaker. A bell through the
+            // BIOS waits out its tone, and a caller pasting a long line would
+            // hold the door for that long at every key.
+            start_local_beep();
             put_remote_text("\a");
             continue;
         }

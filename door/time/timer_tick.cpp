@@ -143,9 +143,14 @@ static void send_bell_to_caller()
     uart_out(UART_DATA, bell);
 }
 
-void start_beep()
+void start_local_beep()
 {
     if (door.local_display == 1 && door.bell_muted != 1) sound_local_beep();
+}
+
+void start_beep()
+{
+    start_local_beep();
     if ((door.local_mode & 1) == 0 && door.tx_active != 1) send_bell_to_caller();
 }
 

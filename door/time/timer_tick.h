@@ -10,6 +10,9 @@ void timer_tick_handler(Registers& registers);
 void install_timer_handler();
 void remove_timer_handler();
 void start_beep();
+// The sysop's side of it alone (local display on, bell not muted): the
+// speaker starts and the fourth tick stops it; nothing waits for the tone.
+void start_local_beep();
 // Ends a beep at once instead of at its fourth tick; for when the ticks that
 // would end it are held back.
 void end_beep();

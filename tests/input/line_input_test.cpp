@@ -71,6 +71,33 @@ TEST(InputLineBell, SoundsLocallyUnlessMuted)
     }
 }
 
+// A caller who pastes a long line: every key past the full line rings the
+// bell, the caller's byte as always and the sysop's speaker, but the sysop's
+// tone must not hold the caller's next key for its length.
+TEST(InputLineBell, KeysPastAFullLineAreNotHeldByTheSysopsTone)
+{
+    UartSession session;
+    door.local_display = 1;
+    session.open();
+    session.line->type("12" + std::string(40, 'x') + "\r");
+    session.line->sent.clear();
+    char buffer[3];
+    uint64_t start = pc::now_us();
+    input_line(buffer, 2);
+    uint64_t took_us = pc::now_us() - start;
+
+    EXPECT_EQ(std::string(buffer), "12");
+    session.run_ms(20);
+    EXPECT_EQ(session.line->sent, "12" + std::string(40, '\a'));
+    EXPECT_EQ(pc::speaker_starts(), 1u);
+    // The whole line on the virtual clock: less than one BIOS bell's 100 ms,
+    // where waiting out each tone took 40 of them.
+    EXPECT_LT(took_us, 100000u);
+    // The tone ends by itself.
+    session.run_ms(500);
+    EXPECT_FALSE(pc::speaker_on());
+}
+
 TEST(InputLineEnded, ReturnsAnEmptyLineWithoutPolling)
 {
     VirtualPc pc;
