@@ -211,6 +211,61 @@ TEST(StreamLine, NegotiationFloodFromACallerWhoNeverReadsStaysBounded)
     EXPECT_EQ(got.back(), 'K');
 }
 
+// The caller's side of telnet for the test: data bytes, negotiations and
+// the NUL after a bare CR left out.
+std::string telnet_data(const std::string& wire)
+{
+    std::string data;
+    for (size_t i = 0; i < wire.size(); ++i) {
+        uint8_t byte = static_cast<uint8_t>(wire[i]);
+        if (byte == 0xFF && i + 1 < wire.size()) {
+            uint8_t command = static_cast<uint8_t>(wire[i + 1]);
+            if (command == 0xFF) data += wire[i];
+            i += command >= 251 && command <= 254 ? 2 : 1;
+            continue;
+        }
+        data += wire[i];
+        if (byte == '\r' && i + 1 < wire.size() && wire[i + 1] == '\0') ++i;
+    }
+    return data;
+}
+
+// The door hands a telnet line large pieces full of 0xFF and CR until the
+// line refuses: what the line says it took is exactly what reaches the
+// caller, byte for byte, and what waits never passes the limit.
+TEST(StreamLine, TelnetLineTakesLargePiecesUpToItsLimitAndLosesNoByte)
+{
+    Pair pair(true);
+    std::string pattern(3001, 0);
+    for (size_t i = 0; i < pattern.size(); ++i)
+        pattern[i] = static_cast<char>(i % 7 == 0 ? 0xFF : i % 5 == 0 ? '\r' : 'a' + i % 26);
+    std::string taken_bytes, wire;
+    size_t largest = 0;
+    auto drain = [&] {
+        char buffer[65536];
+        for (int tries = 0; tries < 100000; ++tries) {
+            ssize_t n = recv(pair.peer, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n > 0) wire.append(buffer, static_cast<size_t>(n));
+            else if (pair.line->unsent_bytes() == 0) return;
+            pair.line->flush();
+        }
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (int piece = 0; piece < 1000; ++piece) {
+            size_t at = taken_bytes.size() % 2000;
+            size_t taken = pair.line->transmit(reinterpret_cast<const uint8_t*>(pattern.data()) + at, 700 + round);
+            taken_bytes.append(pattern, at, taken);
+            largest = std::max(largest, pair.line->unsent_bytes());
+            if (taken == 0) break;
+        }
+        ASSERT_FALSE(pair.line->clear_to_send());
+        drain();
+    }
+    EXPECT_GT(taken_bytes.size(), 3 * host::StreamLine::unsent_limit / 2);
+    EXPECT_LE(largest, host::StreamLine::unsent_limit + 2);
+    EXPECT_EQ(telnet_data(wire), taken_bytes);
+}
+
 TEST(StreamLine, TelnetLineNegotiatesAndFiltersTheCaller)
 {
     Pair pair(true);
