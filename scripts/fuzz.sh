@@ -2,6 +2,8 @@
 # Usage: scripts/fuzz.sh [SECONDS] [TARGET...]
 #   WORKERS=N  fuzzing processes per target, side by side (default 1)
 #   NICE=N     niceness of the fuzzers (default 10)
+#   RUNS=N     stop each target after about N executions (summed over the
+#              workers) if SECONDS have not run out first
 # Builds the libFuzzer targets with clang++ in build-fuzz and runs each (or the
 # ones named) for SECONDS (default 60), starting from its corpus under
 # fuzz/corpus/<target>. New inputs go to build-fuzz/corpus/<target>, crash and
@@ -45,6 +47,7 @@ for binary in "$out"/*_fuzz; do
     mkdir -p "$kept"
     parallel=()
     [ "$workers" -gt 1 ] && parallel=(-jobs="$workers" -workers="$workers")
+    [ -n "${RUNS:-}" ] && parallel+=(-runs=$(((RUNS + workers - 1) / workers)))
     started=$(date +%s)
     # Workers write fuzz-<n>.log into the current folder.
     if (cd "$logs" && TMPDIR="$tmp" nice -n "$niceness" "$binary" "${parallel[@]}" -max_total_time="$seconds" \
