@@ -20,17 +20,19 @@
 
 namespace {
 
-// For the benchmarks: what the PC did, written where TOLVAR_COUNTS names.
-void write_counts()
+// For the benchmarks and tests: what the PC and the host did, written where
+// TOLVAR_COUNTS names.
+void write_counts(const host::ProgramHost& program_host)
 {
     const char* path = std::getenv("TOLVAR_COUNTS");
     if (path == nullptr || *path == '\0') return;
     std::FILE* file = std::fopen(path, "w");
     if (file == nullptr) return;
     pc::Counts counts = pc::counts();
-    std::fprintf(file, "entries %llu\nuart_interrupts %llu\nuart_bytes_sent %llu\n",
+    std::fprintf(file, "entries %llu\nuart_interrupts %llu\nuart_bytes_sent %llu\nline_write_wakeups %llu\n",
                  static_cast<unsigned long long>(counts.entries), static_cast<unsigned long long>(counts.uart_interrupts),
-                 static_cast<unsigned long long>(counts.uart_bytes_sent));
+                 static_cast<unsigned long long>(counts.uart_bytes_sent),
+                 static_cast<unsigned long long>(program_host.line_write_wakeups()));
     std::fclose(file);
 }
 
@@ -100,6 +102,6 @@ int main(int argc, char** argv)
     pc::run_exit_routines();
     program_host->flush();
     if (status != 0) program_host->repeat_report_on_stderr();
-    write_counts();
+    write_counts(*program_host);
     return status;
 }

@@ -207,8 +207,11 @@ void ProgramHost::wait_until(uint64_t deadline_us)
     uint64_t wait = deadline_us - now;
     timespec timeout{static_cast<time_t>(wait / 1000000), static_cast<long>(wait % 1000000 * 1000)};
     if (ppoll(watched.data(), watched.size(), &timeout, nullptr) <= 0) return;
-    for (const auto& [index, line] : writers)
-        if (watched[index].revents != 0) line->flush();
+    for (const auto& [index, line] : writers) {
+        if (watched[index].revents == 0) continue;
+        ++line_write_wakeups_;
+        line->flush();
+    }
     for (const pollfd& entry : watched) {
         if (!(entry.revents & (POLLIN | POLLHUP))) continue;
         if (entry.fd == signal_wake_descriptor()) {

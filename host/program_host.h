@@ -52,6 +52,10 @@ public:
     // output is a terminal, or standard error already had it or is the
     // same file. A BBS that sends standard output nowhere still logs it.
     void repeat_report_on_stderr();
+    // How often a wait ended because a caller's connection that held output
+    // back could take it again (TOLVAR_COUNTS): output resumes on the
+    // caller's reading, not at the next timer tick.
+    uint64_t line_write_wakeups() const { return line_write_wakeups_; }
 
 private:
     enum class Escape { none, escape, sequence };
@@ -75,6 +79,7 @@ private:
     SysopScreen screen_;
     std::unique_ptr<ChildProgram> child_;   // a program from the shell, while it runs
     bool sounding_ = false;
+    uint64_t line_write_wakeups_ = 0;
 };
 
 }  // namespace host

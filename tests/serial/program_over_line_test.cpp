@@ -35,7 +35,7 @@ private:
     {
         DoorLaunch launch;
         launch.files = reading_room_files(text);
-        launch.environment = {"TOLVAR_COM1=" + line, "TOLVAR_SCREEN=none"};
+        launch.environment = {"TOLVAR_COM1=" + line, "TOLVAR_SCREEN=none", "TOLVAR_COUNTS=counts.txt"};
         if (line != "stdio") launch.descriptors[1] = kSysopFile;
         launch.descriptors[3] = handed_over;
         return launch;
@@ -228,15 +228,15 @@ TEST(ProgramOverLine, OutputResumesAtOnceWhenAStalledCallerReadsAgain)
     while (prompts() < 2 && std::chrono::steady_clock::now() < looking_away_until) std::this_thread::sleep_for(20ms);
     ASSERT_EQ(prompts(), 2) << door.sysop_output();
     std::this_thread::sleep_for(200ms);
-    auto reading_from = std::chrono::steady_clock::now();
     ASSERT_TRUE(caller.wait_for(welcome_enter_cue)) << caller.text().size() << " bytes arrived";
-    // The rest takes a few milliseconds; a door that only retries at its
-    // timer ticks needs about a second.
-    EXPECT_LT(std::chrono::steady_clock::now() - reading_from, 400ms);
     EXPECT_TRUE(every_line_in_order(caller.text(), lines));
     caller.type("\rE\r");
     EXPECT_EQ(door.wait_for_exit(20s), 0);
     close(pair[0]);
+    // The door sat idle at its prompt with the rest held back; what woke it
+    // to send on was the caller's reading. A door that only retried at its
+    // timer ticks, one per 55 ms, was never woken by the connection at all.
+    EXPECT_GT(door.counts("counts.txt")["line_write_wakeups"], 0u) << door.read("counts.txt");
 }
 
 TEST(ProgramOverLine, SigtermClosesTheDoorTheOrderlyWay)

@@ -11,7 +11,6 @@
 #include <map>
 #include <memory>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -58,16 +57,6 @@ DoorLaunch launch_on(const std::string& line, const std::string& text, int hande
     if (line.rfind("stdio", 0) != 0) launch.descriptors[1] = kSysopFile;
     launch.descriptors[3] = handed_over;
     return launch;
-}
-
-std::map<std::string, uint64_t> pc_counts(const DoorProcess& door)
-{
-    std::map<std::string, uint64_t> counts;
-    std::istringstream lines(door.read("counts.txt"));
-    std::string name;
-    uint64_t value;
-    while (lines >> name >> value) counts[name] = value;
-    return counts;
 }
 
 TEST(SerialDeviceCaller, ReadsATextAndLeaves)
@@ -167,7 +156,7 @@ TEST_P(StalledCaller, SleepsWhileTheLineIsFullAndEndsInOrderOnAHangUp)
     EXPECT_NE(door->sysop_output().find("CARRIER LOST!!"), std::string::npos) << door->sysop_output();
     // A door that spun while it waited would make millions of entries in
     // those seconds, far more than the few dozen each byte sent costs.
-    std::map<std::string, uint64_t> counts = pc_counts(*door);
+    std::map<std::string, uint64_t> counts = door->counts("counts.txt");
     ASSERT_GT(counts["uart_bytes_sent"], 100u);
     EXPECT_LT(counts["entries"] / counts["uart_bytes_sent"], 100u) << counts["entries"] << " entries";
 }

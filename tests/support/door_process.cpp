@@ -4,6 +4,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
+#include <sstream>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -92,6 +93,16 @@ void DoorProcess::close_standard_io()
 int DoorProcess::wait_for_exit(std::chrono::seconds limit) { return ::wait_for_exit(pid_, limit); }
 
 std::string DoorProcess::read(const std::string& name) const { return file_bytes(folder_ / name); }
+
+std::map<std::string, uint64_t> DoorProcess::counts(const std::string& file) const
+{
+    std::map<std::string, uint64_t> figures;
+    std::istringstream lines(read(file));
+    std::string name;
+    uint64_t value;
+    while (lines >> name >> value) figures[name] = value;
+    return figures;
+}
 
 std::string file_bytes(const std::filesystem::path& file)
 {

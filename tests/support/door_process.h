@@ -5,6 +5,7 @@
 #define TOLVARIN_TESTS_SUPPORT_DOOR_PROCESS_H
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -47,6 +48,9 @@ public:
     int wait_for_exit(std::chrono::seconds limit);
     std::string sysop_output() const { return read("sysop.txt"); }
     std::string read(const std::string& name) const;
+    // The figures the program wrote at its end to TOLVAR_COUNTS=FILE, a file
+    // of its folder, by name; empty when it wrote none.
+    std::map<std::string, uint64_t> counts(const std::string& file) const;
     const std::filesystem::path& folder() const { return folder_; }
     void signal(int number) const;
     int stdin_fd() const { return stdin_; }
