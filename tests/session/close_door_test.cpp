@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -178,6 +179,15 @@ void end_session(EndedBy cause)
     }
 }
 
+// The caller's line at `speed` bit/s, or unpaced for 0.
+std::function<void(pc::ComPortConfig&)> at_speed(uint32_t speed)
+{
+    return [speed](pc::ComPortConfig& port) {
+        port.paced = speed != 0;
+        if (speed) port.speed = speed;
+    };
+}
+
 struct QueuedAtClosing {
     const char* name;
     EndedBy cause;
@@ -194,10 +204,7 @@ class CloseDoorQueuedOutput : public testing::TestWithParam<QueuedAtClosing> {};
 TEST_P(CloseDoorQueuedOutput, TheCallerGetsEverythingAndTheExitLine)
 {
     const QueuedAtClosing& c = GetParam();
-    UartSession session(1, [&](pc::ComPortConfig& port) {
-        port.paced = c.speed != 0;
-        if (c.speed) port.speed = c.speed;
-    });
+    UartSession session(1, at_speed(c.speed));
     door.drop_is_text = 1;
     door.caller_colour = 1;
     session.open();
@@ -270,10 +277,7 @@ class CloseDoorAfterATextCut : public testing::TestWithParam<EndedMidText> {};
 TEST_P(CloseDoorAfterATextCut, TheExitLineFollowsTheTextWithNoPromptBetween)
 {
     const EndedMidText& c = GetParam();
-    UartSession session(1, [&](pc::ComPortConfig& port) {
-        port.paced = c.speed != 0;
-        if (c.speed) port.speed = c.speed;
-    });
+    UartSession session(1, at_speed(c.speed));
     door.drop_is_text = 1;
     door.caller_colour = 1;
     door.caller_ansi = 1;
