@@ -48,6 +48,14 @@ void TelnetFilter::from_wire(const uint8_t* bytes, size_t count, std::string& da
 
 void TelnetFilter::to_wire(const uint8_t* bytes, size_t count, std::string& wire)
 {
+    // A UART hands its bytes over one at a time; a plain one (no IAC to
+    // double, no CR to follow with NUL, no NUL owed to a CR before it) goes
+    // to the wire as it is.
+    if (count == 1 && bytes[0] != TELNET_IAC && bytes[0] != '\r' && (!after_cr_out_ || bytes[0] == '\n')) {
+        wire.push_back(static_cast<char>(bytes[0]));
+        after_cr_out_ = false;
+        return;
+    }
     wire_ = &wire;
     // The bytes go to libtelnet in runs (it doubles each IAC), each run
     // ending at a CR: outside binary mode a CR must be followed by LF or NUL.

@@ -18,6 +18,7 @@ struct Cpu {
     InterruptVector vectors[256] = {};
     uint64_t entries = 0;
     uint64_t deliveries[256] = {};
+    int hardware_handlers_running = 0;
 };
 
 Cpu state;
@@ -31,20 +32,26 @@ void deliver_pending_interrupts()
         ++state.deliveries[vector];
         Registers scratch;
         state.interrupt_flag = false;
+        ++state.hardware_handlers_running;
         state.vectors[vector].handler(scratch);
+        --state.hardware_handlers_running;
         state.interrupt_flag = true;
     }
 }
 
-// Most entries find nothing due: the clock moves on and that is all.
-void run_clock_and_devices()
+[[gnu::noinline]] void run_due_work(uint64_t now)
 {
-    clock::on_entry();
-    uint64_t now = clock::now_us();
-    if (!bus::entry_work_due(now)) return;
     clock::run_due_actions();
     bus::run_entry_work(now);
     bus::wake_steps(clock::next_action_us());
+}
+
+// Most entries find nothing due: the clock moves on and that is all.
+inline void run_clock_and_devices()
+{
+    clock::on_entry();
+    uint64_t now = clock::now_us();
+    if (bus::entry_work_due(now)) run_due_work(now);
 }
 
 }  // namespace
@@ -85,6 +92,7 @@ void run_hardware()
 }
 
 bool interrupt_flag() { return state.interrupt_flag; }
+bool serving_hardware_interrupt() { return state.hardware_handlers_running != 0; }
 void set_interrupt_flag(bool enabled) { state.interrupt_flag = enabled; }
 void post_ctrl_break() { ctrl_break_posted = true; }
 uint64_t entries() { return state.entries; }

@@ -30,6 +30,8 @@ void call_as_interrupt(InterruptHandler handler, Registers& registers);
 // far address is a host address. Reading memory is no entry.
 inline void* host_address(FarPointer at) { return reinterpret_cast<void*>(at.address); }
 bool interrupt_flag();
+// A hardware interrupt's handler is running (perhaps with another's below it).
+bool serving_hardware_interrupt();
 void set_interrupt_flag(bool enabled);
 // Ctrl-Break from the host; safe to call from a signal handler.
 void post_ctrl_break();

@@ -44,6 +44,10 @@ void note_quiet_access()
 
 void pay_quiet_time()
 {
+    // A handler runs to its end and waits for nothing: the loop it
+    // interrupted pays what it piled up, at its next access, unless the
+    // handler's work (a byte for the transmitter) has made it busy again.
+    if (cpu::serving_hardware_interrupt()) return;
     if (quiet_us < (slept_while_quiet ? quiet_sleep_us : quiet_time_before_first_sleep_us)) return;
     slept_while_quiet = true;
     uint64_t from = clock::now_us();

@@ -39,7 +39,8 @@ void note_work();
 void note_interrupt();
 void note_empty_key_check();   // may wait for the next event
 void note_quiet_access();
-// Before a port access or driver call: sleep off the quiet time piled up.
+// Before a port access or driver call on the main line: sleep off the quiet
+// time piled up.
 void pay_quiet_time();
 // The earliest coming event: the next tick, test action or device event.
 uint64_t next_event_us();

@@ -20,7 +20,7 @@ constexpr uint64_t retry_us = 1000;
 }  // namespace
 
 UartChip::UartChip(UartKind kind, std::shared_ptr<LineBackend> line, bool paced, uint32_t speed)
-    : kind_(kind), line_(std::move(line)), paced_(paced)
+    : kind_(kind), line_(std::move(line)), paced_(paced), line_tells_news_(line_ && line_->look_interval_us() != 0)
 {
     // As a BBS leaves the port: 8N1 at its speed, DTR, RTS and OUT2 on.
     state_.divisor = static_cast<uint16_t>(std::max<uint32_t>(1, clock_bits_per_second / std::max<uint32_t>(1, speed)));
@@ -102,7 +102,9 @@ uint8_t UartChip::read(uint8_t offset, uint64_t now)
         state_.lsr_errors = 0;
         break;
     case MSR:
-        sample_modem_inputs();
+        // A line that tells of its changes was sampled at the step that
+        // followed the last one; any other may change at any moment.
+        if (!line_tells_news_) sample_modem_inputs();
         value = state_.msr_inputs | state_.msr_deltas;
         last_access_work_ = state_.msr_deltas != 0;
         state_.msr_deltas = 0;
@@ -449,7 +451,7 @@ void UartChip::update()
     // On a PC the OUT2 pin gates the UART's interrupt onto the bus; loopback
     // holds that pin inactive as well.
     bool level = id != IIR_NONE && (s.mcr & MCR_OUT2) && !(s.mcr & MCR_LOOP);
-    due_us_ = next_event_us();
+    if (paced_) due_us_ = next_event_us();
     schedule_step();
     if (level != irq_level_) {
         irq_level_ = level;

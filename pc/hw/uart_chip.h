@@ -115,6 +115,9 @@ private:
     UartKind kind_;
     std::shared_ptr<LineBackend> line_;
     bool paced_;
+    // The line asks for looks now and then and tells of every other change
+    // through may_have_news.
+    bool line_tells_news_;
     State state_;
     bool irq_level_ = false;
     bool last_access_work_ = false;

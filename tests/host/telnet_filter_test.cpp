@@ -136,7 +136,10 @@ INSTANTIATE_TEST_SUITE_P(
                                bytes({255, 255}) + std::string("\r\0x", 3)},
                       WireCase{"cr_alone_in_each_piece", {"\r", "\r", "\r"}, std::string("\r\0\r\0\r", 5)},
                       WireCase{"many_runs", {"a\rb\rc" + bytes({255}) + "d\r\ne"},
-                               std::string("a\r\0b\r\0c", 7) + bytes({255, 255}) + "d\r\ne"}),
+                               std::string("a\r\0b\r\0c", 7) + bytes({255, 255}) + "d\r\ne"},
+                      // As a UART hands them over.
+                      WireCase{"one_byte_at_a_time", {"a", "\r", "b", "\r", "\n", bytes({255}), "c", "\n"},
+                               std::string("a\r\0b\r\n", 6) + bytes({255, 255}) + "c\n"}),
     CaseName());
 
 TEST(TelnetFilter, DoublesIacAndGuardsBareCrUntilBinaryIsAgreed)

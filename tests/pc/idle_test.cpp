@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "pc/hw/idle.h"
+#include "pc/hw/pic.h"
 #include "pc/pc.h"
 #include "support/virtual_pc.h"
 
@@ -36,6 +38,52 @@ TEST(Idle, KeyChecksAloneWaitForEventsButWorkBetweenThemIsNeverSlowed)
 
     for (int i = 0; i < 200; ++i) EXPECT_FALSE(key_waiting());
     EXPECT_GT(pc::now_us(), 20 * tick_us);
+}
+
+// On the real clock a loop that only polls piles up quiet time and sleeps
+// it off at its next access. An interrupt that comes meanwhile is no part
+// of that loop: its handler must not sleep for it, or an unpaced UART's
+// transmit-empty interrupt would wait a whole turn for nothing.
+class WaitCountingHost : public RecordingHost {
+public:
+    void wait_until(uint64_t) override { ++waits; }
+    int waits = 0;
+};
+
+std::shared_ptr<WaitCountingHost> waiting_host;
+int waits_inside_the_handler = 0;
+
+void handler_reading_a_port(Registers&)
+{
+    int before = waiting_host->waits;
+    (void)in_byte(0x2E0);
+    waits_inside_the_handler += waiting_host->waits - before;
+    out_byte(0x20, 0x63);
+}
+
+TEST(Idle, AnInterruptHandlerLeavesTheQuietTimeToTheLoopItInterrupted)
+{
+    waiting_host = std::make_shared<WaitCountingHost>();
+    waits_inside_the_handler = 0;
+    VirtualPc machine([](pc::Config& config) {
+        config.virtual_clock = false;
+        config.host = waiting_host;
+    });
+    set_vector(0x0B, handler_reading_a_port, InterruptKind::HARDWARE);
+    out_byte(0x21, static_cast<uint8_t>((in_byte(0x21) | 0x01) & ~0x08));   // IRQ 3 open, no ticks
+    out_byte(0x2E0, 0);   // a write to nobody's port counts as work: the quiet time starts afresh
+    // Just short of the turn: the loop's next access would sleep.
+    for (uint64_t i = 0; i < pc::idle::quiet_time_before_first_sleep_us / pc::idle::quiet_access_us; ++i)
+        (void)in_byte(0x2E0);
+    int loop_waits = waiting_host->waits;
+    pc::pic::set_irq_line(3, true);
+    (void)interrupts_enabled();   // delivered here
+    pc::pic::set_irq_line(3, false);
+    EXPECT_EQ(waits_inside_the_handler, 0);
+    EXPECT_EQ(waiting_host->waits, loop_waits);
+    (void)in_byte(0x2E0);   // the loop's next access pays
+    EXPECT_EQ(waiting_host->waits, loop_waits + 1);
+    waiting_host.reset();
 }
 
 TEST(Idle, TheHostHearsWhenTheTimerVectorLeavesTheBiosAndComesBack)
