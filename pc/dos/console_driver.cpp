@@ -49,13 +49,12 @@ void bios(uint8_t function, uint16_t ax_low, uint16_t bx, uint16_t cx, uint16_t 
     interrupt(video::vector, r);
 }
 
+// Where the BIOS keeps page 0's cursor: a console driver reads it from the
+// BIOS's data rather than asking through INT 10h for every character.
 void read_cursor(int& row, int& column)
 {
-    Registers r;
-    r.ax = 0x0300;
-    interrupt(video::vector, r);
-    row = r.dh();
-    column = r.dl();
+    row = video::cursor_row();
+    column = video::cursor_column();
 }
 
 void move_cursor(int row, int column)
