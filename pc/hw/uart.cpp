@@ -123,11 +123,16 @@ void install_uarts(const Config& config)
     }
     bus::on_step(step_uarts);
     bus::on_next_event([] {
-        // Asked before the PC goes idle: lines push out what they batched.
+        // Asked before the PC goes idle: lines push out what they batched,
+        // and whatever wakes the PC (a caller's key, room to send) is looked
+        // for at the first step after the wait.
         uint64_t next = bus::no_event;
-        for (UartChip* uart : lined_chips) {
-            uart->line()->flush();
-            next = std::min(next, uart->next_event_us());
+        for (SerialPort& port : ports) {
+            LineBackend* line = port.chip->line();
+            if (!line) continue;
+            line->flush();
+            port.next_look_us = 0;
+            next = std::min(next, port.chip->next_event_us());
         }
         return next;
     });

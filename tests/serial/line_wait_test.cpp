@@ -10,11 +10,16 @@
 #include <string>
 #include <thread>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "door/serial/drivers.h"
 #include "door/serial/port_driver.h"
 #include "door/session/door_session.h"
 #include "door/session/kit_reset.h"
 #include "door/time/clock.h"
+#include "host/lines/stream_line.h"
+#include "pc/hw/idle.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
 #include "support/case_name.h"
@@ -100,6 +105,27 @@ TEST(LineWait, DigiBoardClosingWaitsForItsDriverWithoutSpinning)
 
     EXPECT_EQ(line->sent, text);
     EXPECT_LT(entries, 50000u);
+}
+
+// A socket line is looked at every so often while the PC is busy; a
+// caller's key that wakes the PC from an idle wait is taken at the first
+// step after the wait, or every echo would wait out that spell.
+TEST(LineWait, AKeyThatWakesThePcIsTakenAtTheFirstStepAfterTheWait)
+{
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    auto line = std::make_shared<host::StreamLine>(fds[0], fds[0], false, true);
+    VirtualPc machine([&](pc::Config& config) {
+        config.virtual_clock = false;
+        config.com[0].line = line;
+        config.com[0].paced = false;
+    });
+    for (int i = 0; i < 10; ++i) (void)in_byte(0x3FD);   // the line's first looks
+    ASSERT_EQ(send(fds[1], "k", 1, 0), 1);
+    pc::idle::wait_for_event(pc::now_us() + 1);   // the host woke at once, for the key
+    EXPECT_EQ(in_byte(0x3FD) & 0x01, 0x01);
+    EXPECT_EQ(in_byte(0x3F8), 'k');
+    close(fds[1]);
 }
 
 // A driver that waits for room in its buffer, and for its last byte to go out,
