@@ -16,6 +16,11 @@ using namespace uart;
 // A refused character is offered to the line again after this long at the
 // least, so a stalled line does not make the virtual clock crawl.
 constexpr uint64_t retry_us = 1000;
+// A line whose output is held back (a full connection or device) wakes the
+// host when it can write again, and what the connection or device already
+// holds keeps the caller busy meanwhile: the UART need only look now and
+// then, so a caller who stops reading costs about nothing.
+constexpr uint64_t held_retry_us = 50000;
 
 }  // namespace
 
@@ -361,7 +366,7 @@ bool UartChip::transmit_to_line(uint64_t now)
         size_t taken = line_ ? line_->transmit(burst, count) : count;
         state_.line_refused = taken == 0;
         if (taken == 0) {
-            state_.tsr_done_us = now + std::max(retry_us, step);
+            state_.tsr_done_us = now + std::max(line_->write_wait_descriptor() >= 0 ? held_retry_us : retry_us, step);
             if (!paced_) state_.tsr_done_us = now;   // offered again at the next look
             return moved;
         }

@@ -168,6 +168,37 @@ INSTANTIATE_TEST_SUITE_P(Drivers, DriverWait,
                          testing::Values(DriverWaitCase{"Fossil", false}, DriverWaitCase{"DigiBoard", true}),
                          CaseName());
 
+// A line that holds back what it could not write and says when it can write
+// again, as a full connection or device does: the host watches a descriptor.
+class HeldLine : public ScriptedLine {
+public:
+    int write_wait_descriptor() const override { return cts ? -1 : 0; }
+};
+
+TEST(LineWait, ACallerWhoStopsReadingCostsAboutNothingWhileTheLineHoldsTheOutput)
+{
+    auto line = std::make_shared<HeldLine>();
+    VirtualPc machine([&](pc::Config& config) {
+        config.fossil = true;
+        config.com[0].line = line;
+        config.com[0].speed = 38400;
+    });
+    door_session_reset();
+    door.com_port = 0;
+    ASSERT_EQ(start_fossil(0), 1);
+    open_line(0);
+    line->cts = false;   // the caller stops reading for five seconds
+    pc::at_time(pc::now_us() + 5000000, [&] { line->cts = true; });
+    std::string text(300, 'x');   // a little more than the driver's buffer: the send waits out the stall
+    uint64_t entries_before = pc::counts().entries;
+    send_string(text.c_str());
+    uint64_t entries = pc::counts().entries - entries_before;
+    close_line();
+
+    EXPECT_EQ(line->sent, text);
+    EXPECT_LT(entries, 4000u) << entries << " entries";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Uarts, LineWait,
     testing::Values(LineWaitCase{"Fifo16550aDrains", pc::UartKind::uart_16550a, 0},
