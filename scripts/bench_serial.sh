@@ -3,13 +3,19 @@
 # loopback telnet lines, side by side in one run:
 #   - unpaced: a text shown non-stop, bytes/s against the same file over a
 #     plain socket; the keystroke echo round trip; the CPU idling at the menu
-#   - paced at 2400 and 38400 bit/s: the CPU while a text is shown non-stop
+#   - paced at 2400 and 38400 bit/s: the CPU while a text is shown non-stop,
+#     through the door's own UART driver, a FOSSIL driver and a DigiBoard
+#     driver
 #   - PC entries and UART interrupts per byte sent, as the PC counts them
 #   - N paced callers (38400) reading at once: the slowest one's rate against
 #     the line rate
+#   - callers who stop reading in the middle of a text (38400): the CPU of a
+#     door held by a full line, once it is held, on a telnet line with each of
+#     the three drivers, a serial device (a pseudo-terminal), standard input
+#     and output, and a socket handed over as a descriptor
 # CPU figures are the scheduler's run time (/proc/PID/schedstat). Prints,
 # asserts nothing.
-# Usage: scripts/bench_serial.sh [callers] [megabytes] [paced-seconds] [keystrokes] [idle-seconds]
+# Usage: scripts/bench_serial.sh [callers] [megabytes] [paced-seconds] [keystrokes] [idle-seconds] [stall-seconds]
 # TOLVAR_BENCH_WRAP="perf record -g" runs the unpaced door under a profiler.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -19,6 +25,7 @@ megabytes=${2:-10}
 paced_seconds=${3:-20}
 keystrokes=${4:-2000}
 idle=${5:-10}
+stall_seconds=${6:-20}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -35,11 +42,11 @@ write("BIG.TXT", int(sys.argv[2]) * 1000 * 1000)
 write("LONG.TXT", 400 * 1000)   # longer than any paced window shows
 EOF_TEXTS
 
-exec python3 - "$build/tolvar" "$work" "$callers" "$paced_seconds" "$keystrokes" "$idle" <<'EOF_BENCH'
-import os, selectors, shlex, socket, statistics, subprocess, sys, threading, time
+exec python3 - "$build/tolvar" "$work" "$callers" "$paced_seconds" "$keystrokes" "$idle" "$stall_seconds" <<'EOF_BENCH'
+import fcntl, os, pty, selectors, shlex, socket, statistics, subprocess, sys, threading, time
 
 binary, work = sys.argv[1], sys.argv[2]
-callers, paced_seconds, keystrokes, idle = (int(a) for a in sys.argv[3:7])
+callers, paced_seconds, keystrokes, idle, stall_seconds = (int(a) for a in sys.argv[3:8])
 wrap = shlex.split(os.environ.get("TOLVAR_BENCH_WRAP", ""))
 size = os.path.getsize(f"{work}/BIG.TXT")
 doors = 0
@@ -49,31 +56,88 @@ def free_port():
         s.bind(("127.0.0.1", 0))
         return s.getsockname()[1]
 
+def tcp_pair():
+    """Both ends of a loopback TCP connection: the caller's and the door's."""
+    with socket.socket() as server:
+        server.bind(("127.0.0.1", 0))
+        server.listen(1)
+        caller = socket.create_connection(server.getsockname())
+        door, _ = server.accept()
+    return caller, door
+
+# The INT 14h driver a door is started with: its switch and its port option.
+DRIVERS = {"uart": ([], []), "fossil": (["--fossil"], ["PORT:F:1"]), "digi": (["--digi"], ["PORT:D:0"])}
+F_SETPIPE_SZ = 1031
+
 class Door:
-    """One door on a listening telnet line, and its caller."""
-    def __init__(self, speed, wrapped=False):
+    """One door and its caller: on a listening telnet line ("telnet"), a telnet
+    connection the BBS hands over ("telnet_fd"), standard input and output
+    ("stdio"), a local socket handed over ("fd") or a serial device, the slave
+    of a pseudo-terminal ("serial"). `small_buffers` makes the buffers on the
+    caller's way small, so a caller who stops reading fills them soon (a
+    listening door's own socket grows its buffer as it likes)."""
+    def __init__(self, speed, wrapped=False, driver="uart", line="telnet", small_buffers=False):
         global doors
         doors += 1
         self.counts = f"{work}/counts.{doors}"
-        port = free_port()
-        env = dict(os.environ, TOLVAR_COM1=f"listen:127.0.0.1:{port},speed={speed}", TOLVAR_SCREEN="none",
-                   TOLVAR_DRIVE_C=work, TOLVAR_COUNTS=self.counts)
-        command = (wrap if wrapped else []) + [binary, "DORINFO1.DEF", "TOLVAR.KFG"]
-        self.process = subprocess.Popen(command, cwd=work, env=env, stdin=subprocess.DEVNULL,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        for _ in range(400):
-            try:
-                self.sock = socket.create_connection(("127.0.0.1", port))
-                break
-            except OSError:
-                time.sleep(0.025)
+        switches, port_option = DRIVERS[driver]
+        env = dict(os.environ, TOLVAR_SCREEN="none", TOLVAR_DRIVE_C=work, TOLVAR_COUNTS=self.counts)
+        command = (wrap if wrapped else []) + [binary] + switches + ["DORINFO1.DEF", "TOLVAR.KFG"] + port_option
+        streams = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if line == "telnet":
+            port = free_port()
+            env["TOLVAR_COM1"] = f"listen:127.0.0.1:{port},speed={speed}"
+        elif line == "stdio":
+            env["TOLVAR_COM1"] = f"stdio,speed={speed}"
+            streams.update(stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        elif line in ("fd", "telnet_fd"):
+            ours, theirs = socket.socketpair() if line == "fd" else tcp_pair()
+            if small_buffers:
+                # The smallest a local socket takes; TCP a few segments' worth,
+                # as a tiny window makes loopback TCP crawl.
+                size = 1 if line == "fd" else 16384
+                theirs.setsockopt(socket.SOL_SOCKET, socket.SO_SNDBUF, size)
+                ours.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, size)
+            env["TOLVAR_COM1"] = f"fd:{theirs.fileno()},speed={speed}"
+            streams["pass_fds"] = [theirs.fileno()]
+        elif line == "serial":
+            # The slave stays open here too: a master whose slave nobody has
+            # open (the door not started yet) reads as an error.
+            master, self.slave = pty.openpty()
+            env["TOLVAR_COM1"] = f"serial:{os.ttyname(self.slave)},speed={speed}"
+        self.process = subprocess.Popen(command, cwd=work, env=env, **streams)
+        if line == "telnet":
+            self.sock = socket.socket()
+            for _ in range(400):
+                try:
+                    self.sock.connect(("127.0.0.1", port))
+                    break
+                except OSError:
+                    time.sleep(0.025)
+            else:
+                sys.exit("a door never listened")
+            self.sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+            self.input = self.output = self.sock.fileno()
+        elif line == "stdio":
+            self.input, self.output = self.process.stdout.fileno(), self.process.stdin.fileno()
+            if small_buffers:
+                fcntl.fcntl(self.input, F_SETPIPE_SZ, 4096)
+        elif line in ("fd", "telnet_fd"):
+            theirs.close()
+            self.sock = ours
+            self.input = self.output = ours.fileno()
         else:
-            sys.exit("a door never listened")
-        self.sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+            self.input = self.output = master
         self.data, self.seen = bytearray(), 0
 
+    def fileno(self):
+        return self.input
+
     def read(self):
-        chunk = self.sock.recv(1 << 20)
+        try:
+            chunk = os.read(self.input, 1 << 20)
+        except OSError:   # a pseudo-terminal's slave closed
+            chunk = b""
         if not chunk:
             sys.exit("a door hung up")
         self.data += chunk
@@ -89,7 +153,8 @@ class Door:
         self.seen = 0
 
     def type(self, keys):
-        self.sock.sendall(keys)
+        while keys:
+            keys = keys[os.write(self.output, keys):]
 
     def to_menu(self):
         self.wait_for(b"Weitermachen")
@@ -104,6 +169,11 @@ class Door:
     def cpu_seconds(self):
         with open(f"/proc/{self.process.pid}/schedstat") as stat:
             return int(stat.read().split()[0]) / 1e9
+
+    def bytes_written(self):
+        """What the door has written so far, to its line and its sysop's console."""
+        with open(f"/proc/{self.process.pid}/io") as io:
+            return next(int(line.split()[1]) for line in io if line.startswith("wchar"))
 
     def stop_text(self):
         self.type(b"\x0b")   # Ctrl-K
@@ -181,7 +251,7 @@ def paced_window(doors, seconds):
     """Reads every door's caller for `seconds`; returns bytes and CPU seconds of each."""
     selector = selectors.DefaultSelector()
     for d in doors:
-        selector.register(d.sock, selectors.EVENT_READ, d)
+        selector.register(d, selectors.EVENT_READ, d)
     got = {d: 0 for d in doors}
     cpu = {d: d.cpu_seconds() for d in doors}
     end = time.perf_counter() + seconds
@@ -191,18 +261,19 @@ def paced_window(doors, seconds):
     selector.close()
     return {d: (got[d], d.cpu_seconds() - cpu[d]) for d in doors}
 
-for speed in (2400, 38400):
-    door = Door(speed)
-    door.to_menu()
-    door.start_text(2)
-    door.wait_for(b"Tolvarin liest vor")
-    [(got, cpu)] = paced_window([door], paced_seconds).values()
-    door.stop_text()
-    counts = door.finish()
-    line_rate = speed / 10
-    print(f"paced {speed} bit/s, a text non-stop for {paced_seconds} s: CPU {100 * cpu / paced_seconds:.2f}% of a core "
-          f"(goal <= 2% at 38400), {got / paced_seconds:.0f} B/s = {100 * got / paced_seconds / line_rate:.1f}% "
-          f"of the line rate; {per_byte(counts)}")
+for driver, name in (("uart", "the door's UART driver"), ("fossil", "a FOSSIL driver"), ("digi", "a DigiBoard driver")):
+    for speed in (2400, 38400):
+        door = Door(speed, driver=driver)
+        door.to_menu()
+        door.start_text(2)
+        door.wait_for(b"Tolvarin liest vor")
+        [(got, cpu)] = paced_window([door], paced_seconds).values()
+        door.stop_text()
+        counts = door.finish()
+        line_rate = speed / 10
+        print(f"paced {speed} bit/s through {name}, a text non-stop for {paced_seconds} s: CPU "
+              f"{100 * cpu / paced_seconds:.2f}% of a core (goal <= 2% at 38400), {got / paced_seconds:.0f} B/s = "
+              f"{100 * got / paced_seconds / line_rate:.1f}% of the line rate; {per_byte(counts)}")
 
 # Paced, many callers at once.
 doors_at_once = [Door(38400) for _ in range(callers)]
@@ -220,6 +291,48 @@ print(f"{callers} paced callers at 38400 bit/s at once for {window} s on {os.cpu
       f"{rates[0]:.0f} B/s = {100 * rates[0] / 3840:.1f}% of the line rate (goal >= 99%), median "
       f"{statistics.median(rates):.0f} B/s, CPU of all {100 * cpu / window:.1f}% of a core")
 for d in doors_at_once:
+    d.stop_text()
+    d.finish()
+
+# Callers who stop reading, side by side.
+def held(doors, settled=2.0, limit=180):
+    """Waits until no door has written anything for `settled` seconds: its line
+    and everything on the way are full, and the door waits for its line (while
+    it still sends, it also mirrors the text on its sysop's console). Returns
+    the doors that never settled within `limit` seconds."""
+    last = {d: (d.bytes_written(), time.perf_counter()) for d in doors}
+    waiting = set(doors)
+    end = time.perf_counter() + limit
+    while waiting and time.perf_counter() < end:
+        time.sleep(0.25)
+        for d in list(waiting):
+            written, since = last[d]
+            now_written = d.bytes_written()
+            if now_written != written:
+                last[d] = (now_written, time.perf_counter())
+            elif time.perf_counter() - since >= settled:
+                waiting.discard(d)
+    return waiting
+
+stall_kinds = (("telnet_fd", "uart", "telnet, UART driver"), ("telnet_fd", "fossil", "telnet, FOSSIL driver"),
+               ("telnet_fd", "digi", "telnet, DigiBoard driver"), ("serial", "uart", "serial device"),
+               ("stdio", "uart", "stdio"), ("fd", "uart", "fd: local socket"))
+stalled = {Door(38400, driver=driver, line=line, small_buffers=True): label for line, driver, label in stall_kinds}
+for d in stalled:
+    d.to_menu()
+for d in stalled:
+    d.start_text(2)
+for d in stalled:
+    d.wait_for(b"Tolvarin liest vor")
+never = held(stalled)
+before = {d: d.cpu_seconds() for d in stalled}
+time.sleep(stall_seconds)
+figures = "; ".join(f"{label} " + ("never held" if d in never else
+                                    f"{100 * (d.cpu_seconds() - before[d]) / stall_seconds:.3f}%")
+                    for d, label in stalled.items())
+print(f"callers who stopped reading (38400 bit/s), the door held by its full line for {stall_seconds} s, "
+      f"CPU of a core: {figures} (goal: about nothing)")
+for d in stalled:
     d.stop_text()
     d.finish()
 EOF_BENCH
