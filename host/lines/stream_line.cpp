@@ -21,6 +21,10 @@ constexpr size_t write_batch = 8 * 1024;          // written at once when this m
 // Output waits for a batch, or this long at most while the PC stays busy;
 // when it goes idle it flushes at once.
 constexpr uint64_t longest_hold_us = 2000;
+// While the connection took nothing at the last flush, a look writes again
+// only this seldom: the host wakes when the connection can take bytes and
+// flushes then.
+constexpr uint64_t held_flush_us = 200000;
 constexpr int exit_flush_ms = 2000;
 
 uint64_t monotonic_us()
@@ -108,9 +112,13 @@ size_t StreamLine::receive(uint8_t* buffer, size_t capacity)
 {
     news_ = false;
     if (incoming_taken_ == incoming_.size() && ++looks_ >= looks_per_read) {
-        if (outgoing_sent_ < outgoing_.size() && monotonic_us() - last_flush_us_ >= longest_hold_us) flush();
+        // A door waiting for its full line looks again and again; a write
+        // at each look would only be refused.
+        bool may_flush = !output_held_ || monotonic_us() - last_flush_us_ >= held_flush_us;
+        if (may_flush && outgoing_sent_ < outgoing_.size() && monotonic_us() - last_flush_us_ >= longest_hold_us)
+            flush();
         looks_ = 0;
-        if (connected_ && rts_ && room_to_read() == 0) flush();
+        if (may_flush && connected_ && rts_ && room_to_read() == 0) flush();
         if (connected_ && rts_ && room_to_read() > 0) read_some();
     }
     // RTS low holds back what the socket already gave us too: the door's
@@ -231,6 +239,7 @@ void StreamLine::flush()
         }
         outgoing_sent_ += static_cast<size_t>(n);
     }
+    output_held_ = connected_ && outgoing_sent_ < outgoing_.size();
     // A caller who reads slowly but never quite catches up: what went out
     // is let go of now and then, so the buffer holds only what waits.
     if (outgoing_sent_ == outgoing_.size() || outgoing_sent_ >= unsent_limit) {

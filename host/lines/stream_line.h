@@ -84,6 +84,7 @@ private:
     // modem lines may show something new.
     bool news_ = true;
     uint64_t last_flush_us_ = 0;
+    bool output_held_ = false;   // the last flush left bytes the connection did not take
 };
 
 }  // namespace host

@@ -334,3 +334,31 @@ TEST(SerialDeviceLine, CarriesBytesAndRefusesASecondUser)
 }
 
 }  // namespace
+
+namespace {
+
+// While the connection takes nothing, the door's looks for the caller's bytes
+// do not try to write at every look: the host waits for the connection to
+// take bytes again and flushes then. The caller here stops reading for good
+// (a write now would find it gone), so a look that wrote would drop the
+// carrier.
+TEST(StreamLine, LooksWhileTheConnectionIsFullDoNotWriteAtEveryLook)
+{
+    Pair pair(true);   // telnet: at its limit the line reads nothing either
+    const std::string chunk(1024, 'x');
+    while (pair.line->clear_to_send()) {
+        pair.line->transmit(reinterpret_cast<const uint8_t*>(chunk.data()), chunk.size());
+        pair.line->flush();
+    }
+    ASSERT_GE(pair.line->write_wait_descriptor(), 0);
+    ASSERT_EQ(shutdown(pair.peer, SHUT_RD), 0);
+    for (int look = 0; look < 20000; ++look) {
+        uint8_t buffer[64];
+        if (pair.line->may_have_news()) pair.line->receive(buffer, sizeof buffer);
+    }
+    EXPECT_TRUE(pair.line->carrier_detect());
+    pair.line->flush();   // the host's wake: the connection has something to tell
+    EXPECT_FALSE(pair.line->carrier_detect());
+}
+
+}  // namespace
