@@ -39,7 +39,7 @@ def write(name, size):
     with open(f"{sys.argv[1]}/{name}", "wb") as out:
         out.write(line * (size // len(line)) + line[: size % len(line)])
 write("BIG.TXT", int(sys.argv[2]) * 1000 * 1000)
-write("LONG.TXT", 400 * 1000)   # longer than any paced window shows
+write("LONG.TXT", 1000 * 1000)   # longer than any paced window shows, and than a stalled caller's wait
 EOF_TEXTS
 
 exec python3 - "$build/tolvar" "$work" "$callers" "$paced_seconds" "$keystrokes" "$idle" "$stall_seconds" <<'EOF_BENCH'
@@ -93,11 +93,13 @@ class Door:
         elif line in ("fd", "telnet_fd"):
             ours, theirs = socket.socketpair() if line == "fd" else tcp_pair()
             if small_buffers:
-                # The smallest a local socket takes; TCP a few segments' worth,
-                # as a tiny window makes loopback TCP crawl.
-                size = 1 if line == "fd" else 16384
-                theirs.setsockopt(socket.SOL_SOCKET, socket.SO_SNDBUF, size)
-                ours.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, size)
+                # The smallest a local socket takes; TCP a few segments' worth.
+                # (A TCP receiver with so small a buffer announces room again
+                # only when TCP's window probe asks, which after a long stall
+                # comes half a minute later: the caller's first key after it
+                # waits that long, the door sends at once when told.)
+                theirs.setsockopt(socket.SOL_SOCKET, socket.SO_SNDBUF, 1 if line == "fd" else 16384)
+                ours.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 1 if line == "fd" else 4096)
             env["TOLVAR_COM1"] = f"fd:{theirs.fileno()},speed={speed}"
             streams["pass_fds"] = [theirs.fileno()]
         elif line == "serial":
