@@ -81,9 +81,13 @@ uint8_t UartChip::read(uint8_t offset, uint64_t now)
     bool dlab = state_.lcr & LCR_DLAB;
     uint8_t value = 0xFF;
     last_access_work_ = false;
+    // Most reads are a handler's or a waiting loop's looks that change
+    // nothing; only one that consumed something needs the state derived anew.
+    bool changed = false;
     switch (offset & 7) {
     case RBR:
         last_access_work_ = !dlab && !state_.rx_fifo.empty();
+        changed = last_access_work_;
         value = dlab ? static_cast<uint8_t>(state_.divisor) : read_rbr(now);
         break;
     case IER:
@@ -93,7 +97,10 @@ uint8_t UartChip::read(uint8_t offset, uint64_t now)
         value = state_.iir;
         // Reading the IIR while it reports transmit-empty is what clears
         // that interrupt; the kit's service loop relies on it.
-        if ((value & 0x0F) == IIR_THR_EMPTY) state_.thre_pending = false;
+        if ((value & 0x0F) == IIR_THR_EMPTY) {
+            state_.thre_pending = false;
+            changed = true;
+        }
         break;
     case LCR:
         value = state_.lcr;
@@ -104,14 +111,16 @@ uint8_t UartChip::read(uint8_t offset, uint64_t now)
     case LSR:
         value = line_status();
         last_access_work_ = state_.lsr_errors != 0;
+        changed = last_access_work_;
         state_.lsr_errors = 0;
         break;
     case MSR:
         // A line that tells of its changes was sampled at the step that
         // followed the last one; any other may change at any moment.
-        if (!line_tells_news_) sample_modem_inputs();
+        if (!line_tells_news_) changed = sample_modem_inputs();
         value = state_.msr_inputs | state_.msr_deltas;
         last_access_work_ = state_.msr_deltas != 0;
+        changed |= last_access_work_;
         state_.msr_deltas = 0;
         break;
     case SCRATCH:
@@ -119,7 +128,7 @@ uint8_t UartChip::read(uint8_t offset, uint64_t now)
         value = kind_ == UartKind::uart_8250 ? 0xFF : state_.scratch;
         break;
     }
-    update();
+    if (changed) update();
     return value;
 }
 
@@ -164,7 +173,9 @@ void UartChip::write(uint8_t offset, uint8_t value, uint64_t now)
         break;
     case MCR:
         last_access_work_ = state_.mcr != (value & 0x1F);
-        write_mcr(value);
+        // The door's rewrite of what the register holds, before every
+        // byte it sends, changes nothing to derive.
+        if (!write_mcr(value) && !last_access_work_) return;
         break;
     case SCRATCH:
         state_.scratch = value;
@@ -223,18 +234,25 @@ void UartChip::write_fcr(uint8_t value)
     }
 }
 
-void UartChip::write_mcr(uint8_t value)
+bool UartChip::write_mcr(uint8_t value)
 {
+    uint8_t old_mcr = state_.mcr;
     uint8_t old_pins = (state_.mcr & MCR_LOOP) ? 0 : state_.mcr;
     state_.mcr = value & 0x1F;
     // In loopback the outputs to the line are held inactive.
     uint8_t pins = (state_.mcr & MCR_LOOP) ? 0 : state_.mcr;
+    bool pins_changed = ((old_pins ^ pins) & (MCR_DTR | MCR_RTS)) != 0;
     if (line_) {
         if ((old_pins ^ pins) & MCR_DTR) line_->set_data_terminal_ready(pins & MCR_DTR);
         if ((old_pins ^ pins) & MCR_RTS) line_->set_request_to_send(pins & MCR_RTS);
-        look_soon_ |= ((old_pins ^ pins) & (MCR_DTR | MCR_RTS)) != 0;
+        look_soon_ |= pins_changed;
     }
-    sample_modem_inputs();
+    // The door rewrites the register before every byte it sends. The same
+    // value changes nothing a line that tells of its changes could show;
+    // loopback ties the inputs to the register itself.
+    bool loop_involved = ((old_mcr | state_.mcr) & MCR_LOOP) != 0;
+    if (pins_changed || loop_involved || !line_tells_news_) return sample_modem_inputs();
+    return false;
 }
 
 void UartChip::move_characters(uint64_t now, bool look)

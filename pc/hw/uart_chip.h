@@ -100,7 +100,7 @@ private:
     uint8_t read_rbr(uint64_t now);
     void write_thr(uint8_t value, uint64_t now);
     void write_fcr(uint8_t value);
-    void write_mcr(uint8_t value);
+    bool write_mcr(uint8_t value);   // whether the modem inputs changed
     void move_characters(uint64_t now, bool look);
     // Each of these says whether it changed anything update() looks at.
     // `look` false: the line promised that there is nothing to take.
