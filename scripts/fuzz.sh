@@ -4,6 +4,9 @@
 #   NICE=N     niceness of the fuzzers (default 10)
 #   RUNS=N     stop each target after about N executions (summed over the
 #              workers) if SECONDS have not run out first
+#   FUZZ_ARGS="..."  further libFuzzer flags, e.g. -max_len=1500 (libFuzzer
+#              lets inputs grow with the run, and long inputs of the PC
+#              targets run slower)
 # Builds the libFuzzer targets with clang++ in build-fuzz and runs each (or the
 # ones named) for SECONDS (default 60), starting from its corpus under
 # fuzz/corpus/<target>. New inputs go to build-fuzz/corpus/<target>, crash and
@@ -45,12 +48,14 @@ for binary in "$out"/*_fuzz; do
     rm -rf "$tmp" && mkdir -p "$tmp"
     kept="$top/fuzz/corpus/$name"
     mkdir -p "$kept"
-    parallel=()
-    [ "$workers" -gt 1 ] && parallel=(-jobs="$workers" -workers="$workers")
-    [ -n "${RUNS:-}" ] && parallel+=(-runs=$(((RUNS + workers - 1) / workers)))
+    flags=()
+    [ "$workers" -gt 1 ] && flags=(-jobs="$workers" -workers="$workers")
+    [ -n "${RUNS:-}" ] && flags+=(-runs=$(((RUNS + workers - 1) / workers)))
+    read -r -a extra <<<"${FUZZ_ARGS:-}"
+    flags+=("${extra[@]}")
     started=$(date +%s)
     # Workers write fuzz-<n>.log into the current folder.
-    if (cd "$logs" && TMPDIR="$tmp" nice -n "$niceness" "$binary" "${parallel[@]}" -max_total_time="$seconds" \
+    if (cd "$logs" && TMPDIR="$tmp" nice -n "$niceness" "$binary" "${flags[@]}" -max_total_time="$seconds" \
         -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" "$kept" >"$logs/main.log" 2>&1); then
         failed=0
     else
