@@ -249,6 +249,15 @@ print(f"unpaced, {size / 1e6:.1f} MB non-stop: door {door_seconds:.3f} s = {size
 print(f"unpaced: {per_byte(counts)}")
 
 # Paced, one caller at a time.
+def start_long_text(doors):
+    """Every door's caller starts the long text non-stop, side by side."""
+    for d in doors:
+        d.to_menu()
+    for d in doors:
+        d.start_text(2)
+    for d in doors:
+        d.wait_for(b"Tolvarin liest vor")
+
 def paced_window(doors, seconds):
     """Reads every door's caller for `seconds`; returns bytes and CPU seconds of each."""
     selector = selectors.DefaultSelector()
@@ -266,9 +275,7 @@ def paced_window(doors, seconds):
 for driver, name in (("uart", "the door's UART driver"), ("fossil", "a FOSSIL driver"), ("digi", "a DigiBoard driver")):
     for speed in (2400, 38400):
         door = Door(speed, driver=driver)
-        door.to_menu()
-        door.start_text(2)
-        door.wait_for(b"Tolvarin liest vor")
+        start_long_text([door])
         [(got, cpu)] = paced_window([door], paced_seconds).values()
         door.stop_text()
         counts = door.finish()
@@ -279,12 +286,7 @@ for driver, name in (("uart", "the door's UART driver"), ("fossil", "a FOSSIL dr
 
 # Paced, many callers at once.
 doors_at_once = [Door(38400) for _ in range(callers)]
-for d in doors_at_once:
-    d.to_menu()
-for d in doors_at_once:
-    d.start_text(2)
-for d in doors_at_once:
-    d.wait_for(b"Tolvarin liest vor")
+start_long_text(doors_at_once)
 window = max(10, paced_seconds // 2)
 results = paced_window(doors_at_once, window)
 rates = sorted(got / window for got, _ in results.values())
@@ -320,12 +322,7 @@ stall_kinds = (("telnet_fd", "uart", "telnet, UART driver"), ("telnet_fd", "foss
                ("telnet_fd", "digi", "telnet, DigiBoard driver"), ("serial", "uart", "serial device"),
                ("stdio", "uart", "stdio"), ("fd", "uart", "fd: local socket"))
 stalled = {Door(38400, driver=driver, line=line, small_buffers=True): label for line, driver, label in stall_kinds}
-for d in stalled:
-    d.to_menu()
-for d in stalled:
-    d.start_text(2)
-for d in stalled:
-    d.wait_for(b"Tolvarin liest vor")
+start_long_text(stalled)
 never = held(stalled)
 before = {d: d.cpu_seconds() for d in stalled}
 time.sleep(stall_seconds)

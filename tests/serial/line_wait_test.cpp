@@ -38,6 +38,17 @@ public:
     }
 };
 
+// The session's line through the FOSSIL or DigiBoard driver on port 0, as
+// door opening starts it; false when the driver does not answer.
+bool open_driver_line(bool digi)
+{
+    door_session_reset();
+    door.com_port = 0;
+    if ((digi ? start_digi(0) : start_fossil(0)) != 1) return false;
+    open_line(0);
+    return true;
+}
+
 struct LineWaitCase {
     const char* name;
     pc::UartKind uart;
@@ -93,10 +104,7 @@ TEST(LineWait, DigiBoardClosingWaitsForItsDriverWithoutSpinning)
         config.com[0].line = line;
         config.com[0].speed = 38400;
     });
-    door_session_reset();
-    door.com_port = 0;
-    ASSERT_EQ(start_digi(0), 1);
-    open_line(0);
+    ASSERT_TRUE(open_driver_line(true));
     std::string text(250, 'x');   // the driver's buffer, about 65 ms at 38400 bit/s
     send_string(text.c_str());
     uint64_t entries_before = pc::counts().entries;
@@ -149,10 +157,7 @@ TEST_P(DriverWait, ASlowLineCostsEntriesPerByteNotPerMillisecond)
         config.com[0].line = line;
         config.com[0].speed = 300;   // 30 bytes a second: 33 ms for each
     });
-    door_session_reset();
-    door.com_port = 0;
-    ASSERT_EQ(c.digi ? start_digi(0) : start_fossil(0), 1);
-    open_line(0);
+    ASSERT_TRUE(open_driver_line(c.digi));
     std::string text;
     while (text.size() < 600) text += "Eine Zeile Text, die auf den Treiber wartet.\r\n";
     uint64_t entries_before = pc::counts().entries;
@@ -183,10 +188,7 @@ TEST(LineWait, ACallerWhoStopsReadingCostsAboutNothingWhileTheLineHoldsTheOutput
         config.com[0].line = line;
         config.com[0].speed = 38400;
     });
-    door_session_reset();
-    door.com_port = 0;
-    ASSERT_EQ(start_fossil(0), 1);
-    open_line(0);
+    ASSERT_TRUE(open_driver_line(false));
     line->cts = false;   // the caller stops reading for five seconds
     pc::at_time(pc::now_us() + 5000000, [&] { line->cts = true; });
     std::string text(300, 'x');   // a little more than the driver's buffer: the send waits out the stall

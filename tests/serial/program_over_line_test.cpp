@@ -133,11 +133,7 @@ TEST(ProgramOverLine, CallerOnStandardInputAndOutput)
     Door door("stdio", "Ein kurzer Text.\r\n");
     Caller caller(door.stdout_fd(), door.stdin_fd());
     ASSERT_TRUE(reach_menu(caller)) << caller.text();
-    caller.type("1\r");
-    ASSERT_TRUE(caller.wait_for("Ein kurzer Text.")) << caller.text();
-    ASSERT_TRUE(reach_menu(caller)) << caller.text();
-    caller.type("E\r");
-    ASSERT_TRUE(caller.wait_for("Returning to system, Please wait...")) << caller.text();
+    ASSERT_TRUE(read_text_and_leave(caller, "Ein kurzer Text.")) << caller.text();
     EXPECT_EQ(door.wait_for_exit(20s), 0);
     EXPECT_EQ(caller.text().find("tolvar:"), std::string::npos);   // nothing of the sysop's on the line
 }

@@ -65,11 +65,7 @@ TEST(SerialDeviceCaller, ReadsATextAndLeaves)
     DoorProcess door(launch_on("serial:" + pty.device, "Ein kurzer Text.\r\n"));
     Caller caller(pty.fd, pty.fd);
     ASSERT_TRUE(reach_menu(caller)) << caller.text() << door.sysop_output();
-    caller.type("1\r");
-    ASSERT_TRUE(caller.wait_for("Ein kurzer Text.")) << caller.text();
-    ASSERT_TRUE(reach_menu(caller)) << caller.text();
-    caller.type("E\r");
-    ASSERT_TRUE(caller.wait_for("Returning to system, Please wait...")) << caller.text();
+    ASSERT_TRUE(read_text_and_leave(caller, "Ein kurzer Text.")) << caller.text();
     EXPECT_EQ(door.wait_for_exit(20s), 0);
 }
 

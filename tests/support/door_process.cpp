@@ -175,6 +175,14 @@ bool reach_menu(Caller& caller, const std::string& enter)
     return caller.wait_for(menu_cue);
 }
 
+bool read_text_and_leave(Caller& caller, const std::string& text)
+{
+    caller.type("1\r");
+    if (!caller.wait_for(text) || !reach_menu(caller)) return false;
+    caller.type("E\r");
+    return caller.wait_for("Returning to system, Please wait...");
+}
+
 int wait_for_exit(pid_t& pid, std::chrono::seconds limit)
 {
     auto until = std::chrono::steady_clock::now() + limit;

@@ -97,6 +97,10 @@ private:
 inline const char menu_cue[] = "[E]nde : ";
 inline const char welcome_enter_cue[] = "Weitermachen";
 bool reach_menu(Caller& caller, const std::string& enter = "\r");
+// From the menu: the caller reads text 1, which begins with `text`, comes
+// back to the menu and leaves with E; false at the first cue that does not
+// come.
+bool read_text_and_leave(Caller& caller, const std::string& text);
 
 // The exit status of `pid`, or -1 when it has not ended within `limit` or
 // was ended by a signal; `pid` becomes -1 once it has been waited for.
