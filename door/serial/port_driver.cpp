@@ -336,11 +336,15 @@ void send_byte(uint8_t byte)
 void send_string(const char* text)
 {
     if (line_in_use()) {
-        if (door.use_fossil) {
-            for (const char* p = text; *p; ++p) (void)driver_call(0x01, static_cast<uint8_t>(*p));
-        } else if (door.use_digi) {
+        if (door.use_fossil || door.use_digi) {
+            // A driver that could not take the byte in its time (AH bit 7: a
+            // caller who stopped reading) is handed the same byte again, so
+            // none is lost; between the tries the heartbeat runs, so the
+            // sysop's keys and the time check act and an ended session stops
+            // the wait.
             for (const char* p = text; *p; ++p) {
                 while (driver_call(0x01, static_cast<uint8_t>(*p)).ah() & 0x80) {
+                    poll_sysop_side();
                     if (door.session_ended) goto done;
                 }
             }

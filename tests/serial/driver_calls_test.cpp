@@ -10,6 +10,7 @@
 #include "door/serial/port_driver.h"
 #include "door/session/door_session.h"
 #include "door/session/kit_reset.h"
+#include "door/time/clock.h"
 #include "door/time/timer_tick.h"
 #include "support/virtual_pc.h"
 
@@ -68,6 +69,11 @@ struct DriverLine {
     explicit DriverLine(bool digi)
     {
         kit_reset();
+        // A caller with time left: the heartbeat of a send's retries must
+        // not end the session.
+        format_clock(door.clock_text);
+        format_clock(door.door_start_text);
+        door.minutes_left = 24 * 60;
         set_vector(0x14, stand_in_driver, InterruptKind::SOFTWARE);
         calls.clear();
         (digi ? door.use_digi : door.use_fossil) = 1;

@@ -39,10 +39,14 @@ public:
 };
 
 // The session's line through the FOSSIL or DigiBoard driver on port 0, as
-// door opening starts it; false when the driver does not answer.
+// door opening starts it, with a day left to the caller; false when the
+// driver does not answer.
 bool open_driver_line(bool digi)
 {
     door_session_reset();
+    format_clock(door.clock_text);
+    format_clock(door.door_start_text);
+    door.minutes_left = 24 * 60;
     door.com_port = 0;
     if ((digi ? start_digi(0) : start_fossil(0)) != 1) return false;
     open_line(0);
@@ -166,7 +170,9 @@ TEST_P(DriverWait, ASlowLineCostsEntriesPerByteNotPerMillisecond)
     close_line();
 
     EXPECT_EQ(line->sent, text);
-    EXPECT_LT(entries / text.size(), 8u) << entries << " entries";
+    // A DigiBoard send that times out (100 ms) runs a heartbeat before it
+    // tries again: a few entries a tenth of a second, not every millisecond.
+    EXPECT_LT(entries / text.size(), 12u) << entries << " entries";
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, DriverWait,
@@ -200,6 +206,53 @@ TEST(LineWait, ACallerWhoStopsReadingCostsAboutNothingWhileTheLineHoldsTheOutput
     EXPECT_EQ(line->sent, text);
     EXPECT_LT(entries, 4000u) << entries << " entries";
 }
+
+// A caller who stops reading for longer than a driver waits for room: the
+// driver gives the byte back, and the send hands it over again.
+class DriverStall : public testing::TestWithParam<DriverWaitCase> {};
+
+TEST_P(DriverStall, ACallerWhoStopsReadingLongerThanTheDriverWaitsLosesNoByte)
+{
+    auto line = std::make_shared<HeldLine>();
+    VirtualPc machine([&](pc::Config& config) {
+        (GetParam().digi ? config.digi : config.fossil) = true;
+        config.com[0].line = line;
+        config.com[0].speed = 38400;
+    });
+    ASSERT_TRUE(open_driver_line(GetParam().digi));
+    line->cts = false;
+    pc::at_time(pc::now_us() + 15000000, [&] { line->cts = true; });   // the driver waits 10 s
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += "Zeile " + std::to_string(i) + "\r\n";
+    send_string(text.c_str());
+    close_line();
+
+    EXPECT_EQ(line->sent, text);
+}
+
+TEST_P(DriverStall, ASessionEndingWhileTheCallerStopsReadingEndsTheSend)
+{
+    auto line = std::make_shared<HeldLine>();
+    VirtualPc machine([&](pc::Config& config) {
+        (GetParam().digi ? config.digi : config.fossil) = true;
+        config.com[0].line = line;
+        config.com[0].speed = 38400;
+    });
+    ASSERT_TRUE(open_driver_line(GetParam().digi));
+    line->cts = false;   // for good
+    uint64_t start_us = pc::now_us();
+    pc::at_time(start_us + 3000000, [] { door.session_ended = 1; });   // as the inactivity limit does
+    std::string text(400, 'x');
+    send_string(text.c_str());
+
+    // The driver's wait for room ends at its time-out at the latest; a send
+    // that went on would wait that long for every byte left.
+    EXPECT_LT(pc::now_us() - start_us, 15000000u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, DriverStall,
+                         testing::Values(DriverWaitCase{"Fossil", false}, DriverWaitCase{"DigiBoard", true}),
+                         CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     Uarts, LineWait,
