@@ -107,7 +107,7 @@ uint8_t in_byte(uint16_t port);
 void out_byte(uint16_t port, uint8_t value);
 
 // The CPU's interrupt flag (CLI / STI) and a look at it (PUSHF), so that a
-// routine can put the flag back as it found it.
+// routine can put the flag back as it found it. The look is no entry.
 void disable_interrupts();
 void enable_interrupts();
 bool interrupts_enabled();

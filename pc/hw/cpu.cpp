@@ -24,7 +24,7 @@ struct Cpu {
 Cpu state;
 std::atomic<bool> ctrl_break_posted{false};
 
-void deliver_pending_interrupts()
+[[gnu::noinline]] void deliver_pending_interrupts()
 {
     while (state.interrupt_flag && pic::interrupt_pending()) {
         uint8_t vector = pic::acknowledge();
@@ -82,7 +82,8 @@ void enter()
         Registers registers;
         state.vectors[ctrl_break_vector].handler(registers);
     }
-    deliver_pending_interrupts();
+    // Most entries find nothing to deliver: the test stays in line.
+    if (state.interrupt_flag && pic::interrupt_pending()) deliver_pending_interrupts();
 }
 
 void run_hardware()
@@ -133,11 +134,10 @@ void enable_interrupts()
     pc::cpu::enter();
 }
 
-bool interrupts_enabled()
-{
-    pc::cpu::enter();
-    return pc::cpu::state.interrupt_flag;
-}
+// A look at the flag is no entry: it is no step of the kit's that an
+// interrupt could come between, and every guard that looks then clears the
+// flag, which is an entry.
+bool interrupts_enabled() { return pc::cpu::state.interrupt_flag; }
 
 FarPointer far_pointer(const void* object)
 {

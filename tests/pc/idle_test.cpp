@@ -77,7 +77,7 @@ TEST(Idle, AnInterruptHandlerLeavesTheQuietTimeToTheLoopItInterrupted)
         (void)in_byte(0x2E0);
     int loop_waits = waiting_host->waits;
     pc::pic::set_irq_line(3, true);
-    (void)interrupts_enabled();   // delivered here
+    enable_interrupts();   // delivered here
     pc::pic::set_irq_line(3, false);
     EXPECT_EQ(waits_inside_the_handler, 0);
     EXPECT_EQ(waiting_host->waits, loop_waits);
