@@ -186,24 +186,37 @@ public:
     int write_wait_descriptor() const override { return cts ? -1 : 0; }
 };
 
+// A PC whose COM1 line holds back its output, the session's line open on it
+// through the FOSSIL or DigiBoard driver, and the caller no longer reading.
+struct StalledDriverLine {
+    explicit StalledDriverLine(bool digi)
+        : line(std::make_shared<HeldLine>()), machine([&](pc::Config& config) {
+              (digi ? config.digi : config.fossil) = true;
+              config.com[0].line = line;
+              config.com[0].speed = 38400;
+          })
+    {
+        opened = open_driver_line(digi);
+        line->cts = false;
+    }
+    std::shared_ptr<HeldLine> line;
+    VirtualPc machine;
+    bool opened = false;
+};
+
 TEST(LineWait, ACallerWhoStopsReadingCostsAboutNothingWhileTheLineHoldsTheOutput)
 {
-    auto line = std::make_shared<HeldLine>();
-    VirtualPc machine([&](pc::Config& config) {
-        config.fossil = true;
-        config.com[0].line = line;
-        config.com[0].speed = 38400;
-    });
-    ASSERT_TRUE(open_driver_line(false));
-    line->cts = false;   // the caller stops reading for five seconds
-    pc::at_time(pc::now_us() + 5000000, [&] { line->cts = true; });
+    StalledDriverLine stalled(false);
+    ASSERT_TRUE(stalled.opened);
+    HeldLine& line = *stalled.line;
+    pc::at_time(pc::now_us() + 5000000, [&] { line.cts = true; });   // the caller reads again after five seconds
     std::string text(300, 'x');   // a little more than the driver's buffer: the send waits out the stall
     uint64_t entries_before = pc::counts().entries;
     send_string(text.c_str());
     uint64_t entries = pc::counts().entries - entries_before;
     close_line();
 
-    EXPECT_EQ(line->sent, text);
+    EXPECT_EQ(line.sent, text);
     EXPECT_LT(entries, 4000u) << entries << " entries";
 }
 
@@ -213,33 +226,22 @@ class DriverStall : public testing::TestWithParam<DriverWaitCase> {};
 
 TEST_P(DriverStall, ACallerWhoStopsReadingLongerThanTheDriverWaitsLosesNoByte)
 {
-    auto line = std::make_shared<HeldLine>();
-    VirtualPc machine([&](pc::Config& config) {
-        (GetParam().digi ? config.digi : config.fossil) = true;
-        config.com[0].line = line;
-        config.com[0].speed = 38400;
-    });
-    ASSERT_TRUE(open_driver_line(GetParam().digi));
-    line->cts = false;
-    pc::at_time(pc::now_us() + 15000000, [&] { line->cts = true; });   // the driver waits 10 s
+    StalledDriverLine stalled(GetParam().digi);
+    ASSERT_TRUE(stalled.opened);
+    HeldLine& line = *stalled.line;
+    pc::at_time(pc::now_us() + 15000000, [&] { line.cts = true; });   // the driver waits 10 s
     std::string text;
     for (int i = 0; i < 40; ++i) text += "Zeile " + std::to_string(i) + "\r\n";
     send_string(text.c_str());
     close_line();
 
-    EXPECT_EQ(line->sent, text);
+    EXPECT_EQ(line.sent, text);
 }
 
 TEST_P(DriverStall, ASessionEndingWhileTheCallerStopsReadingEndsTheSend)
 {
-    auto line = std::make_shared<HeldLine>();
-    VirtualPc machine([&](pc::Config& config) {
-        (GetParam().digi ? config.digi : config.fossil) = true;
-        config.com[0].line = line;
-        config.com[0].speed = 38400;
-    });
-    ASSERT_TRUE(open_driver_line(GetParam().digi));
-    line->cts = false;   // for good
+    StalledDriverLine stalled(GetParam().digi);   // the caller never reads again
+    ASSERT_TRUE(stalled.opened);
     uint64_t start_us = pc::now_us();
     pc::at_time(start_us + 3000000, [] { door.session_ended = 1; });   // as the inactivity limit does
     std::string text(400, 'x');
