@@ -54,6 +54,26 @@ inline void run_clock_and_devices()
     if (bus::entry_work_due(now)) run_due_work(now);
 }
 
+// Out of line: its registers would give every entry a stack frame.
+[[gnu::noinline, gnu::cold]] void serve_ctrl_break()
+{
+    if (!ctrl_break_posted.exchange(false)) return;
+    Registers registers;
+    state.vectors[ctrl_break_vector].handler(registers);
+}
+
+// The kit's port accesses and interrupt-flag changes in this file take the
+// entry inline: they are most of the entries a busy door makes.
+[[gnu::always_inline]] inline void enter_inline()
+{
+    ++state.entries;
+    run_clock_and_devices();
+    // A plain load first: the exchange is a locked bus cycle, dear at every entry.
+    if (ctrl_break_posted.load(std::memory_order_relaxed)) serve_ctrl_break();
+    // Most entries find nothing to deliver: the test stays in line.
+    if (state.interrupt_flag && pic::interrupt_pending()) deliver_pending_interrupts();
+}
+
 }  // namespace
 
 void reset()
@@ -73,18 +93,7 @@ void call_as_interrupt(InterruptHandler handler, Registers& registers)
     state.interrupt_flag = saved;
 }
 
-void enter()
-{
-    ++state.entries;
-    run_clock_and_devices();
-    // A plain load first: the exchange is a locked bus cycle, dear at every entry.
-    if (ctrl_break_posted.load(std::memory_order_relaxed) && ctrl_break_posted.exchange(false)) {
-        Registers registers;
-        state.vectors[ctrl_break_vector].handler(registers);
-    }
-    // Most entries find nothing to deliver: the test stays in line.
-    if (state.interrupt_flag && pic::interrupt_pending()) deliver_pending_interrupts();
-}
+void enter() { enter_inline(); }
 
 void run_hardware()
 {
@@ -107,7 +116,7 @@ uint64_t deliveries(uint8_t vector) { return state.deliveries[vector]; }
 // write to any other device is work, a read from it quiet.
 uint8_t in_byte(uint16_t port)
 {
-    pc::cpu::enter();
+    pc::cpu::enter_inline();
     pc::idle::pay_quiet_time();
     pc::bus::Access access = pc::bus::read_port(port);
     if (!access.work) pc::idle::note_quiet_access();
@@ -116,7 +125,7 @@ uint8_t in_byte(uint16_t port)
 
 void out_byte(uint16_t port, uint8_t value)
 {
-    pc::cpu::enter();
+    pc::cpu::enter_inline();
     pc::idle::pay_quiet_time();
     if (pc::bus::write_port(port, value)) pc::idle::note_work();
     else pc::idle::note_quiet_access();
@@ -124,14 +133,14 @@ void out_byte(uint16_t port, uint8_t value)
 
 void disable_interrupts()
 {
-    pc::cpu::enter();
+    pc::cpu::enter_inline();
     pc::cpu::state.interrupt_flag = false;
 }
 
 void enable_interrupts()
 {
     pc::cpu::state.interrupt_flag = true;
-    pc::cpu::enter();
+    pc::cpu::enter_inline();
 }
 
 // A look at the flag is no entry: it is no step of the kit's that an
