@@ -62,8 +62,9 @@ inline void run_clock_and_devices()
     state.vectors[ctrl_break_vector].handler(registers);
 }
 
-// The kit's port accesses and interrupt-flag changes in this file take the
-// entry inline: they are most of the entries a busy door makes.
+// The kit's port accesses, interrupt-flag changes and software interrupts
+// in this file take the entry inline: they are most of the entries a busy
+// door makes.
 [[gnu::always_inline]] inline void enter_inline()
 {
     ++state.entries;
@@ -180,12 +181,12 @@ void set_vector(uint8_t number, InterruptHandler handler, InterruptKind kind)
 
 void chain_to(const InterruptVector& previous, Registers& registers)
 {
-    pc::cpu::enter();
+    pc::cpu::enter_inline();
     if (previous.handler) pc::cpu::call_as_interrupt(previous.handler, registers);
 }
 
 void interrupt(uint8_t number, Registers& registers)
 {
-    pc::cpu::enter();
+    pc::cpu::enter_inline();
     pc::cpu::call_as_interrupt(pc::cpu::state.vectors[number].handler, registers);
 }
