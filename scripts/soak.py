@@ -140,10 +140,18 @@ def walk(caller, rng, steps):
 
 
 def to_menu_and_leave(caller):
+    # A Ctrl-K cuts whatever the door is showing, its prompts too, so after a
+    # storm the door may wait at a prompt the caller never saw. A caller who
+    # sees nothing presses Enter; a door that still shows nothing is hung.
+    nudges = 0
     for _ in range(20):
-        cue = caller.wait_for_any([MENU, MORE, ENTER], 20)
+        cue = caller.wait_for_any([MENU, MORE, ENTER], 5)
         if cue is None:
-            return
+            if nudges == 4:
+                return
+            nudges += 1
+            caller.type(b"\r")
+            continue
         if cue == MENU:
             caller.type(b"E\r")
             return
