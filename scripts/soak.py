@@ -247,19 +247,43 @@ def check_write_back(folder, status, seconds):
     return None
 
 
+def start_listening_door(binary, folder):
+    """The door waiting for its caller on a port of its own.
+
+    A port found free may be taken by someone else (another run's door, a
+    client's own end) before the door binds it; then the door ends at once,
+    and a caller sent to that port would reach another run's door. So the
+    caller goes only once the door says it waits, and a door that could not
+    listen is started again on another port."""
+    path = os.path.join(folder, "sysop.txt")
+    for _ in range(10):
+        port = free_port()
+        environment = {"PATH": "/usr/bin:/bin", "TOLVAR_SCREEN": "none",
+                       "TOLVAR_COM1": "listen:127.0.0.1:%d" % port}
+        log = open(path, "wb")
+        door = subprocess.Popen([binary, "PCBOARD.SYS", "TOLVAR.KFG"], cwd=folder, env=environment,
+                                stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+        until = time.time() + EXIT_BOUND
+        while door.poll() is None and time.time() < until:
+            with open(path, "rb") as written:
+                if b"waiting for a caller" in written.read():
+                    return door, log, port
+            time.sleep(0.01)
+        with open(path, "rb") as written:
+            if door.poll() is None or b"cannot listen" not in written.read():
+                return door, log, port
+        log.close()
+    return door, log, port
+
+
 def one_run(binary, seed):
     rng = random.Random(seed)
     folder = tempfile.mkdtemp(prefix="tolvar-soak-")
     result = {"seed": seed, "status": None, "hang": False, "write_back": None, "leftover": 0, "memory": 0}
     try:
         lay_out(folder)
-        port = free_port()
-        environment = {"PATH": "/usr/bin:/bin", "TOLVAR_SCREEN": "none",
-                       "TOLVAR_COM1": "listen:127.0.0.1:%d" % port}
-        log = open(os.path.join(folder, "sysop.txt"), "wb")
+        door, log, port = start_listening_door(binary, folder)
         started = time.time()
-        door = subprocess.Popen([binary, "PCBOARD.SYS", "TOLVAR.KFG"], cwd=folder, env=environment,
-                                stdin=subprocess.DEVNULL, stdout=log, stderr=log)
         watching = True
 
         def watch_memory():
