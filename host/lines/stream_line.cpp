@@ -114,9 +114,9 @@ size_t StreamLine::receive(uint8_t* buffer, size_t capacity)
     if (incoming_taken_ == incoming_.size() && ++looks_ >= looks_per_read) {
         // A door waiting for its full line looks again and again; a write
         // at each look would only be refused.
-        bool may_flush = !output_held_ || monotonic_us() - last_flush_us_ >= held_flush_us;
-        if (may_flush && outgoing_sent_ < outgoing_.size() && monotonic_us() - last_flush_us_ >= longest_hold_us)
-            flush();
+        uint64_t since_flush_us = monotonic_us() - last_flush_us_;
+        bool may_flush = !output_held_ || since_flush_us >= held_flush_us;
+        if (may_flush && outgoing_sent_ < outgoing_.size() && since_flush_us >= longest_hold_us) flush();
         looks_ = 0;
         if (may_flush && connected_ && rts_ && room_to_read() == 0) flush();
         if (connected_ && rts_ && room_to_read() > 0) read_some();
