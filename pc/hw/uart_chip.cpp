@@ -87,9 +87,10 @@ uint8_t UartChip::read(uint8_t offset, uint64_t now)
     switch (offset & 7) {
     case RBR:
         last_access_work_ = !dlab && !state_.rx_fifo.empty();
-        changed = last_access_work_;
         value = dlab ? static_cast<uint8_t>(state_.divisor) : read_rbr(now);
-        break;
+        // Room in the receiver brings the line's next bytes at the next step.
+        if (last_access_work_) update();
+        return value;
     case IER:
         value = dlab ? static_cast<uint8_t>(state_.divisor >> 8) : state_.ier;
         break;
@@ -128,7 +129,7 @@ uint8_t UartChip::read(uint8_t offset, uint64_t now)
         value = kind_ == UartKind::uart_8250 ? 0xFF : state_.scratch;
         break;
     }
-    if (changed) update();
+    if (changed) derive_interrupt();
     return value;
 }
 
@@ -162,6 +163,9 @@ void UartChip::write(uint8_t offset, uint8_t value, uint64_t now)
             bool armed = !(state_.ier & IER_TRANSMIT) && (value & IER_TRANSMIT);
             state_.ier = value & 0x0F;
             if (armed && state_.tx_fifo.empty() && !state_.thre_delayed) state_.thre_pending = true;
+            // The kit writes the enables twice for every byte it queues.
+            derive_interrupt();
+            return;
         }
         break;
     case FCR:
@@ -457,9 +461,20 @@ uint64_t UartChip::next_event_us() const
     return next;
 }
 
-// The interrupt identification and the IRQ line, derived from the state in
-// one place after every change.
+// After a change that may also move the chip's next step (a byte moved, a
+// setting changed): the step and the interrupt, derived anew.
 void UartChip::update()
+{
+    if (paced_) due_us_ = next_event_us();
+    schedule_step();
+    derive_interrupt();
+}
+
+// The interrupt identification and the IRQ line, derived from the state in
+// one place after every change of what they show. The enables, the status
+// reads and the transmit-empty latch move nothing in time, so a change of
+// only those needs this and not the step.
+void UartChip::derive_interrupt()
 {
     const State& s = state_;
     static constexpr size_t trigger_levels[4] = {1, 4, 8, 14};
@@ -474,8 +489,6 @@ void UartChip::update()
     // On a PC the OUT2 pin gates the UART's interrupt onto the bus; loopback
     // holds that pin inactive as well.
     bool level = id != IIR_NONE && (s.mcr & MCR_OUT2) && !(s.mcr & MCR_LOOP);
-    if (paced_) due_us_ = next_event_us();
-    schedule_step();
     if (level != irq_level_) {
         irq_level_ = level;
         if (on_irq_change) on_irq_change(level);

@@ -111,6 +111,7 @@ private:
     void schedule_step();
     bool sample_modem_inputs();
     void update();
+    void derive_interrupt();
 
     UartKind kind_;
     std::shared_ptr<LineBackend> line_;
