@@ -1,6 +1,5 @@
 #include "pc/hw/clock.h"
 
-#include <chrono>
 #include <ctime>
 #include <map>
 #include <sys/time.h>
@@ -11,11 +10,21 @@
 namespace pc::clock {
 namespace {
 
+// Straight to the C library (the vDSO on Linux): the standard library's
+// steady_clock adds two calls around the same read at every sample.
+uint64_t monotonic_ns()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
+}
+
 struct Clock {
     bool virtual_clock = false;
     uint64_t now_us = 0;   // virtual: the clock itself; real: its latest sample
-    unsigned entries_until_sample = entries_per_sample;
-    std::chrono::steady_clock::time_point real_start = std::chrono::steady_clock::now();
+    unsigned entries_until_moment = entries_per_moment;
+    unsigned moments_until_sample = moments_per_sample;
+    uint64_t real_start_ns = monotonic_ns();
     time_t virtual_start_seconds = 0;   // the configured start, as if it were UTC
     std::multimap<uint64_t, std::function<void()>> actions;
     uint64_t moment = 0;
@@ -35,9 +44,19 @@ void next_moment()
 
 void sample_real_clock()
 {
-    auto elapsed = std::chrono::steady_clock::now() - state.real_start;
-    state.now_us = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count());
-    state.entries_until_sample = entries_per_sample;
+    state.now_us = (monotonic_ns() - state.real_start_ns) / 1000;
+    state.entries_until_moment = entries_per_moment;
+    state.moments_until_sample = moments_per_sample;
+    next_moment();
+}
+
+[[gnu::noinline]] void next_real_moment()
+{
+    if (--state.moments_until_sample == 0) {
+        sample_real_clock();
+        return;
+    }
+    state.entries_until_moment = entries_per_moment;
     next_moment();
 }
 
@@ -67,8 +86,8 @@ void on_entry()
     if (state.virtual_clock) {
         state.now_us += entry_quantum_us;
         next_moment();
-    } else if (--state.entries_until_sample == 0) {
-        sample_real_clock();
+    } else if (--state.entries_until_moment == 0) {
+        next_real_moment();
     }
 }
 

@@ -1,10 +1,10 @@
 // The PC's clocks.
 //
 //   real     the host's monotonic clock, sampled at every
-//            entries_per_sample-th entry and around every wait (reading it is
-//            dearer than most entries, and nothing in between can be late by
-//            more than a few entries' work); the date and time of day are the
-//            host's local time
+//            moments_per_sample-th moment and around every wait (reading it
+//            is dearer than a few dozen entries, and nothing in between can
+//            be late by more than a few hundred entries' work, a few µs); the
+//            date and time of day are the host's local time
 //   virtual  for tests: every entry into the PC advances it by entry_quantum_us
 //            and a wait jumps straight to its deadline, so minutes of idling
 //            play out in milliseconds with every tick still delivered; the
@@ -23,7 +23,11 @@
 namespace pc::clock {
 
 constexpr uint64_t entry_quantum_us = 10;
-constexpr unsigned entries_per_sample = 64;
+// The real clock's moments come every entries_per_moment entries; it is read
+// only at every moments_per_sample-th of them. An unpaced UART waits for
+// moments, not µs: fewer moments would hold its transmitter back longer.
+constexpr unsigned entries_per_moment = 64;
+constexpr unsigned moments_per_sample = 4;
 
 struct DateTime {
     int year, month, day, weekday;   // weekday 0 = Sunday
@@ -33,13 +37,13 @@ struct DateTime {
 void reset(const Config& config);
 bool is_virtual();
 uint64_t now_us();                      // the time of the PC's latest entry or wait
-void on_entry();                        // the virtual quantum, or a real sample now and then
+void on_entry();                        // the virtual quantum, or a real moment now and then
 void wait_until(uint64_t deadline_us);  // virtual: jump; real: Host::wait_until
 void host_had_the_cpu();                // real: a long host call ended, sample now
-// The clock's moments: it moves on at every entry on the virtual clock and
-// at every sample of the real one. Something that waits only for the clock
-// to move on (an unpaced UART) counts these, and may have the PC's steps run
-// again at the next one.
+// The clock's moments: it moves on at every entry on the virtual clock; the
+// real one has a moment at every entries_per_moment-th entry and at every
+// sample. Something that waits only for the clock to move on (an unpaced
+// UART) counts these, and may have the PC's steps run again at the next one.
 uint64_t moment();
 void wake_steps_at_next_moment();
 void add_action(uint64_t at_us, std::function<void()> action);
