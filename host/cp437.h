@@ -14,6 +14,10 @@ char32_t cp437_glyph(uint8_t byte);
 // That glyph as UTF-8, appended to `out`.
 void append_utf8(std::string& out, char32_t code_point);
 void append_cp437_as_utf8(std::string& out, uint8_t byte);
+// A code point as UTF-8 in `out`, which has room for max_utf8_bytes; the
+// count of bytes written.
+constexpr int max_utf8_bytes = 4;
+int encode_utf8(char32_t code_point, char* out);
 // The byte 0x80-0xFF whose glyph is `character`, if code page 437 has one.
 std::optional<uint8_t> cp437_byte_of(char32_t character);
 

@@ -13,7 +13,7 @@
 namespace host {
 namespace {
 
-constexpr size_t flush_threshold = 4096;
+constexpr auto line_flush_interval = std::chrono::milliseconds(20);
 constexpr size_t max_parameter_bytes = 16;
 
 // A clear screen or a cursor home shows the caller a fresh screen, so the
@@ -62,6 +62,13 @@ void ProgramHost::console_byte(uint8_t byte)
         if (!child_) screen_.keep_up();
         return;
     }
+    // Most of a text: a printable ASCII byte outside an escape sequence is
+    // its own glyph.
+    if (escape_ == Escape::none && byte >= 0x20 && byte < 0x7F) {
+        hold(static_cast<char>(byte));
+        line_started_ = true;
+        return;
+    }
     switch (escape_) {
     case Escape::escape:
         escape_ = byte == '[' ? Escape::sequence : Escape::none;
@@ -84,34 +91,47 @@ void ProgramHost::console_byte(uint8_t byte)
         return;
     }
     if (byte == '\r' || byte == 0) return;   // a terminal line ends with the LF alone
-    if (byte == '\n' || byte == '\a' || byte == '\b' || byte == '\t') pending_ += static_cast<char>(byte);
-    else append_cp437_as_utf8(pending_, byte);
-    if (byte == '\n') line_started_ = false;
+    if (pending_size_ > pending_capacity - max_utf8_bytes) flush();
+    if (byte == '\n' || byte == '\a' || byte == '\b' || byte == '\t') pending_[pending_size_++] = static_cast<char>(byte);
+    else pending_size_ += static_cast<size_t>(encode_utf8(cp437_glyph(byte), pending_ + pending_size_));
+    if (byte == '\n') line_ended();
     else if (byte != '\a') line_started_ = true;
-    if (byte == '\n' || pending_.size() >= flush_threshold) flush();
+}
+
+void ProgramHost::hold(char byte)
+{
+    if (pending_size_ == pending_capacity) flush();
+    pending_[pending_size_++] = byte;
+}
+
+void ProgramHost::line_ended()
+{
+    line_started_ = false;
+    if (std::chrono::steady_clock::now() - last_flush_ >= line_flush_interval) flush();
 }
 
 void ProgramHost::lines_scrolled()
 {
     if (screen_.is_open()) return;
-    pending_ += '\n';
-    line_started_ = false;
-    flush();
+    hold('\n');
+    line_ended();
 }
 
 void ProgramHost::end_line()
 {
     if (!line_started_) return;
-    pending_ += '\n';
+    hold('\n');
     line_started_ = false;
     flush();
 }
 
 void ProgramHost::flush()
 {
-    if (!door_has_opened_) before_door_ += pending_;
-    transcript_.write(pending_);   // none: every sysop descriptor reaches a caller
-    pending_.clear();
+    std::string_view held(pending_, pending_size_);
+    if (!door_has_opened_) before_door_ += held;
+    transcript_.write(held);   // none: every sysop descriptor reaches a caller
+    pending_size_ = 0;
+    last_flush_ = std::chrono::steady_clock::now();
 }
 
 void ProgramHost::repeat_report_on_stderr()
@@ -131,7 +151,7 @@ void ProgramHost::speaker(bool on, uint32_t)
         screen_.bell();
         return;
     }
-    pending_ += '\a';
+    hold('\a');
     flush();
 }
 

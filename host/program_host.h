@@ -12,6 +12,7 @@
 #ifndef TOLVARIN_HOST_PROGRAM_HOST_H
 #define TOLVARIN_HOST_PROGRAM_HOST_H
 
+#include <chrono>
 #include <memory>
 #include <poll.h>
 #include <string>
@@ -62,6 +63,12 @@ private:
 
     // A new line unless the transcript is at the start of one.
     void end_line();
+    void hold(char byte);
+    // A line of a door that writes without pause joins the next ones and
+    // goes out with them (a write() for each line would cost more than
+    // drawing it): with the first line that ends 20 ms or more after the
+    // last write, with a full buffer or at the PC's next wait.
+    void line_ended();
     void read_terminal_keys();
     void watch_screen_keys(std::vector<pollfd>& watched) const;
 
@@ -69,7 +76,11 @@ private:
     SysopOutput transcript_;
     Escape escape_ = Escape::none;
     std::string parameters_;      // of the escape sequence being read
-    std::string pending_;
+    // The transcript's bytes not yet written.
+    static constexpr size_t pending_capacity = 4096;
+    char pending_[pending_capacity];
+    size_t pending_size_ = 0;
+    std::chrono::steady_clock::time_point last_flush_{};
     bool line_started_ = false;   // something shows on the transcript's last line
     std::string before_door_;     // the console's text until the door first opened
     bool door_has_opened_ = false;

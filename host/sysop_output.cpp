@@ -37,12 +37,13 @@ SysopOutput::~SysopOutput()
     if (own_writer_) ::close(writer_);
 }
 
-void SysopOutput::write(const std::string& bytes)
+void SysopOutput::write(std::string_view bytes)
 {
     if (writer_ < 0) return;
     size_t room = held_limit - std::min(held_limit, held_.size());
-    held_.append(bytes, 0, std::min(room, bytes.size()));
-    dropped_ += bytes.size() - std::min(room, bytes.size());
+    size_t taken = std::min(room, bytes.size());
+    held_.append(bytes.data(), taken);
+    dropped_ += bytes.size() - taken;
     send_held();
 }
 

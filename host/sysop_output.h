@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace host {
 
@@ -23,7 +24,7 @@ public:
     SysopOutput(const SysopOutput&) = delete;
     SysopOutput& operator=(const SysopOutput&) = delete;
 
-    void write(const std::string& bytes);
+    void write(std::string_view bytes);
     // Sends what is held, as far as it goes at once.
     void send_held();
     // Program end: keeps sending for at most `milliseconds`, then drops the rest.

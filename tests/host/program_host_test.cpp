@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -54,5 +56,58 @@ INSTANTIATE_TEST_SUITE_P(
         LineModeCase{"colour_then_clear_starts_a_line", "Ende\x1B[0m\x1B[2J\x1B[0;37mNeu\r\n", "Ende\nNeu\n"},
         LineModeCase{"the_last_line_ends", "\r\n\aCARRIER LOST!!", "\n\aCARRIER LOST!!\n"}),
     CaseName());
+
+// While the door runs: the sysop reads the transcript as it is written, not
+// only when the program ends.
+class LiveTranscript : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(pipe(pipe_ends_), 0);
+        fcntl(pipe_ends_[0], F_SETFL, O_NONBLOCK);
+        terminal_ = std::make_unique<host::ProgramHost>(pipe_ends_[1]);
+    }
+    void TearDown() override
+    {
+        terminal_.reset();
+        close(pipe_ends_[1]);
+        close(pipe_ends_[0]);
+    }
+    void write(const std::string& bytes)
+    {
+        for (char byte : bytes) terminal_->console_byte(static_cast<uint8_t>(byte));
+    }
+    std::string shown_so_far()
+    {
+        char buffer[4096];
+        ssize_t got;
+        while ((got = read(pipe_ends_[0], buffer, sizeof buffer)) > 0) shown_.append(buffer, static_cast<size_t>(got));
+        return shown_;
+    }
+
+    int pipe_ends_[2] = {-1, -1};
+    std::unique_ptr<host::ProgramHost> terminal_;
+    std::string shown_;
+};
+
+TEST_F(LiveTranscript, TheFirstLineAfterAQuietSpellShowsAtOnce)
+{
+    write("Willkommen\r\n");
+    EXPECT_EQ(shown_so_far(), "Willkommen\n");
+}
+
+TEST_F(LiveTranscript, LinesOfABusyDoorAllShowByItsNextWait)
+{
+    std::string expected;
+    for (int line = 0; line < 500; ++line) {
+        // At the window's bottom the screen guard scrolls instead of passing the line feed on.
+        write("Zeile " + std::to_string(line) + " \x81\r" + (line % 2 ? "\n" : ""));
+        if (line % 2 == 0) terminal_->lines_scrolled();
+        expected += "Zeile " + std::to_string(line) + " \u00FC\n";
+    }
+    write("Weiter?");
+    terminal_->wait_until(0);
+    EXPECT_EQ(shown_so_far(), expected + "Weiter?");
+}
 
 }  // namespace
