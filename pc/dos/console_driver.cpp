@@ -26,17 +26,18 @@ struct Driver {
     bool private_form = false;
     uint8_t foreground = 7, background = 0;
     bool bold = false, blink = false, reverse = false, concealed = false;
+    uint8_t attribute = 0x07;   // what the above make of a cell, worked out once per change
     int saved_row = 0, saved_column = 0;
 };
 
 Driver driver;
 
-uint8_t attribute()
+uint8_t attribute_of(const Driver& d)
 {
-    uint8_t foreground = driver.foreground, background = driver.background;
-    if (driver.reverse) std::swap(foreground, background);
-    if (driver.concealed) foreground = background;
-    return static_cast<uint8_t>((driver.blink ? 0x80 : 0) | background << 4 | (driver.bold ? 0x08 : 0) | foreground);
+    uint8_t foreground = d.foreground, background = d.background;
+    if (d.reverse) std::swap(foreground, background);
+    if (d.concealed) foreground = background;
+    return static_cast<uint8_t>((d.blink ? 0x80 : 0) | background << 4 | (d.bold ? 0x08 : 0) | foreground);
 }
 
 void bios(uint8_t function, uint16_t ax_low, uint16_t bx, uint16_t cx, uint16_t dx)
@@ -57,16 +58,15 @@ void read_cursor(int& row, int& column)
     column = video::cursor_column();
 }
 
-void move_cursor(int row, int column)
-{
-    row = std::clamp(row, 0, bottom_row);
-    column = std::clamp(column, 0, last_column);
-    bios(0x02, 0, 0, 0, static_cast<uint16_t>(row << 8 | column));
-}
+// A place on the screen.
+void set_cursor(int row, int column) { bios(0x02, 0, 0, 0, static_cast<uint16_t>(row << 8 | column)); }
+
+// A place that a sequence asked for, which stops at the screen's edge.
+void move_cursor(int row, int column) { set_cursor(std::clamp(row, 0, bottom_row), std::clamp(column, 0, last_column)); }
 
 void clear(int top, int left, int bottom, int right)
 {
-    bios(0x06, 0, static_cast<uint16_t>(attribute() << 8), static_cast<uint16_t>(top << 8 | left),
+    bios(0x06, 0, static_cast<uint16_t>(driver.attribute << 8), static_cast<uint16_t>(top << 8 | left),
          static_cast<uint16_t>(bottom << 8 | right));
 }
 
@@ -74,11 +74,11 @@ void teletype(uint8_t byte) { bios(0x0E, byte, 0, 0, 0); }
 
 void put_character(uint8_t byte)
 {
-    bios(0x09, byte, attribute(), 1, 0);
+    bios(0x09, byte, driver.attribute, 1, 0);
     int row, column;
     read_cursor(row, column);
     if (column < last_column) {
-        move_cursor(row, column + 1);
+        set_cursor(row, column + 1);
         return;
     }
     // The wrap is a new line like any other: a hook that keeps a window
@@ -126,6 +126,7 @@ void select_attributes()
             driver.background = pc_colour[value - 40];
         }
     }
+    driver.attribute = attribute_of(driver);
 }
 
 void perform(uint8_t command)
