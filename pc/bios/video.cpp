@@ -30,7 +30,9 @@ void set_cursor(int row, int column)
     ++screen.generation;
 }
 
-void scroll_up(int top, int left, int bottom, int right, int lines, uint8_t blank)
+// Out of line, as the teletype: a character and a cursor move, most of the
+// calls, then take the handler without saving registers for these.
+[[gnu::noinline]] void scroll_up(int top, int left, int bottom, int right, int lines, uint8_t blank)
 {
     top = std::clamp(top, 0, rows - 1);
     bottom = std::clamp(bottom, 0, rows - 1);
@@ -39,7 +41,17 @@ void scroll_up(int top, int left, int bottom, int right, int lines, uint8_t blan
     if (top > bottom || left > right) return;
     int height = bottom - top + 1;
     if (lines == 0 || lines > height) lines = height;
-    // Row by row: every line feed at the bottom of the screen comes here.
+    if (left == 0 && right == columns - 1) {
+        // Whole rows lie one after the other and move as one block: every
+        // line feed at the bottom of the screen or of a window comes here.
+        Cell* first = &screen.cells[top][0];
+        Cell* kept_end = first + (height - lines) * columns;
+        std::copy(first + lines * columns, first + height * columns, first);
+        std::fill(kept_end, first + height * columns, Cell{' ', blank});
+        ++screen.generation;
+        return;
+    }
+    // A window narrower than the screen, row by row.
     for (int row = top; row <= bottom; ++row) {
         Cell* target = &screen.cells[row][left];
         int source = row + lines;
@@ -72,7 +84,7 @@ void line_feed()
     scroll_up(0, 0, rows - 1, columns - 1, 1, blank);
 }
 
-void teletype(uint8_t character)
+[[gnu::noinline]] void teletype(uint8_t character)
 {
     switch (character) {
     case 0x07: ring_bell(); return;
@@ -95,10 +107,10 @@ void teletype(uint8_t character)
 
 void write_cells(uint8_t character, uint8_t attribute, int count)
 {
-    int position = screen.cursor_row * columns + screen.cursor_column;
-    for (int i = 0; i < count && position < rows * columns; ++i, ++position) {
-        screen.cells[position / columns][position % columns] = {character, attribute};
-    }
+    // The cells run on row by row and stop at the end of the screen.
+    Cell* first = &screen.cells[screen.cursor_row][screen.cursor_column];
+    Cell* screen_end = &screen.cells[0][0] + rows * columns;
+    std::fill(first, first + std::min<ptrdiff_t>(count, screen_end - first), Cell{character, attribute});
     ++screen.generation;
 }
 

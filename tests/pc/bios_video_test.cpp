@@ -140,4 +140,35 @@ TEST(BiosVideo, WriteReadAndCursorQueries)
     EXPECT_EQ(r.dx, 0x1234);
 }
 
+TEST(BiosVideo, ScrollUpOfWholeRowsMovesTheBandAndLeavesTheRest)
+{
+    VirtualPc machine;
+    for (int row = 0; row < 8; ++row) {
+        set_cursor(row, 0);
+        video(static_cast<uint16_t>(0x0900 | ('A' + row)), 0x0007, 80);
+    }
+    // Rows 2-6 (BIOS counting), every column, up by two with blank attribute 0x2F.
+    video(0x0602, 0x2F00, 0x0200, 0x064F);
+    const char expected[] = "ABEFG  H";
+    for (int row = 0; row < 8; ++row) {
+        EXPECT_EQ(machine.character(row + 1, 1), expected[row]) << "row " << row;
+        EXPECT_EQ(machine.character(row + 1, 80), expected[row]) << "row " << row;
+    }
+    EXPECT_EQ(machine.attribute(6, 1), 0x2F);
+    EXPECT_EQ(machine.attribute(7, 80), 0x2F);
+    EXPECT_EQ(machine.attribute(8, 1), 0x07);
+}
+
+TEST(BiosVideo, WrittenCellsStopAtTheEndOfTheScreen)
+{
+    VirtualPc machine;
+    set_cursor(24, 77);
+    video(0x0959, 0x0071, 10);
+    EXPECT_EQ(machine.character(25, 77), ' ');
+    EXPECT_EQ(machine.character(25, 78), 'Y');
+    EXPECT_EQ(machine.character(25, 80), 'Y');
+    EXPECT_EQ(machine.attribute(25, 80), 0x71);
+    EXPECT_EQ(machine.character(1, 1), ' ');   // nothing wraps to the top
+}
+
 }  // namespace
