@@ -24,6 +24,7 @@ constexpr int pc_columns = 80;
 // How often a busy door, one that never idles, gets its keys read and its
 // screen drawn: often enough for the sysop, rarely enough to cost nothing.
 constexpr auto keep_up_interval = std::chrono::milliseconds(20);
+constexpr int keep_up_calls_per_clock_look = 32;
 // How long an escape waits for the rest of a key's sequence. Terminals send
 // a sequence in one piece; a tenth of a second also covers a slow remote
 // login and still feels immediate for the Escape key.
@@ -297,6 +298,10 @@ bool SysopScreen::read_keys()
 void SysopScreen::keep_up()
 {
     if (!is_open()) return;
+    // A busy door calls this for every byte it shows: the clock, dearer
+    // than drawing a character, is looked at for every few dozen of them.
+    if (++calls_since_clock_look_ < keep_up_calls_per_clock_look) return;
+    calls_since_clock_look_ = 0;
     auto now = std::chrono::steady_clock::now();
     if (now - last_kept_up_ < keep_up_interval) return;
     last_kept_up_ = now;

@@ -102,6 +102,7 @@ private:
     uint64_t shown_generation_ = 0;
     std::array<pc::Cell, 80 * 25> shown_{};
     std::chrono::steady_clock::time_point last_kept_up_{};
+    int calls_since_clock_look_ = 0;
 };
 
 }  // namespace host
