@@ -167,6 +167,10 @@ void StreamLine::read_some()
 size_t StreamLine::transmit(const uint8_t* bytes, size_t count)
 {
     if (!connected_) return count;   // a dead line swallows what is sent to it
+    // A burst counts a look for each of its bytes, so a display reads the
+    // caller's keys as often whether the UART hands its bytes over one by
+    // one or a FIFO's worth at once.
+    looks_ += static_cast<unsigned>(std::min<size_t>(count, looks_per_read));
     // Most sends change nothing the UART shows: only one that fills the
     // buffer (CTS drops) is news, and a flush (a batch written, which may
     // find the far end gone) says so itself.

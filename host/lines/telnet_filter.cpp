@@ -57,17 +57,24 @@ void TelnetFilter::to_wire(const uint8_t* bytes, size_t count, std::string& wire
         return;
     }
     wire_ = &wire;
-    // The bytes go to libtelnet in runs (it doubles each IAC), each run
-    // ending at a CR: outside binary mode a CR must be followed by LF or NUL.
+    // The bytes go out in runs, each ending at a CR: outside binary mode a
+    // CR must be followed by LF or NUL. Bytes with an IAC among them go
+    // through libtelnet, which doubles it; the door's text seldom has one,
+    // and then the runs go to the wire as they are.
+    bool plain = std::memchr(bytes, TELNET_IAC, count) == nullptr;
+    auto put = [&](const char* run, size_t size) {
+        if (plain) wire.append(run, size);
+        else telnet_send(telnet_, run, size);
+    };
     size_t at = 0;
     while (at < count) {
         if (after_cr_out_ && bytes[at] != '\n') {
             static const char nul = 0;
-            telnet_send(telnet_, &nul, 1);
+            put(&nul, 1);
         }
         const void* cr = binary_out_ ? nullptr : std::memchr(bytes + at, '\r', count - at);
         size_t end = cr ? static_cast<size_t>(static_cast<const uint8_t*>(cr) - bytes) + 1 : count;
-        telnet_send(telnet_, reinterpret_cast<const char*>(bytes + at), end - at);
+        put(reinterpret_cast<const char*>(bytes + at), end - at);
         after_cr_out_ = cr != nullptr;
         at = end;
     }

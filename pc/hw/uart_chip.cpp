@@ -68,7 +68,8 @@ void UartChip::advance(uint64_t now)
     bool look = !line_ || line_->may_have_news();
     look_soon_ = false;
     bool due = paced_ ? now >= due_us_
-                      : state_.shifting || (!state_.timeout_pending && !state_.rx_fifo.empty()) ||
+                      : (state_.shifting && now >= state_.tsr_done_us) ||
+                            (!state_.timeout_pending && !state_.rx_fifo.empty()) ||
                             (state_.thre_delayed && now >= state_.thre_due_us);
     if (look || due) move_characters(now, look);
     else schedule_step();
@@ -145,8 +146,8 @@ void UartChip::write(uint8_t offset, uint8_t value, uint64_t now)
             state_.divisor = static_cast<uint16_t>((state_.divisor & 0xFF00) | value);
             if (line_ && state_.divisor) line_->set_speed(clock_bits_per_second / state_.divisor);
             look_soon_ = true;
-        } else {
-            write_thr(value, now);
+        } else if (!write_thr(value, now)) {
+            return;
         }
         break;
     case IER:
@@ -160,16 +161,26 @@ void UartChip::write(uint8_t offset, uint8_t value, uint64_t now)
             // the value" after each interrupt counts on it.
             // While the 16550A holds its transmit-empty interrupt back, the
             // interrupt comes when the hold ends.
-            bool armed = !(state_.ier & IER_TRANSMIT) && (value & IER_TRANSMIT);
+            uint8_t old_ier = state_.ier;
+            bool armed = !(old_ier & IER_TRANSMIT) && (value & IER_TRANSMIT);
             state_.ier = value & 0x0F;
-            if (armed && state_.tx_fifo.empty() && !state_.thre_delayed) state_.thre_pending = true;
-            // The kit writes the enables twice for every byte it queues.
-            derive_interrupt();
+            bool raised = armed && state_.tx_fifo.empty() && !state_.thre_delayed;
+            if (raised) state_.thre_pending = true;
+            // The kit writes the enables twice for every byte it queues,
+            // mostly while nothing is pending: an enable that lets nothing
+            // new through, or holds nothing back, changes nothing the
+            // registers show.
+            if (raised || ((old_ier ^ state_.ier) & pending_causes_)) derive_interrupt();
             return;
         }
         break;
     case FCR:
-        if (kind_ == UartKind::uart_16550a) write_fcr(value);
+        if (kind_ == UartKind::uart_16550a) {
+            // Clearing or switching the FIFO must not take back what was
+            // written before it.
+            send_held_bytes(now);
+            write_fcr(value);
+        }
         break;
     case LCR:
         last_access_work_ = state_.lcr != value;
@@ -177,6 +188,9 @@ void UartChip::write(uint8_t offset, uint8_t value, uint64_t now)
         break;
     case MCR:
         last_access_work_ = state_.mcr != (value & 0x1F);
+        // What was written goes out before the modem lines change: a
+        // program drops DTR after its last bytes.
+        if (last_access_work_) send_held_bytes(now);
         // The door's rewrite of what the register holds, before every
         // byte it sends, changes nothing to derive.
         if (!write_mcr(value) && !last_access_work_) return;
@@ -201,20 +215,29 @@ uint8_t UartChip::read_rbr(uint64_t now)
     return byte;
 }
 
-void UartChip::write_thr(uint8_t value, uint64_t now)
+bool UartChip::write_thr(uint8_t value, uint64_t now)
 {
+    bool burst = holds_for_burst();
+    // A byte that joins those held for the next moment changes only the
+    // FIFO: the step and the interrupt stay as the first of them left them.
+    bool joins = burst && state_.shifting && !state_.thre_pending && !state_.thre_delayed &&
+                 state_.tx_fifo.size() < fifo_depth();
+    // Nothing a program writes is lost to a FIFO it filled before the next
+    // moment.
+    if (burst && state_.tx_fifo.size() >= fifo_depth()) send_held_bytes(now);
     if (state_.tx_fifo.size() < fifo_depth()) state_.tx_fifo.push_back(value);
     else if (!fifo_on()) state_.tx_fifo.back() = value;   // an 8250 THR is simply overwritten
     if (state_.tx_fifo.size() >= 2) state_.tx_held_two = true;
     state_.thre_pending = false;
     state_.thre_delayed = false;
     start_shifting(now);
-    if (!paced_) {
+    if (!paced_ && !burst) {
         transmit_to_line(now);
         // A send may have changed the line's modem lines (a full buffer
         // drops CTS); most change nothing, and the line says so.
         if (line_ && line_->may_have_news()) look_soon_ = true;
     }
+    return !joins;
 }
 
 void UartChip::write_fcr(uint8_t value)
@@ -338,7 +361,7 @@ void UartChip::start_shifting(uint64_t now)
     state_.tsr_byte = state_.tx_fifo.front();
     state_.tx_fifo.pop_front();
     state_.shifting = true;
-    state_.tsr_done_us = now + char_time_us();
+    state_.tsr_done_us = now + (holds_for_burst() ? 1 : char_time_us());
     if (state_.tx_fifo.empty()) holding_register_emptied(now);
 }
 
@@ -402,6 +425,25 @@ bool UartChip::transmit_to_line(uint64_t now)
     return moved;
 }
 
+// An unpaced 16550A with its FIFO on holds what a program writes until the
+// clock's next moment, and the line takes it all in one call then: that is
+// where its transmit-empty interrupt would come anyway, and a line that
+// tells of its changes shows nothing of them before a step. Only such a
+// line: one that may change at any moment gets each byte at once, as it is
+// written.
+bool UartChip::holds_for_burst() const
+{
+    return !paced_ && line_tells_news_ && fifo_on() && !(state_.mcr & MCR_LOOP);
+}
+
+void UartChip::send_held_bytes(uint64_t now)
+{
+    if (paced_ || !state_.shifting) return;
+    state_.tsr_done_us = std::min(state_.tsr_done_us, now);
+    // What went out may have changed the line's modem lines.
+    if (transmit_to_line(now)) look_soon_ = true;
+}
+
 void UartChip::finish_sending()
 {
     if (!line_ || (state_.mcr & MCR_LOOP)) return;
@@ -444,7 +486,7 @@ uint64_t UartChip::next_event_us() const
     if (state_.thre_delayed) next = state_.thre_due_us;
     // An unpaced chip's hold ends at the clock's next moment, which an idle
     // wait brings at once; else the line brings all news.
-    if (!paced_) return state_.thre_delayed ? 0 : next;
+    if (!paced_) return state_.thre_delayed || (state_.shifting && !state_.line_refused) ? 0 : next;
     if (state_.shifting) {
         // The registers show nothing new until the FIFO runs empty; the
         // characters before that reach the line in a burst then. In loopback
@@ -479,12 +521,19 @@ void UartChip::derive_interrupt()
     const State& s = state_;
     static constexpr size_t trigger_levels[4] = {1, 4, 8, 14};
     size_t trigger = fifo_on() ? trigger_levels[s.fcr >> 6] : 1;
+    bool receive_trigger = s.rx_fifo.size() >= trigger;
+    uint8_t causes = 0;
+    if (s.lsr_errors) causes |= IER_LINE;
+    if (receive_trigger || s.timeout_pending) causes |= IER_RECEIVE;
+    if (s.thre_pending) causes |= IER_TRANSMIT;
+    if (s.msr_deltas) causes |= IER_MODEM;
+    pending_causes_ = causes;
+    uint8_t shown = causes & s.ier;
     uint8_t id = IIR_NONE;
-    if ((s.ier & IER_LINE) && s.lsr_errors) id = IIR_LINE;
-    else if ((s.ier & IER_RECEIVE) && s.rx_fifo.size() >= trigger) id = IIR_RECEIVE;
-    else if ((s.ier & IER_RECEIVE) && s.timeout_pending) id = IIR_TIMEOUT;
-    else if ((s.ier & IER_TRANSMIT) && s.thre_pending) id = IIR_THR_EMPTY;
-    else if ((s.ier & IER_MODEM) && s.msr_deltas) id = IIR_MODEM;
+    if (shown & IER_LINE) id = IIR_LINE;
+    else if (shown & IER_RECEIVE) id = receive_trigger ? IIR_RECEIVE : IIR_TIMEOUT;
+    else if (shown & IER_TRANSMIT) id = IIR_THR_EMPTY;
+    else if (shown & IER_MODEM) id = IIR_MODEM;
     state_.iir = static_cast<uint8_t>(id | (fifo_on() ? IIR_FIFOS_ON : 0));
     // On a PC the OUT2 pin gates the UART's interrupt onto the bus; loopback
     // holds that pin inactive as well.
@@ -502,8 +551,13 @@ void UartChip::schedule_step()
     } else if (paced_) {
         step_ = due_us_;
     } else {
-        bool busy = state_.shifting || (!state_.timeout_pending && !state_.rx_fifo.empty());
-        step_ = busy ? 0 : state_.thre_delayed ? state_.thre_due_us : std::numeric_limits<uint64_t>::max();
+        // A byte held for a burst waits for the next moment; one the line
+        // refused, or bytes for the receiver, want a look at once.
+        uint64_t step = std::numeric_limits<uint64_t>::max();
+        if (state_.shifting) step = state_.tsr_done_us;
+        if (!state_.timeout_pending && !state_.rx_fifo.empty()) step = 0;
+        if (state_.thre_delayed) step = std::min(step, state_.thre_due_us);
+        step_ = step;
     }
 }
 

@@ -98,7 +98,8 @@ private:
     uint64_t char_time_us() const;
     uint8_t line_status() const;
     uint8_t read_rbr(uint64_t now);
-    void write_thr(uint8_t value, uint64_t now);
+    // Whether it changed anything update() derives.
+    bool write_thr(uint8_t value, uint64_t now);
     void write_fcr(uint8_t value);
     bool write_mcr(uint8_t value);   // whether the modem inputs changed
     void move_characters(uint64_t now, bool look);
@@ -108,6 +109,8 @@ private:
     bool transmit_to_line(uint64_t now);
     void start_shifting(uint64_t now);
     void holding_register_emptied(uint64_t now);
+    bool holds_for_burst() const;
+    void send_held_bytes(uint64_t now);
     void schedule_step();
     bool sample_modem_inputs();
     void update();
@@ -121,6 +124,8 @@ private:
     bool line_tells_news_;
     State state_;
     bool irq_level_ = false;
+    // What derive_interrupt found pending, by the enable bit that gates it.
+    uint8_t pending_causes_ = 0;
     bool last_access_work_ = false;
     uint64_t bytes_sent_ = 0;
     // Paced: when advance next has work of its own; kept by update().

@@ -11,8 +11,9 @@ namespace {
 enum : uint8_t { RBR = 0, IER = 1, IIR = 2, FCR = 2, LCR = 3, MCR = 4, LSR = 5, MSR = 6, SCR = 7 };
 
 struct Rig {
-    explicit Rig(pc::UartKind kind = pc::UartKind::uart_16550a, bool paced = true, uint32_t speed = 9600)
-        : line(std::make_shared<ScriptedLine>()), chip(kind, line, paced, speed)
+    explicit Rig(pc::UartKind kind = pc::UartKind::uart_16550a, bool paced = true, uint32_t speed = 9600,
+                 std::shared_ptr<ScriptedLine> plugged = nullptr)
+        : line(plugged ? plugged : std::make_shared<ScriptedLine>()), chip(kind, line, paced, speed)
     {
         chip.on_irq_change = [this](bool level) { edges += level ? 1 : 0; };
     }
@@ -225,6 +226,74 @@ const TransmitHoldCase transmit_hold_cases[] = {
     {"UnpacedHoldsItToTheNextMoment", false, "xyz", 1},
 };
 INSTANTIATE_TEST_SUITE_P(Fifo, UartTransmitHold, ::testing::ValuesIn(transmit_hold_cases), CaseName());
+
+// A line that tells of its changes, as a socket's does: an unpaced 16550A
+// hands it what a program wrote a moment's worth at a time. Whatever comes
+// after the writes, every byte reaches the line, in order, before anything
+// that could tell.
+class NewsTellingLine : public ScriptedLine {
+public:
+    uint64_t look_interval_us() const override { return 200; }
+    void set_data_terminal_ready(bool on) override
+    {
+        if (!on) sent_before_hangup = sent;
+        ScriptedLine::set_data_terminal_ready(on);
+    }
+    std::string sent_before_hangup;
+};
+
+enum class AfterWrites { next_moment, dtr_drops, fifo_reset, program_ends };
+
+struct HeldBytesCase {
+    const char* name;
+    size_t count;   // written between two moments
+    AfterWrites then;
+};
+
+class UartHeldBytes : public testing::TestWithParam<HeldBytesCase> {};
+
+TEST_P(UartHeldBytes, AllReachTheLineInOrder)
+{
+    const HeldBytesCase& c = GetParam();
+    auto line = std::make_shared<NewsTellingLine>();
+    Rig rig(pc::UartKind::uart_16550a, false, 9600, line);
+    rig.out(MCR, 0x0B);
+    rig.out(FCR, 0x07);
+    rig.out(IER, 0x02);
+    EXPECT_EQ(rig.in(IIR), 0xC2);
+    std::string text;
+    for (size_t i = 0; i < c.count; ++i) text += static_cast<char>('A' + i % 26);
+    for (char byte : text) rig.out(RBR, static_cast<uint8_t>(byte));
+    switch (c.then) {
+    case AfterWrites::next_moment:
+        EXPECT_EQ(rig.chip.next_event_us(), 0u);   // an idle wait does not sleep on them
+        rig.at(rig.now + 1);
+        EXPECT_EQ(rig.in(IIR), 0xC2);               // and the FIFO ran empty with them
+        break;
+    case AfterWrites::dtr_drops:
+        rig.out(MCR, 0x0A);
+        EXPECT_EQ(line->sent_before_hangup, text);
+        break;
+    case AfterWrites::fifo_reset:
+        rig.out(FCR, 0x07);
+        break;
+    case AfterWrites::program_ends:
+        rig.chip.finish_sending();
+        break;
+    }
+    EXPECT_EQ(line->sent, text);
+    EXPECT_EQ(rig.in(LSR) & 0x60, 0x60);
+}
+
+const HeldBytesCase held_bytes_cases[] = {
+    {"OneGoesAtTheNextMoment", 1, AfterWrites::next_moment},
+    {"AFifosWorthGoesAtTheNextMoment", 15, AfterWrites::next_moment},
+    {"MoreThanTheFifoHoldsLosesNone", 40, AfterWrites::next_moment},
+    {"GoBeforeDtrDrops", 7, AfterWrites::dtr_drops},
+    {"GoBeforeTheFifoIsCleared", 7, AfterWrites::fifo_reset},
+    {"GoWhenTheProgramEnds", 7, AfterWrites::program_ends},
+};
+INSTANTIATE_TEST_SUITE_P(Unpaced, UartHeldBytes, ::testing::ValuesIn(held_bytes_cases), CaseName());
 
 TEST(UartChip, ModemStatusDeltasFollowTheLine)
 {
