@@ -1,68 +1,60 @@
 #include "pc/hw/io_bus.h"
 
 #include <algorithm>
-#include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace pc::bus {
+namespace ports {
+
+namespace {
+
+Access read_nothing(void*, uint16_t) { return {0xFF, false}; }
+bool write_nothing(void*, uint16_t, uint8_t) { return true; }
+
+}  // namespace
+
+Claim claims[max_port_claims + 1] = {{nullptr, read_nothing, write_nothing, 0}};
+uint8_t claim_of[65536] = {};
+
+}  // namespace ports
+
 namespace {
 
 struct PortRange {
     uint16_t first;
     uint16_t count;
-    PortRead read;
-    PortWrite write;
 };
 
 struct Bus {
+    // The ranges claimed, in the order of ports::claims from slot 1 on.
     std::vector<PortRange> ranges;
-    // The range answering each port, as its index + 1 (0: nobody): every
-    // register access of the PC goes through here.
-    std::array<uint16_t, 65536> owner{};
     std::vector<void (*)()> entry_work;
     std::vector<uint64_t (*)(uint64_t)> steps;
     uint64_t steps_due_us = 0;
     std::vector<std::function<uint64_t()>> next_events;
     bool in_entry_work = false;
-    bool access_work = false;
 };
 
 Bus bus;
 
-const PortRange* find(uint16_t port)
-{
-    uint16_t owner = bus.owner[port];
-    return owner ? &bus.ranges[owner - 1] : nullptr;
-}
+constexpr uint32_t port_count = sizeof ports::claim_of;
 
 }  // namespace
 
-void claim_ports(uint16_t first, uint16_t count, PortRead read, PortWrite write)
+void claim_ports(uint16_t first, uint16_t count, void* device, PortRead read, PortWrite write)
 {
-    bus.ranges.push_back({first, count, std::move(read), std::move(write)});
-    // The first claim of a port keeps it.
-    auto index = static_cast<uint16_t>(bus.ranges.size());
-    for (uint32_t port = first; port < uint32_t{first} + count && port < bus.owner.size(); ++port)
-        if (bus.owner[port] == 0) bus.owner[port] = index;
+    if (bus.ranges.size() >= max_port_claims) {
+        std::fprintf(stderr, "tolvar: more than %u port claims on one PC\n", max_port_claims);
+        std::abort();
+    }
+    bus.ranges.push_back({first, count});
+    auto slot = static_cast<uint8_t>(bus.ranges.size());
+    ports::claims[slot] = {device, read, write, first};
+    for (uint32_t port = first; port < uint32_t{first} + count && port < port_count; ++port)
+        if (ports::claim_of[port] == 0) ports::claim_of[port] = slot;
 }
-
-Access read_port(uint16_t port)
-{
-    const PortRange* range = find(port);
-    bus.access_work = false;
-    uint8_t value = range && range->read ? range->read(port) : 0xFF;
-    return {value, bus.access_work};
-}
-
-bool write_port(uint16_t port, uint8_t value)
-{
-    const PortRange* range = find(port);
-    bus.access_work = true;
-    if (range && range->write) range->write(port, value);
-    return bus.access_work;
-}
-
-void set_access_work(bool work) { bus.access_work = work; }
 
 void on_entry(void (*work)()) { bus.entry_work.push_back(work); }
 
@@ -104,11 +96,11 @@ uint64_t next_device_event()
 
 void reset()
 {
-    // Only the claimed ports are cleared: the whole table is 128 KiB, and
+    // Only the claimed ports are cleared: the whole table is 64 KiB, and
     // tests and fuzz targets boot a PC for every case.
     for (const PortRange& range : bus.ranges)
-        for (uint32_t port = range.first; port < uint32_t{range.first} + range.count && port < bus.owner.size(); ++port)
-            bus.owner[port] = 0;
+        for (uint32_t port = range.first; port < uint32_t{range.first} + range.count && port < port_count; ++port)
+            ports::claim_of[port] = 0;
     bus.ranges.clear();
     bus.entry_work.clear();
     bus.steps.clear();

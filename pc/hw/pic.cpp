@@ -125,22 +125,28 @@ uint8_t acknowledge_highest()
     return static_cast<uint8_t>(pics.slave.vector_base + s);
 }
 
+// Offset 0 is the command port, 1 the data port.
+bus::Access read_controller(void* device, uint16_t offset)
+{
+    const Controller& chip = *static_cast<const Controller*>(device);
+    if (offset == 1) return {chip.mask, false};
+    return {chip.read_in_service ? chip.in_service : requests_of(chip), false};
+}
+
+bool write_controller(void* device, uint16_t offset, uint8_t value)
+{
+    Controller& chip = *static_cast<Controller*>(device);
+    if (offset == 1) write_data(chip, value);
+    else write_command(chip, value);
+    refresh_pending();
+    // An end of interrupt or a mask moves no data: a handler that found
+    // nothing to do leaves the door as idle as it was.
+    return false;
+}
+
 void claim(uint16_t command_port, Controller& chip)
 {
-    bus::claim_ports(
-        command_port, 2,
-        [&chip, command_port](uint16_t port) -> uint8_t {
-            if (port != command_port) return chip.mask;
-            return chip.read_in_service ? chip.in_service : requests_of(chip);
-        },
-        [&chip, command_port](uint16_t port, uint8_t value) {
-            if (port == command_port) write_command(chip, value);
-            else write_data(chip, value);
-            refresh_pending();
-            // An end of interrupt or a mask moves no data: a handler that
-            // found nothing to do leaves the door as idle as it was.
-            bus::set_access_work(false);
-        });
+    bus::claim_ports(command_port, 2, &chip, read_controller, write_controller);
 }
 
 }  // namespace

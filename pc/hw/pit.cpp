@@ -96,16 +96,18 @@ void install()
     timer = Timer{};
     timer.next_tick_us = tick_time_us(1);
     bus::claim_ports(
-        channel2_port, 2, [](uint16_t) -> uint8_t { return 0xFF; },
-        [](uint16_t port, uint8_t value) {
-            if (port == channel2_port) write_channel2(value);
+        channel2_port, 2, nullptr, [](void*, uint16_t) { return bus::Access{0xFF, false}; },
+        [](void*, uint16_t offset, uint8_t value) {
+            if (offset == 0) write_channel2(value);
             else if ((value & 0xC0) == 0x80 && (value & 0x30) != 0) timer.channel2_high_byte_next = false;
+            return true;
         });
     bus::claim_ports(
-        speaker_port, 1, [](uint16_t) { return read_port61(); },
-        [](uint16_t, uint8_t value) {
+        speaker_port, 1, nullptr, [](void*, uint16_t) { return bus::Access{read_port61(), false}; },
+        [](void*, uint16_t, uint8_t value) {
             timer.port61 = value;
             update_speaker(false);
+            return true;
         });
     bus::on_step(step_channel0);
 }

@@ -26,12 +26,12 @@ std::vector<SerialPort> ports;
 std::vector<UartChip*> lined_chips;
 
 // COM1 and COM3 (and COM2 and COM4) share an IRQ line; only a UART with OUT2
-// on drives it, so the line is high when any of them drives it.
-void drive_irq(int irq)
+// on drives it, so the line is high when any of them drives it. A UART
+// raising its output raises the line; only a fall asks the others.
+void drive_irq(int irq, bool level)
 {
-    bool level = false;
-    for (const SerialPort& port : ports)
-        if (port.irq == irq && port.chip->irq_line()) level = true;
+    for (auto port = ports.begin(); !level && port != ports.end(); ++port)
+        level = port->irq == irq && port->chip->irq_line();
     pic::set_irq_line(irq, level);
 }
 
@@ -46,6 +46,22 @@ void wake_for(const UartChip& uart)
     if (uart.paced()) bus::wake_steps(step);
     else if (step <= clock::moment()) bus::wake_steps(0);
     else clock::wake_steps_at_next_moment();
+}
+
+bus::Access read_register(void* chip, uint16_t offset)
+{
+    UartChip& uart = *static_cast<UartChip*>(chip);
+    uint8_t value = uart.read(static_cast<uint8_t>(offset), time_for(uart));
+    wake_for(uart);
+    return {value, uart.last_access_was_work()};
+}
+
+bool write_register(void* chip, uint16_t offset, uint8_t value)
+{
+    UartChip& uart = *static_cast<UartChip*>(chip);
+    uart.write(static_cast<uint8_t>(offset), value, time_for(uart));
+    wake_for(uart);
+    return uart.last_access_was_work();
 }
 
 // A line that asks for looks now and then (its news waits on the host's
@@ -104,20 +120,8 @@ void install_uarts(const Config& config)
         int irq = com.irq >= 0 ? com.irq : uart::com_defaults[n].irq;
         auto chip = std::make_unique<UartChip>(com.uart, com.line, com.paced, com.speed);
         UartChip* uart = chip.get();
-        uart->on_irq_change = [irq](bool) { drive_irq(irq); };
-        bus::claim_ports(
-            base, 8,
-            [uart, base](uint16_t port) {
-                uint8_t value = uart->read(static_cast<uint8_t>(port - base), time_for(*uart));
-                bus::set_access_work(uart->last_access_was_work());
-                wake_for(*uart);
-                return value;
-            },
-            [uart, base](uint16_t port, uint8_t value) {
-                uart->write(static_cast<uint8_t>(port - base), value, time_for(*uart));
-                bus::set_access_work(uart->last_access_was_work());
-                wake_for(*uart);
-            });
+        uart->on_irq_change = [irq](bool level) { drive_irq(irq, level); };
+        bus::claim_ports(base, 8, uart, read_register, write_register);
         if (uart->line()) lined_chips.push_back(uart);
         ports.push_back({std::move(chip), irq});
     }

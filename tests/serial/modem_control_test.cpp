@@ -72,7 +72,12 @@ TEST_P(ModemControlWithoutALine, WithoutAnOpenLineTheCheckLeavesEveryPortAlone)
     const NoLineKind c = GetParam().kind;
     UartSession session;
     int low_port_writes = 0;
-    pc::bus::claim_ports(0, 8, [](uint16_t) { return uint8_t{0xFF}; }, [&](uint16_t, uint8_t) { ++low_port_writes; });
+    pc::bus::claim_ports(
+        0, 8, &low_port_writes, [](void*, uint16_t) { return pc::bus::Access{0xFF, false}; },
+        [](void* writes, uint16_t, uint8_t) {
+            ++*static_cast<int*>(writes);
+            return true;
+        });
     if (c == LOCAL) door.local_mode = 1;
     else session.line->dcd = false;
     session.open();
