@@ -50,14 +50,20 @@ void sample_real_clock()
     next_moment();
 }
 
-[[gnu::noinline]] void next_real_moment()
+// The virtual clock has a moment at every entry, so an entry asks one
+// question whichever clock runs.
+[[gnu::noinline]] void moment_reached()
 {
-    if (--state.moments_until_sample == 0) {
+    if (state.virtual_clock) {
+        state.now_us += entry_quantum_us;
+        state.entries_until_moment = 1;
+        next_moment();
+    } else if (--state.moments_until_sample == 0) {
         sample_real_clock();
-        return;
+    } else {
+        state.entries_until_moment = entries_per_moment;
+        next_moment();
     }
-    state.entries_until_moment = entries_per_moment;
-    next_moment();
 }
 
 }  // namespace
@@ -66,7 +72,8 @@ void reset(const Config& config)
 {
     state = Clock{};
     state.virtual_clock = config.virtual_clock;
-    if (!state.virtual_clock) sample_real_clock();
+    if (state.virtual_clock) state.entries_until_moment = 1;
+    else sample_real_clock();
     std::tm start{};
     start.tm_year = config.start_year - 1900;
     start.tm_mon = config.start_month - 1;
@@ -83,12 +90,7 @@ uint64_t now_us() { return state.now_us; }
 
 void on_entry()
 {
-    if (state.virtual_clock) {
-        state.now_us += entry_quantum_us;
-        next_moment();
-    } else if (--state.entries_until_moment == 0) {
-        next_real_moment();
-    }
+    if (--state.entries_until_moment == 0) moment_reached();
 }
 
 uint64_t moment() { return state.moment; }

@@ -12,22 +12,19 @@ namespace {
 
 int empty_checks = 0;
 uint64_t quiet_us = 0;
-bool slept_while_quiet = false;
+// The quiet time that makes the next access sleep: the first sleep of a
+// quiet spell comes soon, the others after a whole turn.
+uint64_t sleep_after_us = quiet_time_before_first_sleep_us;
 
 }  // namespace
 
-void reset()
-{
-    empty_checks = 0;
-    quiet_us = 0;
-    slept_while_quiet = false;
-}
+void reset() { note_work(); }
 
 void note_work()
 {
     empty_checks = 0;
     quiet_us = 0;
-    slept_while_quiet = false;
+    sleep_after_us = quiet_time_before_first_sleep_us;
 }
 
 void note_interrupt() { empty_checks = 0; }
@@ -47,9 +44,9 @@ void pay_quiet_time()
     // A handler runs to its end and waits for nothing: the loop it
     // interrupted pays what it piled up, at its next access, unless the
     // handler's work (a byte for the transmitter) has made it busy again.
-    if (cpu::serving_hardware_interrupt()) return;
-    if (quiet_us < (slept_while_quiet ? quiet_sleep_us : quiet_time_before_first_sleep_us)) return;
-    slept_while_quiet = true;
+    // Most accesses find too little piled up, so that test comes first.
+    if (quiet_us < sleep_after_us || cpu::serving_hardware_interrupt()) return;
+    sleep_after_us = quiet_sleep_us;
     uint64_t from = clock::now_us();
     wait_for_event(from + std::max(quiet_us, quiet_sleep_us));
     uint64_t slept = clock::now_us() - from;

@@ -33,6 +33,9 @@ struct Bus {
     std::vector<void (*)()> entry_work;
     std::vector<uint64_t (*)(uint64_t)> steps;
     uint64_t steps_due_us = 0;
+    // What every entry compares with: steps_due_us, or 0 while there is
+    // entry work, which runs at every entry.
+    uint64_t work_due_us = 0;
     std::vector<std::function<uint64_t()>> next_events;
     bool in_entry_work = false;
 };
@@ -56,17 +59,26 @@ void claim_ports(uint16_t first, uint16_t count, void* device, PortRead read, Po
         if (ports::claim_of[port] == 0) ports::claim_of[port] = slot;
 }
 
-void on_entry(void (*work)()) { bus.entry_work.push_back(work); }
+void on_entry(void (*work)())
+{
+    bus.entry_work.push_back(work);
+    bus.work_due_us = 0;
+}
 
 void on_step(uint64_t (*step)(uint64_t now_us))
 {
     bus.steps.push_back(step);
     bus.steps_due_us = 0;
+    bus.work_due_us = 0;
 }
 
-void wake_steps(uint64_t at_us) { bus.steps_due_us = std::min(bus.steps_due_us, at_us); }
+void wake_steps(uint64_t at_us)
+{
+    bus.steps_due_us = std::min(bus.steps_due_us, at_us);
+    bus.work_due_us = std::min(bus.work_due_us, at_us);
+}
 
-bool entry_work_due(uint64_t now_us) { return now_us >= bus.steps_due_us || !bus.entry_work.empty(); }
+bool entry_work_due(uint64_t now_us) { return now_us >= bus.work_due_us; }
 
 void on_next_event(std::function<uint64_t()> next_event_us)
 {
@@ -84,6 +96,7 @@ void run_entry_work(uint64_t now_us)
         bus.steps_due_us = no_event;
         for (size_t i = 0; i < bus.steps.size(); ++i) wake_steps(bus.steps[i](now_us));
     }
+    bus.work_due_us = bus.entry_work.empty() ? bus.steps_due_us : 0;
     bus.in_entry_work = false;
 }
 
@@ -105,6 +118,7 @@ void reset()
     bus.entry_work.clear();
     bus.steps.clear();
     bus.steps_due_us = 0;
+    bus.work_due_us = 0;
     bus.next_events.clear();
     bus.in_entry_work = false;
 }
