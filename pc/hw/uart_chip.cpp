@@ -188,6 +188,10 @@ void UartChip::write(uint8_t offset, uint8_t value, uint64_t now)
         break;
     case MCR:
         last_access_work_ = state_.mcr != (value & 0x1F);
+        // The door's rewrite of what the register holds, before every byte
+        // it sends, changes nothing a line that tells of its changes could
+        // show.
+        if (!last_access_work_ && line_tells_news_ && !(state_.mcr & MCR_LOOP)) return;
         // What was written goes out before the modem lines change: a
         // program drops DTR after its last bytes.
         if (last_access_work_) send_held_bytes(now);
@@ -219,8 +223,10 @@ bool UartChip::write_thr(uint8_t value, uint64_t now)
 {
     bool burst = holds_for_burst();
     // A byte that joins those held for the next moment changes only the
-    // FIFO: the step and the interrupt stay as the first of them left them.
-    bool joins = burst && state_.shifting && !state_.thre_pending && !state_.thre_delayed &&
+    // FIFO: the step and the interrupt stay as the first of them left them
+    // (the hold that the first began ends no sooner than their burst).
+    bool joins = burst && state_.shifting && !state_.thre_pending &&
+                 (!state_.thre_delayed || state_.thre_due_us >= state_.tsr_done_us) &&
                  state_.tx_fifo.size() < fifo_depth();
     // Nothing a program writes is lost to a FIFO it filled before the next
     // moment.
@@ -285,8 +291,9 @@ bool UartChip::write_mcr(uint8_t value)
 void UartChip::move_characters(uint64_t now, bool look)
 {
     bool changed = transmit_to_line(now);
-    // What went out may have changed the line's modem lines.
-    look |= changed;
+    // What went out may have changed the line's modem lines; a line that
+    // tells of its changes says whether it did.
+    if (changed && !look) look = !line_tells_news_ || line_->may_have_news();
     changed |= receive_from_line(now, look);
     if (fifo_on() && !state_.rx_fifo.empty() && !state_.timeout_pending &&
         now >= state_.rx_quiet_since_us + 4 * char_time_us()) {
