@@ -119,14 +119,11 @@ void console_output(uint8_t byte)
     console_driver::write(byte);
 }
 
-void handler(Registers& r)
+namespace {
+
+[[gnu::noinline]] void other_function(Registers& r)
 {
-    cpu::InterruptsEnabled sti;
     switch (r.ah()) {
-    case 0x02:
-        console_output(r.dl());
-        r.set_al(r.dl());
-        break;
     case 0x2A: get_date(r); break;
     case 0x2C: get_time(r); break;
     case 0x3C: idle::note_work(); answer(r, dos_files::create(path_of(r))); break;
@@ -140,6 +137,21 @@ void handler(Registers& r)
     case 0x5B: idle::note_work(); answer(r, dos_files::create_new(path_of(r))); break;
     default: break;
     }
+}
+
+}  // namespace
+
+void handler(Registers& r)
+{
+    cpu::InterruptsEnabled sti;
+    // A door calls for every character it shows: this comes first, and the
+    // other functions are out of line so it takes no stack frame of theirs.
+    if (r.ah() == 0x02) {
+        console_output(r.dl());
+        r.set_al(r.dl());
+        return;
+    }
+    other_function(r);
 }
 
 }  // namespace pc::dos
