@@ -23,7 +23,8 @@ struct Screen {
 
 Screen screen;
 
-void set_cursor(int row, int column)
+// In line: the handler's cursor move is most of its calls.
+[[gnu::always_inline]] inline void set_cursor(int row, int column)
 {
     screen.cursor_row = std::clamp(row, 0, rows - 1);
     screen.cursor_column = std::clamp(column, 0, columns - 1);
@@ -107,10 +108,13 @@ void line_feed()
 
 void write_cells(uint8_t character, uint8_t attribute, int count)
 {
-    // The cells run on row by row and stop at the end of the screen.
+    // The cells run on row by row and stop at the end of the screen. One
+    // cell, what a console driver writes for every character, needs no
+    // set-up for a long run.
     Cell* first = &screen.cells[screen.cursor_row][screen.cursor_column];
     Cell* screen_end = &screen.cells[0][0] + rows * columns;
-    std::fill(first, first + std::min<ptrdiff_t>(count, screen_end - first), Cell{character, attribute});
+    if (count == 1) *first = Cell{character, attribute};
+    else std::fill(first, first + std::min<ptrdiff_t>(count, screen_end - first), Cell{character, attribute});
     ++screen.generation;
 }
 
