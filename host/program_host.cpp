@@ -69,6 +69,11 @@ void ProgramHost::console_byte(uint8_t byte)
         line_started_ = true;
         return;
     }
+    transcribe_escape_or_control(byte);
+}
+
+void ProgramHost::transcribe_escape_or_control(uint8_t byte)
+{
     switch (escape_) {
     case Escape::escape:
         escape_ = byte == '[' ? Escape::sequence : Escape::none;

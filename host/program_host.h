@@ -61,6 +61,9 @@ public:
 private:
     enum class Escape { none, escape, sequence };
 
+    // Out of line: the printable bytes of a text, most of them, then take
+    // console_byte without a stack frame for these.
+    [[gnu::noinline]] void transcribe_escape_or_control(uint8_t byte);
     // A new line unless the transcript is at the start of one.
     void end_line();
     void hold(char byte);

@@ -89,7 +89,7 @@ void put_character(uint8_t byte)
 
 // DOS expands a tab to the next multiple of eight columns before the
 // console device sees it.
-void tab()
+[[gnu::noinline]] void tab()
 {
     int row, column;
     read_cursor(row, column);
@@ -157,7 +157,9 @@ void perform(uint8_t command)
     }
 }
 
-void take_sequence_byte(uint8_t byte)
+// Out of line, as a tab: the characters of a text then take write()
+// without a stack frame for these.
+[[gnu::noinline]] void take_sequence_byte(uint8_t byte)
 {
     if (byte >= '0' && byte <= '9') {
         if (driver.count == 0) driver.count = 1;
