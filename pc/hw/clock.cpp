@@ -88,9 +88,11 @@ bool is_virtual() { return state.virtual_clock; }
 
 uint64_t now_us() { return state.now_us; }
 
-void on_entry()
+bool on_entry()
 {
-    if (--state.entries_until_moment == 0) moment_reached();
+    if (--state.entries_until_moment != 0) return false;
+    moment_reached();
+    return true;
 }
 
 uint64_t moment() { return state.moment; }

@@ -37,7 +37,9 @@ struct DateTime {
 void reset(const Config& config);
 bool is_virtual();
 uint64_t now_us();                      // the time of the PC's latest entry or wait
-void on_entry();                        // the virtual quantum, or a real moment now and then
+// The virtual quantum, or a real moment now and then; whether the entry
+// came to a moment.
+bool on_entry();
 void wait_until(uint64_t deadline_us);  // virtual: jump; real: Host::wait_until
 void host_had_the_cpu();                // real: a long host call ended, sample now
 // The clock's moments: it moves on at every entry on the virtual clock; the

@@ -46,18 +46,26 @@ std::atomic<bool> ctrl_break_posted{false};
     bus::wake_steps(clock::next_action_us());
 }
 
-// Most entries find nothing due: the clock moves on and that is all.
-inline void run_clock_and_devices()
+// Most entries find nothing due: the clock moves on and that is all. Says
+// whether the entry came to one of the clock's moments or ran due work.
+inline bool run_clock_and_devices()
 {
-    clock::on_entry();
+    bool moment = clock::on_entry();
     uint64_t now = clock::now_us();
-    if (bus::entry_work_due(now)) run_due_work(now);
+    if (!bus::entry_work_due(now)) return moment;
+    run_due_work(now);
+    return true;
 }
 
-// Out of line: its registers would give every entry a stack frame.
-[[gnu::noinline, gnu::cold]] void serve_ctrl_break()
+// A Ctrl-Break from the host is looked for at the clock's moments (every
+// entry on the virtual clock) and whenever device work runs, which it does
+// after every wait, the signal's own wake-up included: a signal's moment
+// is the host's anyway, and the test stays off most entries. Out of line:
+// its registers would give every entry a stack frame.
+[[gnu::noinline]] void serve_ctrl_break()
 {
-    if (!ctrl_break_posted.exchange(false)) return;
+    // A plain load first: the exchange is a locked bus cycle.
+    if (!ctrl_break_posted.load(std::memory_order_relaxed) || !ctrl_break_posted.exchange(false)) return;
     Registers registers;
     state.vectors[ctrl_break_vector].handler(registers);
 }
@@ -68,11 +76,10 @@ inline void run_clock_and_devices()
 [[gnu::always_inline]] inline void enter_inline()
 {
     ++state.entries;
-    run_clock_and_devices();
-    // A plain load first: the exchange is a locked bus cycle, dear at every entry.
-    if (ctrl_break_posted.load(std::memory_order_relaxed)) serve_ctrl_break();
-    // Most entries find nothing to deliver: the test stays in line.
-    if (state.interrupt_flag && pic::interrupt_pending()) deliver_pending_interrupts();
+    if (run_clock_and_devices()) serve_ctrl_break();
+    // Most entries find nothing to deliver: the test stays in line, and asks
+    // the controllers first, since the flag is mostly set.
+    if (pic::interrupt_pending() && state.interrupt_flag) deliver_pending_interrupts();
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // and the delivery of hardware interrupts.
 //
 //   enter()   every function of pc.h starts here: the clock's quantum, due
-//             test actions and device work, a posted Ctrl-Break (INT 23h),
+//             test actions and device work, a posted Ctrl-Break (INT 23h,
+//             at the clock's next moment or once the PC has waited),
 //             then every interrupt the 8259s let through while IF is set.
 //             Delivery clears IF, runs the vector's handler with a scratch
 //             register set and sets IF again, as INTA and IRET do.
