@@ -1,6 +1,5 @@
 #include "host/lines/telnet_filter.h"
 
-#include <cstring>
 
 #include <libtelnet.h>
 
@@ -48,37 +47,29 @@ void TelnetFilter::from_wire(const uint8_t* bytes, size_t count, std::string& da
 
 void TelnetFilter::to_wire(const uint8_t* bytes, size_t count, std::string& wire)
 {
-    // A UART hands its bytes over one at a time; a plain one (no IAC to
-    // double, no CR to follow with NUL, no NUL owed to a CR before it) goes
-    // to the wire as it is.
-    if (count == 1 && bytes[0] != TELNET_IAC && bytes[0] != '\r' && (!after_cr_out_ || bytes[0] == '\n')) {
-        wire.push_back(static_cast<char>(bytes[0]));
-        after_cr_out_ = false;
-        return;
-    }
-    wire_ = &wire;
-    // The bytes go out in runs, each ending at a CR: outside binary mode a
-    // CR must be followed by LF or NUL. Bytes with an IAC among them go
-    // through libtelnet, which doubles it; the door's text seldom has one,
-    // and then the runs go to the wire as they are.
-    bool plain = std::memchr(bytes, TELNET_IAC, count) == nullptr;
-    auto put = [&](const char* run, size_t size) {
-        if (plain) wire.append(run, size);
-        else telnet_send(telnet_, run, size);
-    };
+    // One pass: plain runs go to the wire as they are, each IAC doubled, and
+    // outside binary mode a CR followed by LF or, if anything else comes
+    // (in this call or the next), by NUL. Sending needs no more of telnet
+    // than that, so the door's text does not go through libtelnet byte by
+    // byte.
     size_t at = 0;
     while (at < count) {
-        if (after_cr_out_ && bytes[at] != '\n') {
-            static const char nul = 0;
-            put(&nul, 1);
+        if (after_cr_out_) {
+            if (bytes[at] != '\n') wire.push_back('\0');
+            after_cr_out_ = false;
         }
-        const void* cr = binary_out_ ? nullptr : std::memchr(bytes + at, '\r', count - at);
-        size_t end = cr ? static_cast<size_t>(static_cast<const uint8_t*>(cr) - bytes) + 1 : count;
-        put(reinterpret_cast<const char*>(bytes + at), end - at);
-        after_cr_out_ = cr != nullptr;
-        at = end;
+        size_t end = at;
+        while (end < count && bytes[end] != TELNET_IAC && (binary_out_ || bytes[end] != '\r')) ++end;
+        wire.append(reinterpret_cast<const char*>(bytes + at), end - at);
+        if (end == count) break;
+        if (bytes[end] == TELNET_IAC) {
+            wire.append(2, static_cast<char>(TELNET_IAC));
+        } else {
+            wire.push_back('\r');
+            after_cr_out_ = true;
+        }
+        at = end + 1;
     }
-    wire_ = nullptr;
 }
 
 void TelnetFilter::data(const char* bytes, size_t count)

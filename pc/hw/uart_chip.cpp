@@ -30,6 +30,7 @@ UartChip::UartChip(UartKind kind, std::shared_ptr<LineBackend> line, bool paced,
     // As a BBS leaves the port: 8N1 at its speed, DTR, RTS and OUT2 on.
     state_.divisor = static_cast<uint16_t>(std::max<uint32_t>(1, clock_bits_per_second / std::max<uint32_t>(1, speed)));
     state_.mcr = MCR_DTR | MCR_RTS | MCR_OUT2;
+    decide_bursts();
     if (line_) {
         line_->set_speed(clock_bits_per_second / state_.divisor);
         line_->set_data_terminal_ready(true);
@@ -180,6 +181,7 @@ void UartChip::write(uint8_t offset, uint8_t value, uint64_t now)
             // written before it.
             send_held_bytes(now);
             write_fcr(value);
+            decide_bursts();
         }
         break;
     case LCR:
@@ -228,6 +230,12 @@ bool UartChip::write_thr(uint8_t value, uint64_t now)
     bool joins = burst && state_.shifting && !state_.thre_pending &&
                  (!state_.thre_delayed || state_.thre_due_us >= state_.tsr_done_us) &&
                  state_.tx_fifo.size() < fifo_depth();
+    if (joins) {
+        state_.tx_fifo.push_back(value);
+        if (state_.tx_fifo.size() >= 2) state_.tx_held_two = true;
+        state_.thre_delayed = false;
+        return false;
+    }
     // Nothing a program writes is lost to a FIFO it filled before the next
     // moment.
     if (burst && state_.tx_fifo.size() >= fifo_depth()) send_held_bytes(now);
@@ -272,6 +280,7 @@ bool UartChip::write_mcr(uint8_t value)
     uint8_t old_mcr = state_.mcr;
     uint8_t old_pins = (state_.mcr & MCR_LOOP) ? 0 : state_.mcr;
     state_.mcr = value & 0x1F;
+    decide_bursts();
     // In loopback the outputs to the line are held inactive.
     uint8_t pins = (state_.mcr & MCR_LOOP) ? 0 : state_.mcr;
     bool pins_changed = ((old_pins ^ pins) & (MCR_DTR | MCR_RTS)) != 0;
@@ -437,10 +446,11 @@ bool UartChip::transmit_to_line(uint64_t now)
 // where its transmit-empty interrupt would come anyway, and a line that
 // tells of its changes shows nothing of them before a step. Only such a
 // line: one that may change at any moment gets each byte at once, as it is
-// written.
-bool UartChip::holds_for_burst() const
+// written. Asked at every byte written, so worked out whenever the FIFO
+// control or the modem control changes.
+void UartChip::decide_bursts()
 {
-    return !paced_ && line_tells_news_ && fifo_on() && !(state_.mcr & MCR_LOOP);
+    bursts_ = !paced_ && line_tells_news_ && fifo_on() && !(state_.mcr & MCR_LOOP);
 }
 
 void UartChip::send_held_bytes(uint64_t now)

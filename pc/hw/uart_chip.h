@@ -109,7 +109,8 @@ private:
     bool transmit_to_line(uint64_t now);
     void start_shifting(uint64_t now);
     void holding_register_emptied(uint64_t now);
-    bool holds_for_burst() const;
+    bool holds_for_burst() const { return bursts_; }
+    void decide_bursts();
     void send_held_bytes(uint64_t now);
     void schedule_step();
     bool sample_modem_inputs();
@@ -122,6 +123,7 @@ private:
     // The line asks for looks now and then and tells of every other change
     // through may_have_news.
     bool line_tells_news_;
+    bool bursts_ = false;   // holds_for_burst()
     State state_;
     bool irq_level_ = false;
     // What derive_interrupt found pending, by the enable bit that gates it.

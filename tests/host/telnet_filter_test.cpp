@@ -152,6 +152,8 @@ TEST(TelnetFilter, DoublesIacAndGuardsBareCrUntilBinaryIsAgreed)
     from_client(filter, bytes({255, 253, 0}));               // DO BINARY
     EXPECT_TRUE(filter.binary_out());
     EXPECT_EQ(to_client(filter, "x\ry"), "x\ry");
+    // Binary still doubles every IAC, next to each other or after a CR.
+    EXPECT_EQ(to_client(filter, bytes({255, 255, '\r', 255})), bytes({255, 255, 255, 255, '\r', 255, 255}));
 }
 
 }  // namespace
