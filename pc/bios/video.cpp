@@ -106,15 +106,20 @@ void line_feed()
     line_feed();
 }
 
+// The cells run on row by row and stop at the end of the screen.
+[[gnu::noinline]] void write_cell_run(Cell* first, Cell cell, int count)
+{
+    Cell* screen_end = &screen.cells[0][0] + rows * columns;
+    std::fill(first, first + std::min<ptrdiff_t>(count, screen_end - first), cell);
+}
+
+// One cell, what a console driver writes for every character, is stored in
+// line; a run is out of line, so the handler needs no registers for it.
 void write_cells(uint8_t character, uint8_t attribute, int count)
 {
-    // The cells run on row by row and stop at the end of the screen. One
-    // cell, what a console driver writes for every character, needs no
-    // set-up for a long run.
     Cell* first = &screen.cells[screen.cursor_row][screen.cursor_column];
-    Cell* screen_end = &screen.cells[0][0] + rows * columns;
     if (count == 1) *first = Cell{character, attribute};
-    else std::fill(first, first + std::min<ptrdiff_t>(count, screen_end - first), Cell{character, attribute});
+    else write_cell_run(first, Cell{character, attribute}, count);
     ++screen.generation;
 }
 
@@ -126,39 +131,58 @@ void install()
     set_vector(vector, handler, InterruptKind::SOFTWARE);
 }
 
-void handler(Registers& r)
+namespace {
+
+// A scroll and a teletype, whose bell waits on the timer, run with interrupts
+// enabled, as the BIOS's own handler does with STI.
+[[gnu::noinline]] void scroll_or_teletype(Registers& r)
 {
     cpu::InterruptsEnabled sti;
-    bool page0 = r.bh() == 0;
     switch (r.ah()) {
-    case 0x02:
-        if (page0) set_cursor(r.dh(), r.dl());
-        break;
-    case 0x03:
-        if (!page0) break;
-        r.set_dh(static_cast<uint8_t>(screen.cursor_row));
-        r.set_dl(static_cast<uint8_t>(screen.cursor_column));
-        r.cx = cursor_shape;
-        break;
     case 0x06:
         idle::note_work();
         scroll_up(r.ch(), r.cl(), r.dh(), r.dl(), r.al(), r.bh());
         if (r.al() != 0) host().lines_scrolled();   // 0 clears the window
-        break;
-    case 0x08:
-        if (!page0) break;
-        r.set_al(screen.cells[screen.cursor_row][screen.cursor_column].character);
-        r.set_ah(screen.cells[screen.cursor_row][screen.cursor_column].attribute);
-        break;
-    case 0x09:
-        idle::note_work();
-        if (page0) write_cells(r.al(), r.bl(), r.cx);
         break;
     case 0x0E:
         idle::note_work();
         teletype(r.al());
         break;
     default: break;
+    }
+}
+
+}  // namespace
+
+// A cursor move or query and a cell read or write make no entry into the PC,
+// so no interrupt could come while they run and enabling interrupts for them
+// would change nothing: they take the short way, and they are most of the
+// calls a text makes.
+void handler(Registers& r)
+{
+    bool page0 = r.bh() == 0;
+    switch (r.ah()) {
+    case 0x02:
+        if (page0) set_cursor(r.dh(), r.dl());
+        return;
+    case 0x03:
+        if (!page0) return;
+        r.set_dh(static_cast<uint8_t>(screen.cursor_row));
+        r.set_dl(static_cast<uint8_t>(screen.cursor_column));
+        r.cx = cursor_shape;
+        return;
+    case 0x08:
+        if (!page0) return;
+        r.set_al(screen.cells[screen.cursor_row][screen.cursor_column].character);
+        r.set_ah(screen.cells[screen.cursor_row][screen.cursor_column].attribute);
+        return;
+    case 0x09:
+        idle::note_work();
+        if (page0) write_cells(r.al(), r.bl(), r.cx);
+        return;
+    case 0x06:
+    case 0x0E: scroll_or_teletype(r); return;
+    default: return;
     }
 }
 
