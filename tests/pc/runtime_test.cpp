@@ -3,7 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "pc/hw/clock.h"
+#include "pc/hw/idle.h"
 #include "pc/pc.h"
+#include "support/case_name.h"
 #include "support/virtual_pc.h"
 
 namespace {
@@ -162,6 +165,45 @@ TEST(CtrlBreak, PostedBreakInvokesVector23AtTheNextEntry)
     enable_interrupts();
     EXPECT_EQ(breaks, 1);
 }
+
+// On the real clock a posted break is looked for at the clock's moments and
+// after every wait, not at each entry: a busy door still gets it within a
+// moment's entries, an idle one at its first entry after the wait. Each case
+// starts right after a wait and its first entry, so neither finds the other's
+// way open by chance.
+struct RealClockBreakCase {
+    const char* name;
+    bool waits;
+};
+
+const RealClockBreakCase real_clock_break_cases[] = {{"busy", false}, {"after_a_wait", true}};
+
+class CtrlBreakOnTheRealClock : public testing::TestWithParam<RealClockBreakCase> {};
+
+TEST_P(CtrlBreakOnTheRealClock, IsServedSoonAfterItIsPosted)
+{
+    VirtualPc machine([](pc::Config& config) { config.virtual_clock = false; });
+    breaks = 0;
+    set_vector(0x23, count_break, InterruptKind::SOFTWARE);
+    pc::idle::wait_for_event(pc::now_us());
+    out_byte(0x2E0, 0);   // nobody's port: work, so no quiet time piles up and the PC never waits
+    pc::post_ctrl_break();
+    unsigned entries = 0;
+    if (GetParam().waits) {
+        pc::idle::wait_for_event(pc::now_us());
+        out_byte(0x2E0, 0);
+        entries = 1;
+    } else {
+        while (breaks == 0 && entries < 2 * pc::clock::entries_per_moment) {
+            out_byte(0x2E0, 0);
+            ++entries;
+        }
+    }
+    EXPECT_EQ(breaks, 1);
+    EXPECT_LE(entries, pc::clock::entries_per_moment);
+}
+
+INSTANTIATE_TEST_SUITE_P(Doors, CtrlBreakOnTheRealClock, ::testing::ValuesIn(real_clock_break_cases), CaseName());
 
 TEST(Speaker, ChannelTwoAndPort61DriveIt)
 {
