@@ -15,7 +15,6 @@ public:
     bool empty() const { return count_ == 0; }
     size_t size() const { return count_; }
     uint8_t front() const { return bytes_[first_]; }
-    uint8_t at(size_t index) const { return bytes_[(first_ + index) % capacity]; }
     uint8_t& back() { return bytes_[(first_ + count_ - 1) % capacity]; }
     // Callers check the room first: the chip decides what a full FIFO means.
     void push_back(uint8_t byte) { bytes_[(first_ + count_++) % capacity] = byte; }
@@ -23,6 +22,16 @@ public:
     {
         first_ = (first_ + 1) % capacity;
         --count_;
+    }
+    // The first `n` bytes (n <= size()), oldest first.
+    void copy_front(uint8_t* out, size_t n) const
+    {
+        for (size_t i = 0; i < n; ++i) out[i] = bytes_[(first_ + i) % capacity];
+    }
+    void drop_front(size_t n)
+    {
+        first_ = (first_ + n) % capacity;
+        count_ -= n;
     }
     void clear() { first_ = count_ = 0; }
 

@@ -197,8 +197,8 @@ void UartChip::write(uint8_t offset, uint8_t value, uint64_t now)
         // What was written goes out before the modem lines change: a
         // program drops DTR after its last bytes.
         if (last_access_work_) send_held_bytes(now);
-        // The door's rewrite of what the register holds, before every
-        // byte it sends, changes nothing to derive.
+        // Any other line's rewrite samples its modem lines: unchanged,
+        // there is nothing to derive.
         if (!write_mcr(value) && !last_access_work_) return;
         break;
     case SCRATCH:
@@ -418,12 +418,12 @@ bool UartChip::transmit_to_line(uint64_t now)
         // The shifter's character and the FIFO's that followed it by now go
         // to the line in one burst.
         uint8_t burst[ByteFifo::capacity + 1];
-        size_t count = 0;
-        burst[count++] = state_.tsr_byte;
-        while (count <= state_.tx_fifo.size() && state_.tsr_done_us + count * step <= now) {
-            burst[count] = state_.tx_fifo.at(count - 1);
-            ++count;
-        }
+        burst[0] = state_.tsr_byte;
+        // Unpaced, the whole FIFO followed it at once.
+        size_t following = state_.tx_fifo.size();
+        if (step) following = std::min<uint64_t>(following, (now - state_.tsr_done_us) / step);
+        state_.tx_fifo.copy_front(burst + 1, following);
+        size_t count = following + 1;
         size_t taken = line_ ? line_->transmit(burst, count) : count;
         state_.line_refused = taken == 0;
         if (taken == 0) {
@@ -433,7 +433,7 @@ bool UartChip::transmit_to_line(uint64_t now)
         }
         moved = true;
         bytes_sent_ += taken;
-        for (size_t i = 1; i < taken; ++i) state_.tx_fifo.pop_front();
+        state_.tx_fifo.drop_front(taken - 1);
         if (taken > 1 && state_.tx_fifo.empty()) holding_register_emptied(now);
         state_.shifting = false;
         start_shifting(paced_ ? state_.tsr_done_us + (taken - 1) * step : now);
