@@ -14,14 +14,32 @@ constexpr uint16_t cursor_shape = 0x0607;
 constexpr uint16_t bell_count = 0x0533;   // about 896 Hz
 constexpr uint16_t bell_ms = 100;
 
+struct RowOrder {
+    uint8_t at[rows];
+};
+
+constexpr RowOrder rows_in_order()
+{
+    RowOrder order{};
+    for (int row = 0; row < rows; ++row) order.at[row] = static_cast<uint8_t>(row);
+    return order;
+}
+
 struct Screen {
+    // The rows' cells are kept in any order: row r is cells[order.at[r]].
+    // A scroll of whole rows, which every line feed at the bottom of the
+    // screen or of a window makes, then moves row numbers, not every cell.
     Cell cells[rows][columns];
+    RowOrder order = rows_in_order();
     int cursor_row = 0;
     int cursor_column = 0;
     uint64_t generation = 0;
 };
 
 Screen screen;
+
+Cell* row_cells(int row) { return screen.cells[screen.order.at[row]]; }
+Cell& cell_at_cursor() { return row_cells(screen.cursor_row)[screen.cursor_column]; }
 
 // In line: the handler's cursor move is most of its calls.
 [[gnu::always_inline]] inline void set_cursor(int row, int column)
@@ -43,20 +61,20 @@ Screen screen;
     int height = bottom - top + 1;
     if (lines == 0 || lines > height) lines = height;
     if (left == 0 && right == columns - 1) {
-        // Whole rows lie one after the other and move as one block: every
-        // line feed at the bottom of the screen or of a window comes here.
-        Cell* first = &screen.cells[top][0];
-        Cell* kept_end = first + (height - lines) * columns;
-        std::copy(first + lines * columns, first + height * columns, first);
-        std::fill(kept_end, first + height * columns, Cell{' ', blank});
+        // The rows that scroll out come back blank at the bottom.
+        uint8_t* first = &screen.order.at[top];
+        std::rotate(first, first + lines, first + height);
+        for (int row = bottom - lines + 1; row <= bottom; ++row) {
+            std::fill(row_cells(row), row_cells(row) + columns, Cell{' ', blank});
+        }
         ++screen.generation;
         return;
     }
     // A window narrower than the screen, row by row.
     for (int row = top; row <= bottom; ++row) {
-        Cell* target = &screen.cells[row][left];
+        Cell* target = row_cells(row) + left;
         int source = row + lines;
-        if (source <= bottom) std::copy(&screen.cells[source][left], &screen.cells[source][right] + 1, target);
+        if (source <= bottom) std::copy(row_cells(source) + left, row_cells(source) + right + 1, target);
         else std::fill(target, target + (right - left + 1), Cell{' ', blank});
     }
     ++screen.generation;
@@ -81,7 +99,7 @@ void line_feed()
         return;
     }
     // The new bottom row takes the attribute of the cell under the cursor.
-    uint8_t blank = screen.cells[screen.cursor_row][screen.cursor_column].attribute;
+    uint8_t blank = cell_at_cursor().attribute;
     scroll_up(0, 0, rows - 1, columns - 1, 1, blank);
 }
 
@@ -96,7 +114,7 @@ void line_feed()
     case 0x0A: line_feed(); return;
     default: break;
     }
-    screen.cells[screen.cursor_row][screen.cursor_column].character = character;
+    cell_at_cursor().character = character;
     ++screen.generation;
     if (screen.cursor_column < columns - 1) {
         set_cursor(screen.cursor_row, screen.cursor_column + 1);
@@ -107,19 +125,22 @@ void line_feed()
 }
 
 // The cells run on row by row and stop at the end of the screen.
-[[gnu::noinline]] void write_cell_run(Cell* first, Cell cell, int count)
+[[gnu::noinline]] void write_cell_run(Cell cell, int count)
 {
-    Cell* screen_end = &screen.cells[0][0] + rows * columns;
-    std::fill(first, first + std::min<ptrdiff_t>(count, screen_end - first), cell);
+    int column = screen.cursor_column;
+    for (int row = screen.cursor_row; row < rows && count > 0; ++row, column = 0) {
+        int here = std::min(count, columns - column);
+        std::fill(row_cells(row) + column, row_cells(row) + column + here, cell);
+        count -= here;
+    }
 }
 
 // One cell, what a console driver writes for every character, is stored in
 // line; a run is out of line, so the handler needs no registers for it.
 void write_cells(uint8_t character, uint8_t attribute, int count)
 {
-    Cell* first = &screen.cells[screen.cursor_row][screen.cursor_column];
-    if (count == 1) *first = Cell{character, attribute};
-    else write_cell_run(first, Cell{character, attribute}, count);
+    if (count == 1) cell_at_cursor() = Cell{character, attribute};
+    else write_cell_run(Cell{character, attribute}, count);
     ++screen.generation;
 }
 
@@ -173,8 +194,8 @@ void handler(Registers& r)
         return;
     case 0x08:
         if (!page0) return;
-        r.set_al(screen.cells[screen.cursor_row][screen.cursor_column].character);
-        r.set_ah(screen.cells[screen.cursor_row][screen.cursor_column].attribute);
+        r.set_al(cell_at_cursor().character);
+        r.set_ah(cell_at_cursor().attribute);
         return;
     case 0x09:
         idle::note_work();
@@ -188,7 +209,7 @@ void handler(Registers& r)
 
 const Cell& cell(int row, int column)
 {
-    return screen.cells[std::clamp(row, 0, rows - 1)][std::clamp(column, 0, columns - 1)];
+    return row_cells(std::clamp(row, 0, rows - 1))[std::clamp(column, 0, columns - 1)];
 }
 
 int cursor_row() { return screen.cursor_row; }

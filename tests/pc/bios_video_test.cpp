@@ -171,4 +171,32 @@ TEST(BiosVideo, WrittenCellsStopAtTheEndOfTheScreen)
     EXPECT_EQ(machine.character(1, 1), ' ');   // nothing wraps to the top
 }
 
+// Scrolls of whole rows leave every later access (a run of cells over a row's
+// end, a narrow scroll, the text the sysop's screen reads) in screen order.
+TEST(BiosVideo, AfterWholeRowScrollsTheRowsStayInScreenOrder)
+{
+    VirtualPc machine;
+    for (int row = 0; row < 25; ++row) {
+        set_cursor(row, 0);
+        video(static_cast<uint16_t>(0x0900 | ('A' + row)), 0x0007, 80);
+    }
+    for (int i = 0; i < 3; ++i) video(0x0601, 0x0700, 0x0000, 0x164F);   // rows 0-22 up by one
+    set_cursor(5, 78);
+    video(0x095A, 0x0007, 4);                  // "ZZ" ends row 5, "ZZ" starts row 6
+    video(0x0601, 0x0700, 0x0501, 0x0602);     // columns 1-2 of rows 5-6 up by one
+    std::string expected;
+    for (int row = 0; row < 25; ++row) {
+        char letter = row < 20 ? static_cast<char>('D' + row) : row < 23 ? ' ' : static_cast<char>('A' + row);
+        std::string text(80, letter);
+        if (row == 5) text.replace(78, 2, "ZZ");
+        if (row == 6) text.replace(0, 2, "ZZ");
+        if (row == 5) text.replace(1, 2, "ZJ");
+        if (row == 6) text.replace(1, 2, "  ");
+        expected += text + "\n";
+    }
+    std::string shown;
+    for (int row = 0; row < 25; ++row) shown += pc::screen_row_text(row) + "\n";
+    EXPECT_EQ(shown, expected);
+}
+
 }  // namespace
