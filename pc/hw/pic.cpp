@@ -181,9 +181,12 @@ void set_irq_line(int irq, bool level)
     // UART that raises its line and drops it again inside its own handler,
     // when the handler fills the holding register and then disarms the
     // transmitter, leaves no stale interrupt behind that finds nothing.
+    uint8_t requests = chip.requests;
     if (level) chip.requests |= line;
     else chip.requests &= static_cast<uint8_t>(~line);
-    refresh_pending();
+    // A line that falls once its request was acknowledged changes nothing
+    // the controllers would deliver.
+    if (chip.requests != requests) refresh_pending();
 }
 
 bool interrupt_pending() { return pics.pending; }

@@ -1,6 +1,7 @@
 #include "pc/hw/uart.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -24,15 +25,19 @@ struct SerialPort {
 std::vector<SerialPort> ports;
 // The chips with a line plugged in.
 std::vector<UartChip*> lined_chips;
+// How many UARTs drive each IRQ line high. COM1 and COM3 (and COM2 and
+// COM4) share an IRQ line; only a UART with OUT2 on drives it, so the line
+// is high while any of them drives it. Each chip tells only of its own
+// output's changes, so counting them keeps the line without asking the
+// others at every change.
+std::array<uint8_t, 16> drivers_high{};
 
-// COM1 and COM3 (and COM2 and COM4) share an IRQ line; only a UART with OUT2
-// on drives it, so the line is high when any of them drives it. A UART
-// raising its output raises the line; only a fall asks the others.
 void drive_irq(int irq, bool level)
 {
-    for (auto port = ports.begin(); !level && port != ports.end(); ++port)
-        level = port->irq == irq && port->chip->irq_line();
-    pic::set_irq_line(irq, level);
+    if (irq < 0 || irq >= static_cast<int>(drivers_high.size())) return;
+    uint8_t& high = drivers_high[static_cast<size_t>(irq)];
+    high = static_cast<uint8_t>(level ? high + 1 : high - 1);
+    pic::set_irq_line(irq, high != 0);
 }
 
 // A paced chip counts µs, an unpaced one the clock's moments.
@@ -114,6 +119,7 @@ void install_uarts(const Config& config)
 {
     ports.clear();
     lined_chips.clear();
+    drivers_high = {};
     for (int n = 0; n < 4; ++n) {
         const ComPortConfig& com = config.com[n];
         uint16_t base = com.base ? com.base : uart::com_defaults[n].base;
