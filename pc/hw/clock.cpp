@@ -22,7 +22,12 @@ uint64_t monotonic_ns()
 struct Clock {
     bool virtual_clock = false;
     uint64_t now_us = 0;   // virtual: the clock itself; real: its latest sample
+    // Entries from the last look to the next moment; the PC looks beyond
+    // the count at the moment or, when device work fell due, at the next
+    // entry. look_span is the count the last look set.
     unsigned entries_until_moment = entries_per_moment;
+    unsigned entries_until_look = 1;
+    unsigned look_span = 1;
     unsigned moments_until_sample = moments_per_sample;
     uint64_t real_start_ns = monotonic_ns();
     time_t virtual_start_seconds = 0;   // the configured start, as if it were UTC
@@ -42,26 +47,31 @@ void next_moment()
     }
 }
 
+// The count starts afresh from here: the next look comes at the moment.
+void count_to_moment(unsigned entries)
+{
+    state.entries_until_moment = state.entries_until_look = state.look_span = entries;
+}
+
 void sample_real_clock()
 {
     state.now_us = (monotonic_ns() - state.real_start_ns) / 1000;
-    state.entries_until_moment = entries_per_moment;
+    count_to_moment(entries_per_moment);
     state.moments_until_sample = moments_per_sample;
     next_moment();
 }
 
-// The virtual clock has a moment at every entry, so an entry asks one
-// question whichever clock runs.
-[[gnu::noinline]] void moment_reached()
+// The virtual clock has a moment at every entry.
+void moment_reached()
 {
     if (state.virtual_clock) {
         state.now_us += entry_quantum_us;
-        state.entries_until_moment = 1;
+        count_to_moment(1);
         next_moment();
     } else if (--state.moments_until_sample == 0) {
         sample_real_clock();
     } else {
-        state.entries_until_moment = entries_per_moment;
+        count_to_moment(entries_per_moment);
         next_moment();
     }
 }
@@ -72,8 +82,10 @@ void reset(const Config& config)
 {
     state = Clock{};
     state.virtual_clock = config.virtual_clock;
-    if (state.virtual_clock) state.entries_until_moment = 1;
+    if (state.virtual_clock) count_to_moment(1);
     else sample_real_clock();
+    // The first entry looks at what the PC's boot left due.
+    look_next(true);
     std::tm start{};
     start.tm_year = config.start_year - 1900;
     start.tm_mon = config.start_month - 1;
@@ -88,11 +100,21 @@ bool is_virtual() { return state.virtual_clock; }
 
 uint64_t now_us() { return state.now_us; }
 
-bool on_entry()
+bool count_entry() { return --state.entries_until_look == 0; }
+
+void look()
 {
-    if (--state.entries_until_moment != 0) return false;
-    moment_reached();
-    return true;
+    // Wherever the moment is reached, the count is whole again before
+    // anything the moment wakes asks for a look at the next entry.
+    state.entries_until_moment -= state.look_span;
+    if (state.entries_until_moment != 0) state.entries_until_look = state.look_span = state.entries_until_moment;
+    else moment_reached();
+}
+
+void look_next(bool at_next_entry)
+{
+    state.entries_until_moment -= state.look_span - state.entries_until_look;
+    state.entries_until_look = state.look_span = at_next_entry ? 1 : state.entries_until_moment;
 }
 
 uint64_t moment() { return state.moment; }

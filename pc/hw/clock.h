@@ -37,9 +37,16 @@ struct DateTime {
 void reset(const Config& config);
 bool is_virtual();
 uint64_t now_us();                      // the time of the PC's latest entry or wait
-// The virtual quantum, or a real moment now and then; whether the entry
-// came to a moment.
-bool on_entry();
+// Every entry counts itself, and only an entry that comes to the end of the
+// count looks beyond it: at the clock's moments (the virtual quantum, or a
+// real moment now and then) and at the entry after device work fell due
+// (look_next(true)), which is what the real clock's time could show
+// before its next sample. count_entry says whether this entry looks, and
+// look moves the clock on when it came to a moment. look_next(false) puts
+// the next look at the moment again.
+bool count_entry();
+void look();
+void look_next(bool at_next_entry);
 void wait_until(uint64_t deadline_us);  // virtual: jump; real: Host::wait_until
 void host_had_the_cpu();                // real: a long host call ended, sample now
 // The clock's moments: it moves on at every entry on the virtual clock; the

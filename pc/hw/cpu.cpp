@@ -46,28 +46,28 @@ std::atomic<bool> ctrl_break_posted{false};
     bus::wake_steps(clock::next_action_us());
 }
 
-// Most entries find nothing due: the clock moves on and that is all. Says
-// whether the entry came to one of the clock's moments or ran due work.
-inline bool run_clock_and_devices()
-{
-    bool moment = clock::on_entry();
-    uint64_t now = clock::now_us();
-    if (!bus::entry_work_due(now)) return moment;
-    run_due_work(now);
-    return true;
-}
-
-// A Ctrl-Break from the host is looked for at the clock's moments (every
-// entry on the virtual clock) and whenever device work runs, which it does
-// after every wait, the signal's own wake-up included: a signal's moment
-// is the host's anyway, and the test stays off most entries. Out of line:
-// its registers would give every entry a stack frame.
-[[gnu::noinline]] void serve_ctrl_break()
+void serve_ctrl_break()
 {
     // A plain load first: the exchange is a locked bus cycle.
     if (!ctrl_break_posted.load(std::memory_order_relaxed) || !ctrl_break_posted.exchange(false)) return;
     Registers registers;
     state.vectors[ctrl_break_vector].handler(registers);
+}
+
+// Most entries only count themselves. One at the end of the clock's count
+// (a moment, or the entry after device work fell due) moves the clock on,
+// runs the due work and, on the main line, serves a Ctrl-Break from the
+// host: the break is looked for at every moment (every entry on the
+// virtual clock) and after every wait, the signal's own wake-up included,
+// and a signal's moment is the host's anyway. Out of line: its registers
+// would give every entry a stack frame.
+[[gnu::noinline]] void look_beyond_the_count(bool serve_break)
+{
+    clock::look();
+    uint64_t now = clock::now_us();
+    if (bus::entry_work_due(now)) run_due_work(now);
+    if (serve_break) serve_ctrl_break();
+    clock::look_next(bus::entry_work_due(clock::now_us()));
 }
 
 // The kit's port accesses, interrupt-flag changes and software interrupts
@@ -76,7 +76,7 @@ inline bool run_clock_and_devices()
 [[gnu::always_inline]] inline void enter_inline()
 {
     ++state.entries;
-    if (run_clock_and_devices()) serve_ctrl_break();
+    if (clock::count_entry()) look_beyond_the_count(true);
     // Most entries find nothing to deliver: the test stays in line, and asks
     // the controllers first, since the flag is mostly set.
     if (pic::interrupt_pending() && state.interrupt_flag) deliver_pending_interrupts();
@@ -105,7 +105,7 @@ void enter() { enter_inline(); }
 
 void run_hardware()
 {
-    run_clock_and_devices();
+    if (clock::count_entry()) look_beyond_the_count(false);
     deliver_pending_interrupts();
 }
 

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "pc/hw/clock.h"
+
 namespace pc::bus {
 namespace ports {
 
@@ -63,6 +65,7 @@ void on_entry(void (*work)())
 {
     bus.entry_work.push_back(work);
     bus.work_due_us = 0;
+    clock::look_next(true);
 }
 
 void on_step(uint64_t (*step)(uint64_t now_us))
@@ -70,12 +73,17 @@ void on_step(uint64_t (*step)(uint64_t now_us))
     bus.steps.push_back(step);
     bus.steps_due_us = 0;
     bus.work_due_us = 0;
+    clock::look_next(true);
 }
 
 void wake_steps(uint64_t at_us)
 {
     bus.steps_due_us = std::min(bus.steps_due_us, at_us);
     bus.work_due_us = std::min(bus.work_due_us, at_us);
+    // Due by the clock as the PC knows it: the next entry looks. Due later:
+    // the sample that reaches that time comes at one of the clock's
+    // moments, which look anyway.
+    if (at_us <= clock::now_us()) clock::look_next(true);
 }
 
 bool entry_work_due(uint64_t now_us) { return now_us >= bus.work_due_us; }

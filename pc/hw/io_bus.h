@@ -14,9 +14,10 @@
 //   on_step(step)                            a device's own work, run at the
 //                                            first entry at or after the
 //                                            moment (µs) its last run named,
-//                                            or no_event; most entries find
-//                                            nothing due and cost no more
-//                                            than that one comparison
+//                                            or no_event, as the clock
+//                                            shows it; most entries find
+//                                            nothing due and only count
+//                                            themselves on the clock
 //   wake_steps(at)                           something (a register access,
 //                                            a test action, the host waking
 //                                            the PC) may have brought a
