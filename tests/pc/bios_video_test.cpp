@@ -32,6 +32,15 @@ struct TeletypeCase {
     const char* row_text;          // the start row afterwards, trailing blanks cut
 };
 
+// Rows 0 to count-1 filled with A, B, C... in attribute 7.
+void letter_rows(int count)
+{
+    for (int row = 0; row < count; ++row) {
+        set_cursor(row, 0);
+        video(static_cast<uint16_t>(0x0900 | ('A' + row)), 0x0007, 80);
+    }
+}
+
 std::string trimmed(std::string text) { return text.erase(text.find_last_not_of(' ') + 1); }
 
 const TeletypeCase teletype_cases[] = {
@@ -93,10 +102,7 @@ TEST(BiosTeletype, LineFeedOnTheBottomRowScrollsTheWholeScreen)
 TEST(BiosVideo, ScrollUpMovesTheWindowAndBlanksWithTheGivenAttribute)
 {
     VirtualPc machine;
-    for (int row = 0; row < 5; ++row) {
-        set_cursor(row, 0);
-        video(static_cast<uint16_t>(0x0900 | ('A' + row)), 0x0007, 80);
-    }
+    letter_rows(5);
     // Scroll rows 1-3, columns 10-19, up by one with blank attribute 0x1E.
     video(0x0601, 0x1E00, 0x010A, 0x0313);
     EXPECT_EQ(machine.character(2, 11), 'C');
@@ -143,10 +149,7 @@ TEST(BiosVideo, WriteReadAndCursorQueries)
 TEST(BiosVideo, ScrollUpOfWholeRowsMovesTheBandAndLeavesTheRest)
 {
     VirtualPc machine;
-    for (int row = 0; row < 8; ++row) {
-        set_cursor(row, 0);
-        video(static_cast<uint16_t>(0x0900 | ('A' + row)), 0x0007, 80);
-    }
+    letter_rows(8);
     // Rows 2-6 (BIOS counting), every column, up by two with blank attribute 0x2F.
     video(0x0602, 0x2F00, 0x0200, 0x064F);
     const char expected[] = "ABEFG  H";
@@ -176,10 +179,7 @@ TEST(BiosVideo, WrittenCellsStopAtTheEndOfTheScreen)
 TEST(BiosVideo, AfterWholeRowScrollsTheRowsStayInScreenOrder)
 {
     VirtualPc machine;
-    for (int row = 0; row < 25; ++row) {
-        set_cursor(row, 0);
-        video(static_cast<uint16_t>(0x0900 | ('A' + row)), 0x0007, 80);
-    }
+    letter_rows(25);
     for (int i = 0; i < 3; ++i) video(0x0601, 0x0700, 0x0000, 0x164F);   // rows 0-22 up by one
     set_cursor(5, 78);
     video(0x095A, 0x0007, 4);                  // "ZZ" ends row 5, "ZZ" starts row 6
