@@ -251,7 +251,7 @@ bool UartChip::write_thr(uint8_t value, uint64_t now)
         // drops CTS); most change nothing, and the line says so.
         if (line_ && line_->may_have_news()) look_soon_ = true;
     }
-    return !joins;
+    return true;
 }
 
 void UartChip::write_fcr(uint8_t value)
@@ -444,10 +444,10 @@ bool UartChip::transmit_to_line(uint64_t now)
 // An unpaced 16550A with its FIFO on holds what a program writes until the
 // clock's next moment, and the line takes it all in one call then: that is
 // where its transmit-empty interrupt would come anyway, and a line that
-// tells of its changes shows nothing of them before a step. Only such a
-// line: one that may change at any moment gets each byte at once, as it is
-// written. Asked at every byte written, so worked out whenever the FIFO
-// control or the modem control changes.
+// tells of its changes shows nothing of them before a step. A line that may
+// change at any moment gets each byte at once, as it is written. Asked at
+// every byte written, so worked out whenever the FIFO control or the modem
+// control changes.
 void UartChip::decide_bursts()
 {
     bursts_ = !paced_ && line_tells_news_ && fifo_on() && !(state_.mcr & MCR_LOOP);
