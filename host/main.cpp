@@ -12,6 +12,7 @@
 #include "host/config.h"
 #include "host/door32_line.h"
 #include "host/lines/com_lines.h"
+#include "host/lines/stream_line.h"
 #include "host/local_drop_file.h"
 #include "host/memory_reserve.h"
 #include "host/program_host.h"
@@ -93,11 +94,13 @@ int main(int argc, char** argv)
     }
     auto program_host = std::make_shared<host::ProgramHost>(host::sysop_side());
     config.host = program_host;
+    bool caller_line = false;
     for (const pc::ComPortConfig& port : config.com) {
         if (port.line) program_host->watch_line(port.line);
+        caller_line |= dynamic_cast<host::StreamLine*>(port.line.get()) != nullptr;
     }
     pc::boot(config);
-    host::signals_reach_the_pc();
+    host::signals_reach_the_pc(caller_line);
     int status = door_main(command_line.door_argc(), command_line.door_argv.data());
     pc::run_exit_routines();
     program_host->flush();

@@ -20,13 +20,22 @@ volatile sig_atomic_t first_signal = 0;
 volatile sig_atomic_t hangup = 0;
 volatile sig_atomic_t pc_running = 0;
 volatile sig_atomic_t door_opened = 0;
+volatile sig_atomic_t hangup_drops_the_caller = 0;
+volatile sig_atomic_t break_signalled = 0;
+
+// SIGHUP on a caller's line is that caller hanging up: their connection is
+// gone and the carrier watch ends the session for it, as for any lost
+// carrier. Everything else (and SIGHUP in a session without a caller's
+// line) is the sysop or the system wanting the program ended.
+bool is_a_break(int number) { return number != SIGHUP || !hangup_drops_the_caller; }
 
 void on_signal(int number)
 {
     int saved = errno;
     if (first_signal == 0) first_signal = number;
     if (number == SIGHUP) hangup = 1;
-    if (pc_running) pc::post_ctrl_break();
+    else break_signalled = 1;
+    if (pc_running && is_a_break(number)) pc::post_ctrl_break();
     if (wake_pipe[1] >= 0) {
         char byte = 1;
         ssize_t ignored = ::write(wake_pipe[1], &byte, 1);
@@ -65,13 +74,15 @@ void install_signal_handlers()
     signal(SIGPIPE, SIG_IGN);
 }
 
-void signals_reach_the_pc()
+void signals_reach_the_pc(bool caller_line)
 {
     static bool registered = false;
     if (!registered) std::atexit(report_end_before_door);
     registered = true;
+    hangup_drops_the_caller = caller_line;
     pc_running = 1;
-    if (first_signal != 0) pc::post_ctrl_break();
+    // What came meanwhile counts as it would now.
+    if (break_signalled || (hangup && is_a_break(SIGHUP))) pc::post_ctrl_break();
 }
 
 void note_door_opened() { door_opened = 1; }

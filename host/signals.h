@@ -4,11 +4,15 @@
 //   - before the PC boots (a listening line waiting for its caller) a signal
 //     ends the wait, and the program ends with ended_by_signal_status and a
 //     message, having written nothing;
-//   - once the PC runs, each is a Ctrl-Break at the PC's next step: before
-//     the door opens DOS ends the program with the same status, while it is
-//     open the door ends the session in order (exit line, drop file written
-//     back, terminal given back), in every kind of session;
-//   - SIGHUP also drops the carrier of every stream line at once.
+//   - once the PC runs, SIGINT and SIGTERM are a Ctrl-Break at the PC's next
+//     step: before the door opens DOS ends the program with the same status,
+//     while it is open the door ends the session in order (exit line, drop
+//     file written back, terminal given back), in every kind of session;
+//   - SIGHUP drops the carrier of every stream line for good. Where such a
+//     line carries a caller that is all it does: the caller hung up, and the
+//     door ends the session on the lost carrier (exit reason 1) as when the
+//     connection closes. Without one (a local session, a serial device
+//     alone) SIGHUP is a Ctrl-Break like the others.
 // SIGPIPE is ignored: a write to a caller who is gone fails instead.
 // The terminal restore (terminal_restore.h) takes only signals still at
 // their default, so these stay ours and the orderly close gives the terminal
@@ -23,8 +27,9 @@ namespace host {
 constexpr int ended_by_signal_status = 5;
 
 void install_signal_handlers();
-// From now on a signal is a Ctrl-Break for the PC.
-void signals_reach_the_pc();
+// From now on a signal reaches the PC. `caller_line`: a stream line
+// carries a caller, so SIGHUP is their hang-up rather than a Ctrl-Break.
+void signals_reach_the_pc(bool caller_line);
 // The door opened: an end by a signal is now the door's own, orderly one.
 void note_door_opened();
 

@@ -14,6 +14,7 @@
 #include "pc/dos/files.h"
 #include "pc/dos/paths.h"
 #include "pc/host_link.h"
+#include "pc/hw/hurry.h"
 #include "pc/hw/idle.h"
 #include "pc/int14/int14.h"
 #include "pc/hw/io_bus.h"
@@ -75,6 +76,7 @@ void boot(const Config& config)
     dos::install();
     install_uarts(config);
     install_int14_drivers(config);
+    hurry::reset(config);
 }
 
 uint64_t now_us() { return clock::now_us(); }

@@ -111,6 +111,9 @@ bool StreamLine::may_have_news()
 size_t StreamLine::receive(uint8_t* buffer, size_t capacity)
 {
     news_ = false;
+    // The BBS says the caller is gone: the connection is let go of as if
+    // the caller had closed it, and nothing more reaches it.
+    if (hangup_signalled()) hang_up();
     if (incoming_taken_ == incoming_.size() && ++looks_ >= looks_per_read) {
         // A door waiting for its full line looks again and again; a write
         // at each look would only be refused.

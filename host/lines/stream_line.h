@@ -1,7 +1,8 @@
 // A caller on a byte stream: a TCP socket (listening, connecting or handed
 // over by the BBS) or standard input and output. The stream's state shows as
 // the modem lines: an open stream is DCD and DSR, room in the send buffer is
-// CTS, the far end closing (or SIGHUP) drops DCD, and DTR falling hangs up.
+// CTS, the far end closing (or SIGHUP) drops DCD for good, and DTR falling
+// hangs up.
 // RTS low stops reading, so the far end is held back by the stream itself.
 #ifndef TOLVARIN_HOST_LINES_STREAM_LINE_H
 #define TOLVARIN_HOST_LINES_STREAM_LINE_H
@@ -40,6 +41,8 @@ public:
     bool carrier_detect() const override;
     bool data_set_ready() const override { return carrier_detect(); }
     bool clear_to_send() const override;
+    // A connection does not come back once it ended.
+    bool gone_for_good() const override { return !carrier_detect(); }
     void set_data_terminal_ready(bool on) override;
     void set_request_to_send(bool on) override
     {

@@ -7,6 +7,7 @@
 #include "pc/dos/console_driver.h"
 #include "pc/hw/cpu.h"
 #include "pc/dos/files.h"
+#include "pc/hw/hurry.h"
 #include "pc/host_link.h"
 #include "pc/hw/idle.h"
 #include "pc/hw/io_bus.h"
@@ -70,10 +71,12 @@ void run_program(Registers& r)
     // The timer and the UARTs go on interrupting under a child program, so
     // the caller's queued output keeps draining and typing keeps arriving.
     int status = 0;
+    hurry::sysop_program_running(true);
     while (!host().program_ended(status)) {
         idle::wait_for_event(bus::no_event);
         cpu::run_hardware();
     }
+    hurry::sysop_program_running(false);
     clock::host_had_the_cpu();
     last_exit_code = status & 0xFF;
     r.carry = false;

@@ -5,6 +5,7 @@
 #include <sys/time.h>
 
 #include "pc/host_link.h"
+#include "pc/hw/hurry.h"
 #include "pc/hw/io_bus.h"
 
 namespace pc::clock {
@@ -30,6 +31,9 @@ struct Clock {
     unsigned look_span = 1;
     unsigned moments_until_sample = moments_per_sample;
     uint64_t real_start_ns = monotonic_ns();
+    // Real: the waits jumped over (hurry.h), added to the host's clock so
+    // that the PC's time still only moves on.
+    uint64_t skipped_us = 0;
     time_t virtual_start_seconds = 0;   // the configured start, as if it were UTC
     std::multimap<uint64_t, std::function<void()>> actions;
     uint64_t moment = 0;
@@ -55,7 +59,7 @@ void count_to_moment(unsigned entries)
 
 void sample_real_clock()
 {
-    state.now_us = (monotonic_ns() - state.real_start_ns) / 1000;
+    state.now_us = (monotonic_ns() - state.real_start_ns) / 1000 + state.skipped_us;
     count_to_moment(entries_per_moment);
     state.moments_until_sample = moments_per_sample;
     next_moment();
@@ -129,7 +133,10 @@ void wait_until(uint64_t deadline_us)
     // A wait is where real time runs on without entries: read the clock on
     // both sides of it.
     sample_real_clock();
-    if (deadline_us > state.now_us) host().wait_until(deadline_us);
+    if (deadline_us > state.now_us) {
+        if (deadline_us != bus::no_event && hurry::waits_may_be_skipped()) state.skipped_us += deadline_us - state.now_us;
+        else host().wait_until(deadline_us);
+    }
     sample_real_clock();
     // The host may have moved the lines' bytes meanwhile.
     bus::wake_steps(0);

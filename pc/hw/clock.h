@@ -4,7 +4,10 @@
 //            moments_per_sample-th moment and around every wait (reading it
 //            is dearer than a few dozen entries, and nothing in between can
 //            be late by more than a few hundred entries' work, a few µs); the
-//            date and time of day are the host's local time
+//            date and time of day are the host's local time. Once nobody can
+//            see its timing (hurry.h) its waits jump as the virtual clock's
+//            do, and it runs ahead of the host's by what they skipped; the
+//            time of day stays the host's, as the sysop's log should show
 //   virtual  for tests: every entry into the PC advances it by entry_quantum_us
 //            and a wait jumps straight to its deadline, so minutes of idling
 //            play out in milliseconds with every tick still delivered; the

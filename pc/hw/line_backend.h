@@ -47,6 +47,9 @@ public:
     virtual bool data_set_ready() const = 0;   // DSR
     virtual bool clear_to_send() const = 0;    // CTS: room to send
     virtual bool ring_indicator() const { return false; }
+    // The caller's connection ended and nothing can bring it back (unlike a
+    // modem's carrier, which may drop for a moment and return).
+    virtual bool gone_for_good() const { return false; }
 
     // Modem control from the UART's MCR. DTR low hangs up where the line can.
     virtual void set_data_terminal_ready(bool on) = 0;
