@@ -68,12 +68,17 @@ TEST_P(SignalBeforeTheDoorOpens, EndsTheWaitForACallerWithItsStatusAndWritesNoth
 INSTANTIATE_TEST_SUITE_P(EverySignal, SignalBeforeTheDoorOpens, testing::ValuesIn(every_signal), CaseName());
 
 // A session that ends in order writes PCBOARD.SYS back: its time stamp
-// moves, its length stays.
+// moves, its length stays. SIGHUP where a caller is on the line is that
+// caller hanging up, a lost carrier; every other signal is a Ctrl-Break.
 struct SessionCase {
     const char* name;
     int number;
     bool telnet;   // a caller on a telnet line, else a local session without one
+    const char* logged;      // the session log's exit line
+    const char* exit_line;   // what the sysop sees last
 };
+
+void PrintTo(const SessionCase& c, std::ostream* out) { *out << c.name; }
 
 class SignalInASession : public testing::TestWithParam<SessionCase> {};
 
@@ -88,7 +93,7 @@ TEST_P(SignalInASession, EndsTheSessionInOrderWithTheWriteBack)
     launch.files["PCBOARD.SYS"] = image.bytes;
     launch.arguments = {"PCBOARD.SYS", "TOLVAR.KFG"};
     uint16_t port = free_port();
-    launch.environment = {"TOLVAR_SCREEN=none"};
+    launch.environment = {"TOLVAR_SCREEN=none", "TOLVAR_LOG=session.log"};
     if (c.telnet) launch.environment.push_back("TOLVAR_COM1=listen:127.0.0.1:" + std::to_string(port));
     launch.descriptors[1] = kSysopFile;
     DoorProcess door(launch);
@@ -110,15 +115,23 @@ TEST_P(SignalInASession, EndsTheSessionInOrderWithTheWriteBack)
     ASSERT_EQ(stat(drop.c_str(), &info), 0);
     EXPECT_NE(info.st_mtime, 1000) << "PCBOARD.SYS was not written back";
     EXPECT_EQ(static_cast<size_t>(info.st_size), image.bytes.size());
-    EXPECT_NE(door.sysop_output().find("Returning to system"), std::string::npos) << door.sysop_output();
+    EXPECT_NE(door.sysop_output().find(c.exit_line), std::string::npos) << door.sysop_output();
+    std::string log = door.read("session.log");
+    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
     if (fd >= 0) close(fd);
 }
 
+constexpr char ctrl_break[] = "exit Ctrl-Break reason 0";
+constexpr char carrier_lost[] = "exit carrier lost reason 1";
+constexpr char returning[] = "Returning to system";
+
 const SessionCase session_cases[] = {
-    {"LocalSighup", SIGHUP, false},
-    {"LocalSigterm", SIGTERM, false},
-    {"LocalSigint", SIGINT, false},
-    {"TelnetSighup", SIGHUP, true},
+    {"LocalSighup", SIGHUP, false, ctrl_break, returning},
+    {"LocalSigterm", SIGTERM, false, ctrl_break, returning},
+    {"LocalSigint", SIGINT, false, ctrl_break, returning},
+    {"TelnetSighup", SIGHUP, true, carrier_lost, "CARRIER LOST!!"},
+    {"TelnetSigterm", SIGTERM, true, ctrl_break, returning},
+    {"TelnetSigint", SIGINT, true, ctrl_break, returning},
 };
 
 INSTANTIATE_TEST_SUITE_P(EveryKindOfSession, SignalInASession, testing::ValuesIn(session_cases), CaseName());

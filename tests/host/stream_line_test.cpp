@@ -54,6 +54,7 @@ TEST(StreamLine, CarriesBytesBothWaysAndShowsAConnection)
 {
     Pair pair;
     EXPECT_TRUE(pair.line->carrier_detect());
+    EXPECT_FALSE(pair.line->gone_for_good());
     EXPECT_TRUE(pair.line->data_set_ready());
     EXPECT_TRUE(pair.line->clear_to_send());
     const uint8_t hello[] = {'h', 'i', 0xFF};
@@ -71,6 +72,7 @@ TEST(StreamLine, FarEndClosingDropsTheCarrier)
     pair.peer = -1;
     pair.receive_all(1);
     EXPECT_FALSE(pair.line->carrier_detect());
+    EXPECT_TRUE(pair.line->gone_for_good());
     EXPECT_EQ(pair.line->wait_descriptor(), -1);
 }
 
@@ -81,6 +83,8 @@ TEST(StreamLine, DtrFallingHangsUp)
     pair.line->transmit(bye, 1);
     pair.line->set_data_terminal_ready(false);
     EXPECT_FALSE(pair.line->carrier_detect());
+    pair.line->set_data_terminal_ready(true);   // a connection that ended stays ended
+    EXPECT_TRUE(pair.line->gone_for_good());
     char buffer[8];
     EXPECT_EQ(read(pair.peer, buffer, sizeof buffer), 1);   // what was sent goes out first
     EXPECT_EQ(read(pair.peer, buffer, sizeof buffer), 0);   // then the end of the stream
@@ -279,7 +283,7 @@ TEST(StreamLine, TelnetLineNegotiatesAndFiltersTheCaller)
 
 namespace {
 
-TEST(StreamLine, SighupDropsTheCarrier)
+TEST(StreamLine, SighupDropsTheCarrierForGoodAndLetsTheConnectionGo)
 {
     // In a child, since the signal's mark stays for the rest of the process.
     EXPECT_EXIT(
@@ -288,7 +292,16 @@ TEST(StreamLine, SighupDropsTheCarrier)
             host::install_signal_handlers();
             bool before = pair.line->carrier_detect();
             raise(SIGHUP);
-            std::exit(before && !pair.line->carrier_detect() ? 0 : 1);
+            bool dropped = !pair.line->carrier_detect() && pair.line->gone_for_good();
+            // At its next look the line closes the connection, so the
+            // caller's side sees the end and nothing more comes to it.
+            pair.receive_all(1);
+            const uint8_t late[] = {'x'};
+            pair.line->transmit(late, 1);
+            pair.line->flush();
+            char buffer[8];
+            bool closed = read(pair.peer, buffer, sizeof buffer) == 0;
+            std::exit(before && dropped && closed ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
 }

@@ -35,6 +35,7 @@ public:
     }
     bool holds_bytes_until_taken() const override { return holds_bytes; }
     bool carrier_detect() const override { return dcd; }
+    bool gone_for_good() const override { return gone; }
     bool data_set_ready() const override { return dsr; }
     bool clear_to_send() const override { return cts; }
     void set_data_terminal_ready(bool on) override
@@ -54,6 +55,7 @@ public:
     std::deque<char> incoming;
     std::string sent;
     bool dcd = true, dsr = true, cts = true;
+    bool gone = false;   // the connection ended for good, as a closed socket's does
     bool rts_flow = false;   // the caller's modem holds its bytes while RTS is low
     bool holds_bytes = false;   // a bare wire: bytes arrive on the clock, read or not
     bool dtr = false, rts = false;
