@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -137,6 +138,28 @@ void ProgramHost::flush()
     transcript_.write(held);   // none: every sysop descriptor reaches a caller
     pending_size_ = 0;
     last_flush_ = std::chrono::steady_clock::now();
+    if (transcript_.failure() != 0) {
+        say_once_on_stderr(told_transcript_lost_, output_,
+                           std::string("the sysop's transcript cannot be written (") +
+                               std::strerror(transcript_.failure()) + "); the rest of it is dropped");
+    }
+}
+
+void ProgramHost::say_once_on_stderr(bool& said, int lost_on, const std::string& line)
+{
+    if (said) return;
+    said = true;
+    if (lost_on == 2 || (lost_on >= 0 && same_place(lost_on, 2)) || reaches_a_caller(2)) return;
+    std::string text = "tolvar: " + line + "\n";
+    ssize_t ignored = ::write(2, text.data(), text.size());
+    (void)ignored;
+}
+
+void ProgramHost::log_line_dropped(const std::string& path, int error)
+{
+    say_once_on_stderr(told_log_lost_, -1,
+                       "the session log " + path + " cannot be written (" + std::strerror(error) +
+                           "); its lines are dropped");
 }
 
 void ProgramHost::repeat_report_on_stderr()

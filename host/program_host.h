@@ -43,6 +43,8 @@ public:
     bool program_ended(int& status) override;
     // The sysop reads the log on this system: UTF-8.
     std::string log_text(const std::string& line) override;
+    // Said once on standard error; the log goes on losing what fails.
+    void log_line_dropped(const std::string& path, int error) override;
     void door_hooks(bool installed) override;
 
     // A line whose wait_descriptor should wake the idle PC.
@@ -74,6 +76,10 @@ private:
     void line_ended();
     void read_terminal_keys();
     void watch_screen_keys(std::vector<pollfd>& watched) const;
+    // A write that failed (EFBIG past `ulimit -f`, ENOSPC, EIO) loses its
+    // bytes; the sysop hears of it once, on standard error, unless that is
+    // where the lost bytes were going or where a caller would read it.
+    void say_once_on_stderr(bool& said, int lost_on, const std::string& line);
 
     int output_;
     SysopOutput transcript_;
@@ -94,6 +100,8 @@ private:
     std::unique_ptr<ChildProgram> child_;   // a program from the shell, while it runs
     bool sounding_ = false;
     uint64_t line_write_wakeups_ = 0;
+    bool told_transcript_lost_ = false;
+    bool told_log_lost_ = false;
 };
 
 }  // namespace host

@@ -13,7 +13,10 @@
 //     door ends the session on the lost carrier (exit reason 1) as when the
 //     connection closes. Without one (a local session, a serial device
 //     alone) SIGHUP is a Ctrl-Break like the others.
-// SIGPIPE is ignored: a write to a caller who is gone fails instead.
+// SIGPIPE is ignored: a write to a caller who is gone fails instead. So is
+// SIGXFSZ: a write past the file-size limit (`ulimit -f`) fails with EFBIG
+// as a full disk's would, and the door deals with it as with any failed
+// write instead of dying mid-session.
 // The terminal restore (terminal_restore.h) takes only signals still at
 // their default, so these stay ours and the orderly close gives the terminal
 // back; it keeps the crash signals.

@@ -67,6 +67,7 @@ void SysopOutput::send_held()
         if (put < 0 && errno == EINTR) continue;
         if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
         if (put <= 0) {   // gone for good: nothing more can be shown there
+            failure_ = put < 0 ? errno : EIO;
             dropped_ += held_.size() - done;
             done = held_.size();
             writer_ = -1;

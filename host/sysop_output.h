@@ -31,6 +31,9 @@ public:
     void finish(int milliseconds);
     size_t held() const { return held_.size(); }
     size_t dropped() const { return dropped_; }
+    // Why the place took no more bytes (errno of the write that failed: EFBIG
+    // past the file-size limit, ENOSPC, EIO, EPIPE...), 0 while it takes them.
+    int failure() const { return failure_; }
 
 private:
     int descriptor_;
@@ -39,6 +42,7 @@ private:
     bool socket_ = false;
     std::string held_;
     size_t dropped_ = 0;
+    int failure_ = 0;
 };
 
 }  // namespace host

@@ -47,6 +47,9 @@ public:
     // A line for a log file (append_log_line), in code page 437, as the
     // host wants it stored.
     virtual std::string log_text(const std::string& line) { return line; }
+    // A line for the log at `path` was dropped: the write failed with
+    // `error` (errno), or the line would not have fitted whole.
+    virtual void log_line_dropped(const std::string& path, int error) { (void)path; (void)error; }
 };
 
 enum class UartKind { uart_16550a, uart_16450, uart_8250 };

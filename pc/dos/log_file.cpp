@@ -6,8 +6,11 @@
 // a drive letter standing for it.
 // Like every other open of the door it never waits: a log at a FIFO that
 // nobody reads loses its lines rather than holding the session.
+#include <cerrno>
 #include <fcntl.h>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "pc/dos/log_file.h"
@@ -17,6 +20,30 @@
 #include "pc/pc.h"
 
 namespace pc {
+namespace {
+
+// Past the file-size limit the kernel writes what fits and refuses the
+// rest, which would leave a line cut in two for the next one to run on
+// from: a line that cannot land whole is not written at all.
+bool fits_under_file_size_limit(int descriptor, size_t length)
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return true;
+    struct stat info{};
+    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) return true;
+    return static_cast<rlim_t>(info.st_size) + length <= limit.rlim_cur;
+}
+
+// 0, or the errno of why the line did not reach the log whole.
+int write_line(int descriptor, const std::string& text)
+{
+    if (!fits_under_file_size_limit(descriptor, text.size())) return EFBIG;
+    ssize_t written = ::write(descriptor, text.data(), text.size());
+    if (written < 0) return errno;
+    return written == static_cast<ssize_t>(text.size()) ? 0 : ENOSPC;
+}
+
+}  // namespace
 
 int open_session_log(const char* path)
 {
@@ -33,7 +60,8 @@ int append_log_line(const char* path, const char* line, uint16_t length)
     std::string text = pc::host().log_text(std::string(line, length)) + "\n";
     int descriptor = pc::open_session_log(path);
     if (descriptor < 0) return 1;
-    ssize_t written = ::write(descriptor, text.data(), text.size());
-    int closed = ::close(descriptor);
-    return written == static_cast<ssize_t>(text.size()) && closed == 0 ? 0 : 1;
+    int error = pc::write_line(descriptor, text);
+    if (::close(descriptor) != 0 && error == 0) error = errno;
+    if (error != 0) pc::host().log_line_dropped(path, error);
+    return error == 0 ? 0 : 1;
 }

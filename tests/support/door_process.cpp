@@ -9,6 +9,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
@@ -55,6 +56,10 @@ DoorProcess::DoorProcess(const DoorLaunch& launch)
             ioctl(0, TIOCSCTTY, 0);
         }
         if (chdir(folder_.c_str()) != 0) _exit(126);
+        if (launch.file_size_limit >= 0) {
+            rlimit limit{static_cast<rlim_t>(launch.file_size_limit), static_cast<rlim_t>(launch.file_size_limit)};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+        }
         std::vector<char*> env;
         for (std::string& entry : environment) env.push_back(entry.data());
         env.push_back(nullptr);

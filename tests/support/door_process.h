@@ -33,6 +33,9 @@ struct DoorLaunch {
     int descriptors[4] = {-1, -1, -1, -1};
     // Descriptor 0 becomes the controlling terminal of a new session.
     bool controlling_terminal = false;
+    // The largest file the door may write, in bytes, as `ulimit -f` sets it;
+    // -1: no limit of the test's own.
+    long file_size_limit = -1;
 };
 constexpr int kSysopFile = -2;
 
