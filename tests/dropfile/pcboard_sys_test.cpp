@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <string>
+#include <sys/resource.h>
 
 #include "door/common/dos_file.h"
 #include "door/dropfile/mbf_real.h"
@@ -387,6 +389,53 @@ TEST_P(PcboardSysWriteBack, WriteBackChangesOnlyTheCreditAndTheSessionsBytes)
 INSTANTIATE_TEST_SUITE_P(Layouts, PcboardSysWriteBack,
                          ::testing::Values(WriteBackCase{"layout_a", "layout A", layout_a(), 119},
                                            WriteBackCase{"layout_b", "layout B", layout_b(130), 78}),
+                         CaseName());
+
+// A file-size limit (`ulimit -f`) the image does not fit under: the kernel
+// refuses the write (limit 0) or takes only what fits (limit 100 of 128
+// bytes). Either way the write-back fails and the BBS's file stays as it was.
+struct LimitedWriteBackCase {
+    const char* name;
+    rlim_t limit;
+};
+
+void PrintTo(const LimitedWriteBackCase& c, std::ostream* out) { *out << c.name; }
+
+class PcboardSysUnderAFileSizeLimit : public PcboardSys, public ::testing::WithParamInterface<LimitedWriteBackCase> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before_), 0);
+        signal_before_ = signal(SIGXFSZ, SIG_IGN);   // as the program runs: a failed write, no signal
+    }
+    void TearDown() override
+    {
+        setrlimit(RLIMIT_FSIZE, &before_);
+        signal(SIGXFSZ, signal_before_);
+    }
+    rlimit before_{};
+    void (*signal_before_)(int) = SIG_DFL;
+};
+
+TEST_P(PcboardSysUnderAFileSizeLimit, FailsAndLeavesTheOldFileIntact)
+{
+    PcboardFile image = layout_b();
+    ASSERT_EQ(read(image), DOOR_OPEN_OK);
+    door.drop_file_image[0] = ' ';   // the sysop switched the local display off
+    door.drop_file_image[1] = '0';
+    door.credit_minutes = 9;
+    rlimit limited{GetParam().limit, before_.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    bool written = write_back_drop_file();
+    setrlimit(RLIMIT_FSIZE, &before_);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(pc.read_file("PCBOARD.SYS"), image.bytes);
+    EXPECT_TRUE(another_program_can_open()) << "the file is given back all the same";
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, PcboardSysUnderAFileSizeLimit,
+                         ::testing::Values(LimitedWriteBackCase{"nothing_may_be_written", 0},
+                                           LimitedWriteBackCase{"only_part_fits", 100}),
                          CaseName());
 
 }  // namespace
