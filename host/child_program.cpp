@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "host/signals.h"
 #include "host/sysop_descriptors.h"
 
 extern char** environ;
@@ -75,13 +76,15 @@ int end_descriptor_of(pid_t child)
 ChildProgram::ChildProgram(const std::string& path, int terminal)
 {
     if (path.empty()) return;
-    // The door stays deaf to the terminal's Ctrl-C and Ctrl-\ while the child
-    // has the terminal, as a command interpreter does for the programs it runs.
+    // The terminal's Ctrl-C and Ctrl-\ are the child's while it has the
+    // terminal, as a command interpreter leaves them to the programs it runs:
+    // the door's SIGINT handling passes the interrupt key by (signals.h),
+    // and SIGQUIT, which the door does not answer, is ignored meanwhile.
     struct sigaction ignore{};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
-    sigaction(SIGINT, &ignore, &interrupt_);
     sigaction(SIGQUIT, &ignore, &quit_);
+    note_program_has_terminal(terminal >= 0);
     pid_ = spawn(path, terminal);
     if (pid_ > 0) end_descriptor_ = end_descriptor_of(pid_);
     else reaped(-1);
@@ -100,7 +103,7 @@ void ChildProgram::reaped(int wait_status)
     pid_ = -1;
     if (end_descriptor_ >= 0) close(end_descriptor_);
     end_descriptor_ = -1;
-    sigaction(SIGINT, &interrupt_, nullptr);
+    note_program_has_terminal(false);
     sigaction(SIGQUIT, &quit_, nullptr);
 }
 

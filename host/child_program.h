@@ -15,9 +15,10 @@ namespace host {
 class ChildProgram {
 public:
     // Starts the program; while it runs, the terminal's interrupt and quit
-    // keys are its own, not a Ctrl-Break for the door. `terminal` is the
-    // sysop's terminal (-1: none), given to the program in place of any
-    // standard descriptor that reaches a caller.
+    // keys are its own, not a Ctrl-Break for the door (a signal sent to the
+    // door stays the door's). `terminal` is the sysop's terminal (-1: none),
+    // given to the program in place of any standard descriptor that reaches
+    // a caller.
     explicit ChildProgram(const std::string& path, int terminal = -1);
     // A program still running is waited for: the door never leaves one behind.
     ~ChildProgram();
@@ -41,7 +42,6 @@ private:
     pid_t pid_ = -1;
     int status_ = -1;
     int end_descriptor_ = -1;
-    struct sigaction interrupt_{};
     struct sigaction quit_{};
 };
 

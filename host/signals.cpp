@@ -29,8 +29,20 @@ volatile sig_atomic_t break_signalled = 0;
 // line) is the sysop or the system wanting the program ended.
 bool is_a_break(int number) { return number != SIGHUP || !hangup_drops_the_caller; }
 
-void on_signal(int number)
+volatile sig_atomic_t program_has_terminal = 0;
+
+// A SIGINT from the terminal's own interrupt key (the kernel sends it to the
+// terminal's foreground group, SI_KERNEL) while a program from the sysop's
+// shell has the terminal is that program's Ctrl-C, not one for the door. A
+// SIGINT sent to the door (kill, SI_USER) is the door's in every phase.
+bool the_programs_interrupt_key(int number, const siginfo_t* info)
 {
+    return number == SIGINT && program_has_terminal && info != nullptr && info->si_code == SI_KERNEL;
+}
+
+void on_signal(int number, siginfo_t* info, void*)
+{
+    if (the_programs_interrupt_key(number, info)) return;
     int saved = errno;
     if (first_signal == 0) first_signal = number;
     if (number == SIGHUP) hangup = 1;
@@ -68,7 +80,8 @@ void install_signal_handlers()
 {
     if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) wake_pipe[0] = wake_pipe[1] = -1;
     struct sigaction action{};
-    action.sa_handler = on_signal;
+    action.sa_sigaction = on_signal;
+    action.sa_flags = SA_SIGINFO;
     sigemptyset(&action.sa_mask);
     for (int number : {SIGINT, SIGTERM, SIGHUP}) sigaction(number, &action, nullptr);
     signal(SIGPIPE, SIG_IGN);
@@ -87,6 +100,8 @@ void signals_reach_the_pc(bool caller_line)
 }
 
 void note_door_opened() { door_opened = 1; }
+
+void note_program_has_terminal(bool has_it) { program_has_terminal = has_it ? 1 : 0; }
 
 int ending_signal() { return first_signal; }
 

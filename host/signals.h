@@ -12,7 +12,11 @@
 //     line carries a caller that is all it does: the caller hung up, and the
 //     door ends the session on the lost carrier (exit reason 1) as when the
 //     connection closes. Without one (a local session, a serial device
-//     alone) SIGHUP is a Ctrl-Break like the others.
+//     alone) SIGHUP is a Ctrl-Break like the others;
+//   - while the sysop's shell runs a program, a signal sent to the door
+//     counts as in every other phase, and the session it ends ends once the
+//     shell returns; only the terminal's own interrupt key (Ctrl-C typed in
+//     that program) is the program's and leaves the door alone.
 // SIGPIPE is ignored: a write to a caller who is gone fails instead. So is
 // SIGXFSZ: a write past the file-size limit (`ulimit -f`) fails with EFBIG
 // as a full disk's would, and the door deals with it as with any failed
@@ -35,6 +39,9 @@ void install_signal_handlers();
 void signals_reach_the_pc(bool caller_line);
 // The door opened: an end by a signal is now the door's own, orderly one.
 void note_door_opened();
+// A program from the sysop's shell has (true) or has given back (false)
+// the terminal and its interrupt key.
+void note_program_has_terminal(bool has_it);
 
 // When a signal came before the door opened: says so on standard error.
 // Also run at exit, as DOS's Ctrl-Break ends the program from within the PC.

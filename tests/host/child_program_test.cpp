@@ -117,18 +117,23 @@ TEST_F(ChildProgram, TellsWhetherItHasEndedWithoutWaiting)
 int interrupts = 0;
 void count_interrupt(int) { ++interrupts; }
 
-TEST_F(ChildProgram, TheTerminalsInterruptKeyBelongsToTheProgramWhileItRuns)
+// The program takes SIGINT at its default whatever the door does with it,
+// while a SIGINT sent to the door as the program runs stays the door's, as
+// in every other phase. (Ctrl-C typed at the terminal is the program's
+// alone: the sysop-shell test in terminal_session_test.cpp types it.)
+TEST_F(ChildProgram, TheProgramTakesSigintAtItsDefaultAndTheDoorKeepsItsOwn)
 {
     struct sigaction counting{};
     counting.sa_handler = count_interrupt;
     sigemptyset(&counting.sa_mask);
     sigaction(SIGINT, &counting, nullptr);
 
-    // What Ctrl-C at the terminal does: SIGINT to the door and the program.
-    EXPECT_EQ(host::ChildProgram(script("interrupted", "kill -INT $PPID; kill -INT $$; exit 7")).wait(), 128 + SIGINT);
+    EXPECT_EQ(host::ChildProgram(script("interrupted", "kill -INT $$; exit 7")).wait(), 128 + SIGINT);
     EXPECT_EQ(interrupts, 0);
-    raise(SIGINT);   // the door's own handling is back afterwards
+    EXPECT_EQ(host::ChildProgram(script("interrupts_the_door", "kill -INT $PPID; exit 7")).wait(), 7);
     EXPECT_EQ(interrupts, 1);
+    raise(SIGINT);   // and afterwards
+    EXPECT_EQ(interrupts, 2);
 }
 
 // The sysop's shell on a door whose caller is on standard input (a stdio

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,10 @@ protected:
                const std::string& redirection = "")
     {
         std::string f = shell_quoted(folder_.string());
-        std::string command = "cd " + shell_quoted(door_folder) +
+        // A pane shell that ignores SIGINT outlives a Ctrl-C typed while the
+        // terminal is in its normal modes, and still tells how the door ended.
+        std::string command = std::string(pane_shell_ignores_interrupt_ ? "trap '' INT; " : "") + "cd " +
+                              shell_quoted(door_folder) +
                               " && stty -g > " + f + "/before; echo BEFORE-DOOR; env -u TOLVAR_SCREEN TERM=tmux-256color " +
                               environment + " sh -c 'echo $$ > " + f + "/pid; exec \"$0\" \"$@\"' " +
                               shell_quoted(TOLVAR_BINARY) + " DORINFO1.DEF TOLVAR.KFG" + redirection + "; echo DOOR-EXIT=$?; stty -g > " + f +
@@ -83,6 +87,7 @@ protected:
     TempFolder temp_{"tolvar-pane"};
     std::filesystem::path folder_ = temp_.path();
     std::unique_ptr<TmuxPane> pane_;
+    bool pane_shell_ignores_interrupt_ = false;
 };
 
 TEST_F(TerminalSession, ReadingATextAndLeavingAsTheSysopSeesIt)
@@ -290,6 +295,60 @@ TEST_F(TerminalSession, TheCallersLineRunsOnWhileTheShellDoes)
     expect_terminal_given_back("0");
     close(caller);
 }
+
+// Signals while the sysop's shell runs a program: one sent to the door is
+// held, as in every other phase, and ends the session in order once the
+// shell returns; Ctrl-C typed at the terminal is the program's alone.
+struct ShellPhaseCase {
+    const char* name;
+    const char* keys;     // typed in the shell, or
+    const char* signal;   // sent to the door
+    bool session_goes_on;
+};
+
+class TerminalSessionShellPhase : public TerminalSession, public ::testing::WithParamInterface<ShellPhaseCase> {};
+
+TEST_P(TerminalSessionShellPhase, ASignalToTheDoorEndsTheSessionAfterTheShell)
+{
+    const ShellPhaseCase& c = GetParam();
+    std::string go = (folder_ / "go").string();
+    std::ofstream(folder_ / "shell.sh") << "#!/bin/sh\necho IN-THE-SHELL\nwhile [ ! -e '" << go
+                                        << "' ]; do sleep 0.05; done\n";
+    std::filesystem::permissions(folder_ / "shell.sh", std::filesystem::perms::owner_all);
+    pane_shell_ignores_interrupt_ = true;
+    start("COMSPEC=" + shell_quoted((folder_ / "shell.sh").string()));
+    ASSERT_TRUE(pane().wait_for_text(press_enter)) << pane().screen();
+    pane().keys("Enter");
+    ASSERT_TRUE(pane().wait_for_text(menu)) << pane().screen();
+    pane().keys("F5");
+    ASSERT_TRUE(pane().wait_for_text("IN-THE-SHELL")) << pane().screen();
+
+    if (c.keys != nullptr) {
+        pane().keys(c.keys);   // ends the shell's program
+    } else {
+        std::string pid = file("pid");
+        ASSERT_FALSE(pid.empty());
+        ASSERT_EQ(std::system(("kill -" + std::string(c.signal) + " " + pid).c_str()), 0);
+        // Held while the shell runs: the shell keeps the terminal.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_FALSE(shows("DOOR-EXIT=")) << pane().screen();
+        std::ofstream(go).put('x');
+    }
+    if (c.session_goes_on) {
+        ASSERT_TRUE(pane().wait_for_text("Sysop has returned. Thanks for waiting.")) << pane().screen();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_FALSE(shows("DOOR-EXIT=")) << pane().screen();
+        pane().keys("F8");
+    }
+    expect_terminal_given_back("0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, TerminalSessionShellPhase,
+                         ::testing::Values(ShellPhaseCase{"ctrl_c_typed_in_the_shell", "C-c", nullptr, true},
+                                           ShellPhaseCase{"sigint", nullptr, "INT", false},
+                                           ShellPhaseCase{"sigterm", nullptr, "TERM", false},
+                                           ShellPhaseCase{"sighup", nullptr, "HUP", false}),
+                         CaseName());
 
 TEST_F(TerminalSession, F8EndsTheDoorDuringALongDisplayThatNeverIdles)
 {
