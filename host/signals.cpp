@@ -22,14 +22,13 @@ volatile sig_atomic_t pc_running = 0;
 volatile sig_atomic_t door_opened = 0;
 volatile sig_atomic_t hangup_drops_the_caller = 0;
 volatile sig_atomic_t break_signalled = 0;
+volatile sig_atomic_t program_has_terminal = 0;
 
 // SIGHUP on a caller's line is that caller hanging up: their connection is
 // gone and the carrier watch ends the session for it, as for any lost
 // carrier. Everything else (and SIGHUP in a session without a caller's
 // line) is the sysop or the system wanting the program ended.
 bool is_a_break(int number) { return number != SIGHUP || !hangup_drops_the_caller; }
-
-volatile sig_atomic_t program_has_terminal = 0;
 
 // A SIGINT from the terminal's own interrupt key (the kernel sends it to the
 // terminal's foreground group, SI_KERNEL) while a program from the sysop's
