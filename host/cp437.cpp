@@ -91,29 +91,46 @@ std::optional<uint8_t> cp437_byte_of(char32_t character)
 
 void Utf8Reader::take(uint8_t byte, std::u32string& out)
 {
-    if ((byte & 0xC0) == 0x80) {
-        if (continuations_ == 0) {
-            out += replacement_character;
+    if (continuations_ > 0) {
+        if (byte >= lowest_next_ && byte <= highest_next_) {
+            partial_ = partial_ << 6 | (byte & 0x3F);
+            lowest_next_ = 0x80;
+            highest_next_ = 0xBF;
+            if (--continuations_ == 0) out += partial_;
             return;
         }
-        partial_ = partial_ << 6 | (byte & 0x3F);
-        if (--continuations_ == 0) out += partial_;
-        return;
+        // Cut short, or on its way to a form no encoder writes: what came so
+        // far is one bad character, and this byte starts afresh.
+        out += replacement_character;
+        continuations_ = 0;
     }
-    if (continuations_ > 0) out += replacement_character;
-    continuations_ = 0;
     if (byte < 0x80) {
         out += byte;
-    } else if ((byte & 0xE0) == 0xC0) {
+        return;
+    }
+    // The range of the second byte is what rules out the overlong forms
+    // (a longer form of a character that has a shorter one, such as C0 8D
+    // for CR), the surrogates and everything past U+10FFFF; checked there,
+    // no such form ever gets as far as a character, so a caller cannot slip
+    // a control or a command key past what reads the plain byte.
+    lowest_next_ = 0x80;
+    highest_next_ = 0xBF;
+    if (byte >= 0xC2 && byte <= 0xDF) {
         partial_ = byte & 0x1F;
         continuations_ = 1;
-    } else if ((byte & 0xF0) == 0xE0) {
+    } else if (byte >= 0xE0 && byte <= 0xEF) {
         partial_ = byte & 0x0F;
         continuations_ = 2;
-    } else if ((byte & 0xF8) == 0xF0) {
+        if (byte == 0xE0) lowest_next_ = 0xA0;    // below U+0800: overlong
+        if (byte == 0xED) highest_next_ = 0x9F;   // U+D800-DFFF: surrogates
+    } else if (byte >= 0xF0 && byte <= 0xF4) {
         partial_ = byte & 0x07;
         continuations_ = 3;
+        if (byte == 0xF0) lowest_next_ = 0x90;    // below U+10000: overlong
+        if (byte == 0xF4) highest_next_ = 0x8F;   // past U+10FFFF
     } else {
+        // A continuation byte with nothing before it; C0 and C1, which only
+        // begin overlong forms; F5-FF, which begin nothing.
         out += replacement_character;
     }
 }

@@ -23,7 +23,8 @@ std::optional<uint8_t> cp437_byte_of(char32_t character);
 
 // UTF-8 put together byte by byte, also across reads. A byte that cannot
 // stand where it stands, and a character cut short by it, come out as
-// U+FFFD.
+// U+FFFD, one for each such byte or cut-short start; so do overlong forms,
+// surrogates and values past U+10FFFF, at the byte that makes them so.
 constexpr char32_t replacement_character = 0xFFFD;
 
 class Utf8Reader {
@@ -33,6 +34,10 @@ public:
 private:
     char32_t partial_ = 0;
     int continuations_ = 0;   // bytes the character begun still needs
+    // What the next continuation byte may be: narrower than 80-BF only
+    // right after a lead byte whose shortest forms it has to enforce.
+    uint8_t lowest_next_ = 0x80;
+    uint8_t highest_next_ = 0xBF;
 };
 
 }  // namespace host

@@ -84,4 +84,30 @@ INSTANTIATE_TEST_SUITE_P(
         Incoming{"escape_sequence_passes", {"\x1B[A"}, "\x1B[A"}),
     CaseName());
 
+// Forms no UTF-8 encoder writes: a longer form of a character that has a
+// shorter one, a surrogate, a value past U+10FFFF. None may reach the door as
+// the character it would spell (a key, Enter, a digit of a menu choice);
+// each byte from the one that makes the form invalid on is a "?" of its own,
+// the form's start too. The characters at the edges of the valid ranges,
+// which the code page lacks, are one "?" each.
+INSTANTIATE_TEST_SUITE_P(
+    InvalidForms, Utf8CallerIn,
+    ::testing::Values(
+        Incoming{"overlong_h", {"a\xC1\x88z"}, "a??z"},
+        Incoming{"overlong_cr_two_bytes", {"a\xC0\x8Dz"}, "a??z"},
+        Incoming{"overlong_cr_three_bytes", {"a\xE0\x80\x8Dz"}, "a???z"},
+        Incoming{"overlong_digit_three_bytes", {"a\xE0\x80\xB1z"}, "a???z"},
+        Incoming{"overlong_digit_four_bytes", {"a\xF0\x80\x80\xB1z"}, "a????z"},
+        Incoming{"overlong_split_between_reads", {"\xE0", "\x80", "\x8D", "E"}, "???E"},
+        Incoming{"overlong_u_umlaut", {"\xE0\x83\xBC"}, "???"},
+        Incoming{"high_surrogate", {"\xED\xA0\x80"}, "???"},
+        Incoming{"low_surrogate", {"\xED\xBF\xBF"}, "???"},
+        Incoming{"past_u10ffff", {"\xF4\x90\x80\x80"}, "????"},
+        Incoming{"lead_f5", {"\xF5\x80\x80\x80"}, "????"},
+        Incoming{"lead_ff", {"\xFF" "1"}, "?1"},
+        Incoming{"edges_that_are_valid", {"\xC2\x80 \xE0\xA0\x80 \xED\x9F\xBF \xEE\x80\x80 \xF0\x90\x80\x80 \xF4\x8F\xBF\xBF"},
+                 "? ? ? ? ? ?"},
+        Incoming{"lowest_with_a_code_page_form", {"\xC2\xA0"}, "\xFF"}),
+    CaseName());
+
 }  // namespace
