@@ -156,15 +156,28 @@ void StreamLine::read_some()
         return;
     }
     if (!telnet_ && !utf8_) {
-        incoming_.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(n));
+        take_raw(bytes, static_cast<size_t>(n), incoming_);
         return;
     }
     std::string data;
     if (telnet_) telnet_->from_wire(bytes, static_cast<size_t>(n), data, outgoing_);
-    else data.assign(reinterpret_cast<const char*>(bytes), static_cast<size_t>(n));
+    else take_raw(bytes, static_cast<size_t>(n), data);
     // The charset is the caller's text, inside telnet's framing.
     if (utf8_) utf8_->from_caller(reinterpret_cast<const uint8_t*>(data.data()), data.size(), incoming_);
     else incoming_ += data;
+}
+
+void StreamLine::take_raw(const uint8_t* bytes, size_t count, std::string& out)
+{
+    // A BBS that does the telnet itself hands us the caller's bytes as they
+    // came, and a telnet client whose binary mode was refused sends Enter as
+    // CR NUL. The NUL is the telnet's padding; passed on, it would make the
+    // door take the caller's next key as the second byte of a two-byte key.
+    for (size_t i = 0; i < count; ++i) {
+        bool padding = bytes[i] == 0 && after_cr_in_;
+        after_cr_in_ = bytes[i] == '\r';
+        if (!padding) out.push_back(static_cast<char>(bytes[i]));
+    }
 }
 
 size_t StreamLine::transmit(const uint8_t* bytes, size_t count)

@@ -4,6 +4,8 @@
 // CTS, the far end closing (or SIGHUP) drops DCD for good, and DTR falling
 // hangs up.
 // RTS low stops reading, so the far end is held back by the stream itself.
+// Without telnet the caller's bytes pass as they came, except the NUL a
+// telnet client pads a CR with (which telnet removes on a telnet line).
 #ifndef TOLVARIN_HOST_LINES_STREAM_LINE_H
 #define TOLVARIN_HOST_LINES_STREAM_LINE_H
 
@@ -58,6 +60,8 @@ public:
 
 private:
     void read_some();
+    // The caller's bytes on a line without telnet, a NUL after CR left out.
+    void take_raw(const uint8_t* bytes, size_t count, std::string& out);
     size_t queue_for_wire(const uint8_t* bytes, size_t count);
     // One byte of the door's, in the caller's charset and telnet's framing.
     void put_on_wire(uint8_t byte);
@@ -71,6 +75,7 @@ private:
     std::unique_ptr<Utf8Caller> utf8_;
     std::string incoming_;      // the caller's bytes, telnet removed
     size_t incoming_taken_ = 0;
+    bool after_cr_in_ = false;  // without telnet: the caller's last byte was CR
     std::string outgoing_;      // wire bytes not yet written
     size_t outgoing_sent_ = 0;
     bool connected_ = true;

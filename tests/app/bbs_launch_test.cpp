@@ -121,6 +121,10 @@ const BbsLaunch launches[] = {
      "{tolvar} --com1=fd:{socket},raw {drop} TOLVAR.KFG", "\r", false, true},
     {"enigma_socket", "enigma/node1/DOOR.SYS", enigma_door_sys, Line::connect_back, Runs::as_argv,
      "{tolvar} --com1=connect:127.0.0.1:{port},raw {drop} TOLVAR.KFG", "\r", false},
+    // ENiGMA does the telnet itself and hands on a telnet caller's bytes as
+    // they came: CR NUL for Enter from a client whose binary mode it refused.
+    {"enigma_socket_telnet_caller", "enigma/node3/DOOR.SYS", enigma_door_sys, Line::connect_back, Runs::as_argv,
+     "{tolvar} --com1=connect:127.0.0.1:{port},raw {drop} TOLVAR.KFG", std::string("\r\0", 2), false},
     {"enigma_stdio", "enigma/node2/DORINFO2.DEF", enigma_dorinfo, Line::one_pty, Runs::as_argv,
      "{tolvar} --com1=stdio {drop} TOLVAR.KFG", "\r", false},
     {"mystic_door32", "mystic/temp1/DOOR32.SYS", mystic_door32_sys, Line::socket, Runs::by_shell,

@@ -17,11 +17,11 @@
 namespace {
 
 struct Pair {
-    explicit Pair(bool telnet = false)
+    explicit Pair(bool telnet = false, bool utf8 = false)
     {
         int fds[2];
         EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-        line = std::make_unique<host::StreamLine>(fds[0], fds[0], telnet, true);
+        line = std::make_unique<host::StreamLine>(fds[0], fds[0], telnet, true, utf8);
         peer = fds[1];
     }
     ~Pair() { if (peer >= 0) close(peer); }
@@ -277,6 +277,26 @@ TEST(StreamLine, TelnetLineNegotiatesAndFiltersTheCaller)
     EXPECT_EQ(offers.substr(0, 3), "\xFF\xFB\x01");
     ASSERT_EQ(write(pair.peer, "\xFF\xFD\x00" "E\r\n", 6), 6);
     EXPECT_EQ(pair.receive_all(2), "E\r");
+}
+
+// A BBS that does the telnet itself hands the caller's bytes over as they
+// came, and a telnet client whose binary mode is refused ends each line with
+// CR NUL. The NUL is padding: at the door it would make the next key the
+// second byte of a two-byte key. A NUL anywhere else is the caller's own.
+TEST(StreamLine, RawLineDropsTheNulAfterACrWhereverTheReadsCut)
+{
+    for (bool utf8 : {false, true}) {
+        SCOPED_TRACE(utf8 ? "charset=utf8" : "charset=cp437");
+        Pair pair(false, utf8);
+        ASSERT_EQ(write(pair.peer, "E\r\0", 3), 3);
+        EXPECT_EQ(pair.receive_all(2), "E\r");
+        ASSERT_EQ(write(pair.peer, "\r", 1), 1);
+        EXPECT_EQ(pair.receive_all(1), "\r");
+        ASSERT_EQ(write(pair.peer, "\0" "1", 2), 2);
+        EXPECT_EQ(pair.receive_all(1), "1");
+        ASSERT_EQ(write(pair.peer, "\0H\r\0\0x\r\n", 8), 8);
+        EXPECT_EQ(pair.receive_all(7), std::string("\0H\r\0x\r\n", 7));
+    }
 }
 
 }  // namespace
