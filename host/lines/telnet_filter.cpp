@@ -39,7 +39,12 @@ void TelnetFilter::from_wire(const uint8_t* bytes, size_t count, std::string& da
     data_ = &data;
     wire_ = &wire;
     answering_ = true;
-    telnet_recv(telnet_, reinterpret_cast<const char*>(bytes), count);
+    // libtelnet never sees a subnegotiation: it keeps at most 16 KiB of one
+    // and parses the rest as the caller's data, and one for COMPRESS2 would
+    // have it inflate all that the caller sends after it.
+    unframed_.clear();
+    subnegotiations_.strip(bytes, count, unframed_);
+    telnet_recv(telnet_, unframed_.data(), unframed_.size());
     answering_ = false;
     data_ = nullptr;
     wire_ = nullptr;

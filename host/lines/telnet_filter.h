@@ -2,6 +2,8 @@
 // go-ahead, binary both ways), every command stripped from the caller's
 // bytes, 0xFF doubled on the way out, and the client's CR NUL and CR LF
 // turned into one CR so that a NUL never reaches the door after Enter.
+// Subnegotiations, of which the door uses none, are dropped whole whatever
+// their length, before libtelnet reads the rest.
 //
 // Answers are what the caller asked for, and no more: a request already
 // answered the same way is not answered again (a refusal stands until the
@@ -14,6 +16,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "host/lines/subnegotiation_stripper.h"
 
 struct telnet_t;
 union telnet_event_t;
@@ -43,6 +47,8 @@ private:
     void send(const char* bytes, size_t count);
 
     telnet_t* telnet_;
+    SubnegotiationStripper subnegotiations_;
+    std::string unframed_;          // the current read without its subnegotiations
     std::string* data_ = nullptr;   // where the current call puts what it produces
     std::string* wire_ = nullptr;
     bool binary_out_ = false;       // the client agreed that we send binary

@@ -3,6 +3,8 @@
 
 #include <libtelnet.h>
 
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "host/lines/telnet_filter.h"
@@ -67,12 +69,87 @@ INSTANTIATE_TEST_SUITE_P(
                       StripCase{"a_nul_elsewhere_stays", std::string("a\0b", 3), std::string("a\0b", 3)}),
     CaseName());
 
+// A subnegotiation of any length is dropped whole, however the reads cut
+// it: none of its bytes (letters, digits, CRs, escaped 0xFFs) may reach the
+// door as keys, and what follows its IAC SE is the caller's again.
+struct SubnegotiationCase {
+    const char* name;
+    size_t payload;   // bytes between IAC SB option and IAC SE, an IAC IAC pair one byte
+};
+
+void PrintTo(const SubnegotiationCase& c, std::ostream* out) { *out << c.name; }
+
+class TelnetFilterSubnegotiation : public ::testing::TestWithParam<SubnegotiationCase> {};
+
+TEST_P(TelnetFilterSubnegotiation, IsDroppedWholeWhateverItsLength)
+{
+    std::string payload;
+    for (size_t at = 0; at < GetParam().payload; ++at) {
+        if (at % 500 == 499) payload += bytes({255, 255});
+        else payload += "E1\rH"[at % 4];
+    }
+    std::string wire = "A" + bytes({255, 250, 24}) + payload + bytes({255, 240}) + "H\r";
+    for (size_t read : {wire.size(), size_t{4096}, size_t{1}}) {
+        SCOPED_TRACE("reads of " + std::to_string(read));
+        host::TelnetFilter filter;
+        std::string data;
+        for (size_t at = 0; at < wire.size(); at += read) data += from_client(filter, wire.substr(at, read));
+        EXPECT_EQ(data, "AH\r");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, TelnetFilterSubnegotiation,
+    ::testing::Values(SubnegotiationCase{"short", 40}, SubnegotiationCase{"at_16_kib", 16384},
+                      SubnegotiationCase{"just_past_16_kib", 16390}, SubnegotiationCase{"bytes_17000", 17000},
+                      SubnegotiationCase{"bytes_20000", 20000}, SubnegotiationCase{"one_mib", 1 << 20}),
+    CaseName());
+
+// A subnegotiation cut short by another command ends there, as the protocol
+// has it: the command counts, and the caller's bytes after it are data.
+TEST(TelnetFilter, ASubnegotiationCutShortByACommandEndsThere)
+{
+    for (size_t payload : {size_t{10}, size_t{20000}}) {
+        SCOPED_TRACE(payload);
+        host::TelnetFilter filter;
+        std::string answer;
+        std::string wire = bytes({255, 250, 24}) + std::string(payload, 'x') + bytes({255, 251, 31}) + "E\r";
+        EXPECT_EQ(from_client(filter, wire, &answer), "E\r");
+        EXPECT_EQ(answer, bytes({255, 254, 31}));   // WILL NAWS refused
+        // And one begun afresh by IAC SB is a subnegotiation of its own.
+        wire = bytes({255, 250, 24}) + std::string(payload, 'x') + bytes({255, 250, 31}) + "zz" + bytes({255, 240}) + "1";
+        EXPECT_EQ(from_client(filter, wire), "1");
+    }
+}
+
+// Nor does one the door does not use switch anything on: after COMPRESS2
+// the caller's bytes are still the caller's plain bytes.
+TEST(TelnetFilter, ASubnegotiationChangesNothingOfWhatFollows)
+{
+    host::TelnetFilter filter;
+    EXPECT_EQ(from_client(filter, bytes({255, 250, 86, 255, 240}) + "E\r"), "E\r");
+    EXPECT_EQ(from_client(filter, "1\r"), "1\r");
+}
+
 TEST(TelnetFilter, LineEndSplitAcrossReadsIsStillOneCr)
 {
     host::TelnetFilter filter;
     EXPECT_EQ(from_client(filter, "\r"), "\r");
     EXPECT_EQ(from_client(filter, std::string(1, '\0')), "");
     EXPECT_EQ(from_client(filter, "k"), "k");
+}
+
+TEST(TelnetFilter, CommandsSplitAcrossReadsStillCount)
+{
+    host::TelnetFilter filter;
+    std::string wire = "a" + bytes({255, 255}) + "b" + bytes({255, 251, 31}) + "c" + bytes({255, 241}) + "d";
+    std::string data, answers, answer;
+    for (char byte : wire) {
+        data += from_client(filter, std::string(1, byte), &answer);
+        answers += answer;
+    }
+    EXPECT_EQ(data, "a" + bytes({255}) + "bcd");
+    EXPECT_EQ(answers, bytes({255, 254, 31}));
 }
 
 TEST(TelnetFilter, RefusesWhatItDoesNotOffer)
