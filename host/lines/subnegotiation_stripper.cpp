@@ -25,7 +25,8 @@ void SubnegotiationStripper::strip(const uint8_t* bytes, size_t count, std::stri
             const void* found = std::memchr(bytes + at, iac, count - at);
             size_t end = found ? static_cast<size_t>(static_cast<const uint8_t*>(found) - bytes) : count;
             kept.append(reinterpret_cast<const char*>(bytes + at), end - at);
-            if (end < count) state_ = State::command;
+            if (end == count) return;
+            state_ = State::command;
             at = end + 1;
             continue;
         }
