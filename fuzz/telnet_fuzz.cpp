@@ -4,10 +4,12 @@
 // stands for an IAC IAC pair), and the door's own bytes must all go back out
 // with every 0xFF doubled.
 //
-// Inputs stay short while the wire they make may be long: the middle third
-// of the input is repeated until the wire holds the first byte times 128
-// bytes (up to 32 KiB), so a subnegotiation begun in the first third and
-// ended in the last runs past any buffer a telnet parser keeps.
+// Inputs stay short while the wire they make may be long: when the first
+// byte has its top bit set, the middle third of the input is repeated until
+// the wire holds the byte's other seven bits times 256 bytes (up to 32 KiB),
+// so a subnegotiation begun in the first third and ended in the last runs
+// past any buffer a telnet parser keeps. Other inputs are the wire as they
+// are, and run fast.
 #include <cstdlib>
 #include <string>
 
@@ -18,11 +20,11 @@ namespace {
 std::string wire_of(const uint8_t* data, size_t size)
 {
     std::string input(reinterpret_cast<const char*>(data), size);
-    if (size < 3) return input;
+    if (size < 3 || !(data[0] & 0x80)) return input;
     size_t third = size / 3;
     std::string middle = input.substr(third, third), tail = input.substr(2 * third);
     std::string wire = input.substr(0, third);
-    size_t wanted = size_t{data[0]} * 128;
+    size_t wanted = size_t{data[0] & 0x7Fu} * 256;
     while (wire.size() + middle.size() + tail.size() < wanted) wire += middle;
     return wire + middle + tail;
 }
