@@ -82,6 +82,32 @@ TEST(ProgramOverLine, TelnetCallerReadsATextAndLeaves)
     close(fd);
 }
 
+// A subnegotiation longer than any buffer a telnet parser keeps: none of it
+// may reach the door, which answers the caller's next command as if it had
+// not come.
+TEST(ProgramOverLine, TelnetCallerSendingAHugeSubnegotiationStillCommandsTheDoor)
+{
+    uint16_t port = free_port();
+    Door door("listen:127.0.0.1:" + std::to_string(port), "Ein kurzer Text.\r\n");
+    int fd = connect_to(port);
+    ASSERT_GE(fd, 0);
+    Caller caller(fd, fd, true);
+    ASSERT_TRUE(reach_menu(caller)) << caller.text();
+    size_t seen = caller.text().size();
+    caller.type("\xFF\xFA\x18" + std::string(20000, 'x') + "\xFF\xF0" "1\r");
+    ASSERT_TRUE(caller.wait_for("Ein kurzer Text.")) << caller.text().substr(seen, 2000);
+    std::string answer = caller.text().substr(seen, caller.text().find("Ein kurzer Text.") - seen);
+    EXPECT_EQ(answer.find('x'), std::string::npos) << answer;   // nothing of it echoed
+    EXPECT_EQ(answer.find('\a'), std::string::npos) << answer;
+    ASSERT_TRUE(caller.wait_for(welcome_enter_cue)) << caller.text();
+    caller.type("\r");
+    ASSERT_TRUE(caller.wait_for(menu_cue)) << caller.text();
+    caller.type("E\r");
+    ASSERT_TRUE(caller.wait_for("Returning to system, Please wait...")) << caller.text();
+    EXPECT_EQ(door.wait_for_exit(20s), 0);
+    close(fd);
+}
+
 struct LineSpeed {
     const char* name;
     const char* option;
