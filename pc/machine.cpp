@@ -91,6 +91,7 @@ const Cell& screen_cell(int row, int column) { return video::cell(row, column); 
 int cursor_row() { return video::cursor_row(); }
 int cursor_column() { return video::cursor_column(); }
 uint64_t screen_generation() { return video::generation(); }
+bool video_interrupt_hooked() { return video::hooked(); }
 
 std::string screen_row_text(int row)
 {

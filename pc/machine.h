@@ -27,6 +27,13 @@ public:
     // the door's screen guard scrolls instead of letting the line feed reach
     // DOS, so line-mode output ends its line here.
     virtual void lines_scrolled() {}
+    // A character the BIOS showed for a writer other than the console
+    // driver, whose bytes console_byte has had already: a cell written with
+    // function 09h (a glyph, once for each cell of the run) or a byte of the
+    // teletype, 0Eh (a glyph or one of its controls, the bell left out: that
+    // reaches speaker). `row` is the cursor's, from 0. Line mode transcribes
+    // with it what a door writes on the character path.
+    virtual void bios_text(uint8_t byte, bool teletype, int row) { (void)byte; (void)teletype; (void)row; }
     // Real clock only: the PC is idle until `deadline_us` (on the PC's
     // monotonic clock); block until then or until input arrives (keyboard,
     // a line's wait_descriptor, a signal).
@@ -112,6 +119,9 @@ int cursor_row();
 int cursor_column();
 // Grows whenever a cell or the cursor changes, so a drawer can skip idle work.
 uint64_t screen_generation();
+// INT 10h leads to another handler than the BIOS's: a door's screen guard
+// holds it, keeping its caller window above its status rows.
+bool video_interrupt_hooked();
 // One row as code page 437 bytes, trailing blanks kept.
 std::string screen_row_text(int row);
 

@@ -37,6 +37,7 @@ struct Screen {
 };
 
 Screen screen;
+bool console_is_drawing = false;
 
 Cell* row_cells(int row) { return screen.cells[screen.order.at[row]]; }
 Cell& cell_at_cursor() { return row_cells(screen.cursor_row)[screen.cursor_column]; }
@@ -124,6 +125,14 @@ void line_feed()
     line_feed();
 }
 
+// What a writer other than the console driver shows, for the host's
+// transcript; the driver's bytes went to the host as console bytes.
+[[gnu::noinline]] void tell_host(uint8_t character, bool teletype, int count)
+{
+    if (teletype && character == 0x07) return;   // the bell reaches the host as the speaker
+    for (int i = 0; i < count; ++i) host().bios_text(character, teletype, screen.cursor_row);
+}
+
 // The cells run on row by row and stop at the end of the screen.
 [[gnu::noinline]] void write_cell_run(Cell cell, int count)
 {
@@ -149,6 +158,7 @@ void write_cells(uint8_t character, uint8_t attribute, int count)
 void install()
 {
     screen = Screen{};
+    console_is_drawing = false;
     set_vector(vector, handler, InterruptKind::SOFTWARE);
 }
 
@@ -167,6 +177,7 @@ namespace {
         break;
     case 0x0E:
         idle::note_work();
+        if (!console_is_drawing) tell_host(r.al(), true, 1);
         teletype(r.al());
         break;
     default: break;
@@ -199,7 +210,12 @@ void handler(Registers& r)
         return;
     case 0x09:
         idle::note_work();
-        if (page0) write_cells(r.al(), r.bl(), r.cx);
+        if (!page0) return;
+        if (!console_is_drawing) {
+            int cells_left = rows * columns - (screen.cursor_row * columns + screen.cursor_column);
+            tell_host(r.al(), false, std::min<int>(r.cx, cells_left));
+        }
+        write_cells(r.al(), r.bl(), r.cx);
         return;
     case 0x06:
     case 0x0E: scroll_or_teletype(r); return;
@@ -215,5 +231,12 @@ const Cell& cell(int row, int column)
 int cursor_row() { return screen.cursor_row; }
 int cursor_column() { return screen.cursor_column; }
 uint64_t generation() { return screen.generation; }
+bool hooked() { return cpu::handler_of(vector) != handler; }
+bool console_drawing(bool drawing)
+{
+    bool before = console_is_drawing;
+    console_is_drawing = drawing;
+    return before;
+}
 
 }  // namespace pc::video

@@ -33,6 +33,12 @@ const Cell& cell(int row, int column);
 int cursor_row();
 int cursor_column();
 uint64_t generation();
+// The vector leads elsewhere than to handler().
+bool hooked();
+// While the console driver draws a byte that the host has had as a console
+// byte, its cells are not told again as BIOS text. Gives the value before,
+// for a console byte that an interrupt handler writes inside another.
+bool console_drawing(bool drawing);
 
 }  // namespace pc::video
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "pc/bios/video.h"
 #include "pc/hw/clock.h"
 #include "pc/dos/console_driver.h"
 #include "pc/hw/cpu.h"
@@ -119,7 +120,9 @@ void console_output(uint8_t byte)
 {
     idle::note_work();
     host().console_byte(byte);
+    bool outer = video::console_drawing(true);
     console_driver::write(byte);
+    video::console_drawing(outer);
 }
 
 namespace {

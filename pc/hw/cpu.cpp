@@ -110,6 +110,7 @@ void run_hardware()
 }
 
 bool interrupt_flag() { return state.interrupt_flag; }
+InterruptHandler handler_of(uint8_t vector) { return state.vectors[vector].handler; }
 bool serving_hardware_interrupt() { return state.hardware_handlers_running != 0; }
 void set_interrupt_flag(bool enabled) { state.interrupt_flag = enabled; }
 void post_ctrl_break() { ctrl_break_posted = true; }

@@ -31,6 +31,8 @@ void call_as_interrupt(InterruptHandler handler, Registers& registers);
 // far address is a host address. Reading memory is no entry.
 inline void* host_address(FarPointer at) { return reinterpret_cast<void*>(at.address); }
 bool interrupt_flag();
+// The handler a vector leads to now; a look at the table, no entry.
+InterruptHandler handler_of(uint8_t vector);
 // A hardware interrupt's handler is running (perhaps with another's below it).
 bool serving_hardware_interrupt();
 void set_interrupt_flag(bool enabled);
