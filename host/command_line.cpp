@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/screen_setting.h"
+
 namespace host {
 namespace {
 
@@ -32,7 +34,9 @@ bool take_option(const std::string& argument, CommandLine& command_line)
     else if (value_of(argument, "log", value)) return set("TOLVAR_LOG", value);
     else if (value_of(argument, "door32-line", value)) return set("TOLVAR_DOOR32_LINE", value);
     else if (value_of(argument, "screen", value)) {
-        if (value != "tty" && value != "none") command_line.error = argument + ": the screen is tty or none";
+        ScreenSetting setting;
+        if (!value.empty() && !parse_screen_setting(value.c_str(), setting))
+            command_line.error = screen_setting_hint(argument);
         return set("TOLVAR_SCREEN", value);
     } else if (argument.size() >= 7 && argument.rfind("--com", 0) == 0 && argument[5] >= '1' &&
                argument[5] <= '4' && argument[6] == '=') {
@@ -92,8 +96,12 @@ std::string help_text(const std::string& command, const char* arguments, const c
            "  --fossil                     a FOSSIL driver on INT 14h        TOLVAR_FOSSIL=1\n"
            "  --digi                       a DigiBoard driver on INT 14h     TOLVAR_DIGI=1\n"
            "  --drive-X=DIR                DOS drive X: is the folder DIR    TOLVAR_DRIVE_X\n"
-           "  --screen=tty|none            the sysop screen on the terminal, TOLVAR_SCREEN\n"
-           "                               or never (unset: when there is a terminal)\n"
+           "  --screen=tty|line|none       the sysop's console while the     TOLVAR_SCREEN\n"
+           "                               door is open: tty the screen on the terminal,\n"
+           "                               line the whole session as text on standard\n"
+           "                               output, none nothing at all (unset: the screen\n"
+           "                               on a terminal the door has in its foreground,\n"
+           "                               else nothing)\n"
            "  --log=FILE                   append the session log to FILE    TOLVAR_LOG\n"
            "  --door32-line=OPTIONS        line options for a DOOR32.SYS's   TOLVAR_DOOR32_LINE\n"
            "                               line (charset=utf8,speed=9600)\n"

@@ -3,7 +3,7 @@
 //   --com1=LINE ... --com4=LINE   TOLVAR_COM1 ... TOLVAR_COM4
 //   --fossil, --digi              TOLVAR_FOSSIL=1, TOLVAR_DIGI=1
 //   --drive-X=DIR                 TOLVAR_DRIVE_X
-//   --screen=tty|none             TOLVAR_SCREEN
+//   --screen=tty|line|none        TOLVAR_SCREEN
 //   --log=FILE                    TOLVAR_LOG
 //   --door32-line=OPTIONS         TOLVAR_DOOR32_LINE
 // and --help, --version. "--" ends the options. Everything after them is the

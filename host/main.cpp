@@ -16,6 +16,7 @@
 #include "host/local_drop_file.h"
 #include "host/memory_reserve.h"
 #include "host/program_host.h"
+#include "host/screen_setting.h"
 #include "host/signals.h"
 #include "pc/machine.h"
 
@@ -75,6 +76,14 @@ int main(int argc, char** argv)
         break;
     }
     host::apply_settings(command_line);
+    // The variable set by the BBS is held to the option's rule.
+    host::ScreenSetting screen;
+    if (!host::screen_setting_from_environment(screen)) {
+        std::string given = std::string("TOLVAR_SCREEN=") + std::getenv("TOLVAR_SCREEN");
+        std::fprintf(stderr, "%s: %s\n%s", command.c_str(), host::screen_setting_hint(given).c_str(),
+                     host::usage_hint(command, door_arguments).c_str());
+        return wrong_call_status;
+    }
     if (std::string problem = host::session_log_problem(); !problem.empty())
         std::fprintf(stderr, "%s: %s\n", command.c_str(), problem.c_str());
 
@@ -92,7 +101,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s: %s\n", command.c_str(), lines.error.c_str());
         return line_not_opened_status;
     }
-    auto program_host = std::make_shared<host::ProgramHost>(host::sysop_side());
+    auto program_host = std::make_shared<host::ProgramHost>(host::sysop_side(screen));
     config.host = program_host;
     bool caller_line = false;
     for (const pc::ComPortConfig& port : config.com) {

@@ -16,6 +16,7 @@ namespace {
 
 constexpr auto line_flush_interval = std::chrono::milliseconds(20);
 constexpr size_t max_parameter_bytes = 16;
+constexpr int caller_window_rows = 23;
 
 // A clear screen or a cursor home shows the caller a fresh screen, so the
 // transcript starts a fresh line for it.
@@ -36,14 +37,15 @@ bool starts_a_new_screen(const std::string& parameters, uint8_t command)
 }  // namespace
 
 ProgramHost::ProgramHost(const SysopSide& side)
-    : output_(side.transcript), transcript_(side.transcript), watch_terminal_(side.keys_on_stdin)
+    : output_(side.console), transcript_(side.console), session_transcript_(side.transcript),
+      watch_terminal_(side.keys_on_stdin)
 {
     screen_.set_sysop_side(side.screen_on_stdio, side.screen_on_controlling_terminal);
 }
 
 ProgramHost::ProgramHost(int output_descriptor)
-    : ProgramHost(SysopSide{output_descriptor, output_descriptor == 1 && isatty(0) == 1,
-                            output_descriptor == 1 && isatty(0) == 1 && isatty(1) == 1, true})
+    : ProgramHost(SysopSide{output_descriptor, true, output_descriptor == 1 && isatty(0) == 1,
+                            output_descriptor == 1 && isatty(0) == 1 && isatty(1) == 1, false})
 {
 }
 
@@ -59,8 +61,8 @@ void ProgramHost::console_byte(uint8_t byte)
 {
     // The screen shows what the console wrote; a busy door that writes
     // without idling still gets its screen drawn and its keys read here.
-    if (screen_.is_open()) {
-        if (!child_) screen_.keep_up();
+    if (!transcribing_) {
+        if (screen_.is_open() && !child_) screen_.keep_up();
         return;
     }
     // Most of a text: a printable ASCII byte outside an escape sequence is
@@ -97,11 +99,33 @@ void ProgramHost::transcribe_escape_or_control(uint8_t byte)
         return;
     }
     if (byte == '\r' || byte == 0) return;   // a terminal line ends with the LF alone
-    if (pending_size_ > pending_capacity - max_utf8_bytes) flush();
-    if (byte == '\n' || byte == '\a' || byte == '\b' || byte == '\t') pending_[pending_size_++] = static_cast<char>(byte);
-    else pending_size_ += static_cast<size_t>(encode_utf8(cp437_glyph(byte), pending_ + pending_size_));
+    if (byte == '\n' || byte == '\a' || byte == '\b' || byte == '\t') hold(static_cast<char>(byte));
+    else hold_glyph(byte);
     if (byte == '\n') line_ended();
     else if (byte != '\a') line_started_ = true;
+}
+
+void ProgramHost::hold_glyph(uint8_t byte)
+{
+    if (pending_size_ > pending_capacity - max_utf8_bytes) flush();
+    pending_size_ += static_cast<size_t>(encode_utf8(cp437_glyph(byte), pending_ + pending_size_));
+}
+
+void ProgramHost::bios_text(uint8_t byte, bool teletype, int row)
+{
+    if (!transcribing_) return;
+    // Below the caller window of a door that guards it are its status rows:
+    // the sysop's, redrawn every few seconds, never shown to the caller.
+    if (row >= caller_window_rows && pc::video_interrupt_hooked()) return;
+    if (teletype && byte == '\r') return;   // a terminal line ends with the LF alone
+    if (teletype && byte == '\n') {
+        hold('\n');
+        line_ended();
+        return;
+    }
+    if (teletype && byte == '\b') hold('\b');
+    else hold_glyph(byte);
+    line_started_ = true;
 }
 
 void ProgramHost::hold(char byte)
@@ -118,7 +142,7 @@ void ProgramHost::line_ended()
 
 void ProgramHost::lines_scrolled()
 {
-    if (screen_.is_open()) return;
+    if (!transcribing_) return;
     hold('\n');
     line_ended();
 }
@@ -166,7 +190,10 @@ void ProgramHost::repeat_report_on_stderr()
 {
     end_line();
     flush();
-    if (output_ == 1 && isatty(1) != 1 && !reaches_a_caller(2) && !same_place(1, 2)) SysopOutput(2).write(before_door_);
+    // Shown already where the sysop looks: on a terminal, or on standard
+    // error itself.
+    bool shown = output_ == 2 || (output_ == 1 && (isatty(1) == 1 || same_place(1, 2)));
+    if (!shown && sysop_may_use(2)) SysopOutput(2).write(before_door_);
 }
 
 void ProgramHost::speaker(bool on, uint32_t)
@@ -179,6 +206,7 @@ void ProgramHost::speaker(bool on, uint32_t)
         screen_.bell();
         return;
     }
+    if (!transcribing_) return;
     hold('\a');
     flush();
 }
@@ -191,9 +219,11 @@ void ProgramHost::door_hooks(bool installed)
         door_has_opened_ = true;
         note_door_opened();
         screen_.open();
+        transcribing_ = !screen_.is_open() && session_transcript_;
     } else {
         screen_.close();
         escape_ = Escape::none;
+        transcribing_ = true;
     }
 }
 

@@ -1,11 +1,14 @@
 // The program's Host: the PC wired to the real world of one process.
 //
-// Line mode of the sysop's terminal: every console byte goes to standard
-// output (or standard error when standard output carries the caller's line)
-// as UTF-8, escape sequences left out; a clear screen or a cursor home
-// starts a new line, as the caller sees a new screen there. While the door
-// is open and there is a terminal, screen mode takes over instead: the sysop
-// screen draws the PC's screen and reads the keys. While the PC idles it
+// Line mode of the sysop's terminal: every console byte, and every
+// character the door shows on the BIOS's character path in its caller
+// window, goes to standard output (or standard error when standard output
+// carries the caller's line) as UTF-8, escape sequences left out; a clear
+// screen or a cursor home starts a new line, as the caller sees a new screen
+// there. Line mode runs before the door opens and after it closes; while the
+// door is open it runs on only as the transcript the screen setting asks
+// for (line), and otherwise either the sysop screen draws the PC's screen
+// and reads the keys (tty, or a terminal found), or nothing shows at all. While the PC idles it
 // sleeps in ppoll() on what can wake it: the terminal's keys (when standard
 // input is a terminal), the lines' descriptors, a self-pipe for signals and,
 // while the sysop shell runs a program, that program's end.
@@ -30,13 +33,15 @@ class ProgramHost : public pc::Host {
 public:
     // The sysop's side as sysop_descriptors.h finds it.
     explicit ProgramHost(const SysopSide& side);
-    // Line mode on `output_descriptor` (tests: a pipe), keys and screen on
-    // standard input and output when that is standard output.
+    // Line mode with its transcript on `output_descriptor` (tests: a pipe),
+    // keys and screen on standard input and output when that is standard
+    // output.
     explicit ProgramHost(int output_descriptor = 1);
     ~ProgramHost() override;
 
     void console_byte(uint8_t byte) override;
     void lines_scrolled() override;
+    void bios_text(uint8_t byte, bool teletype, int row) override;
     void wait_until(uint64_t deadline_us) override;
     void speaker(bool on, uint32_t hertz) override;
     bool start_program(const std::string& program) override;
@@ -51,9 +56,10 @@ public:
     void watch_line(std::shared_ptr<pc::LineBackend> line);
     void flush();
     // After a start-up failure: what the console showed before the door
-    // opened (the report) once more on standard error, unless standard
-    // output is a terminal, or standard error already had it or is the
-    // same file. A BBS that sends standard output nowhere still logs it.
+    // opened (the report) once more on standard error, unless it went to a
+    // terminal, or standard error already had it or is the same file. A BBS
+    // that sends standard output nowhere, or a door that writes nothing
+    // there (--screen=none, no terminal), still logs it.
     void repeat_report_on_stderr();
     // How often a wait ended because a caller's connection that held output
     // back could take it again (TOLVAR_COUNTS): output resumes on the
@@ -74,6 +80,7 @@ private:
     // drawing it): with the first line that ends 20 ms or more after the
     // last write, with a full buffer or at the PC's next wait.
     void line_ended();
+    void hold_glyph(uint8_t byte);
     void read_terminal_keys();
     void watch_screen_keys(std::vector<pollfd>& watched) const;
     // A write that failed (EFBIG past `ulimit -f`, ENOSPC, EIO) loses its
@@ -93,6 +100,8 @@ private:
     bool line_started_ = false;   // something shows on the transcript's last line
     std::string before_door_;     // the console's text until the door first opened
     bool door_has_opened_ = false;
+    bool session_transcript_;     // line mode goes on while the door is open
+    bool transcribing_ = true;    // line mode runs now
     bool watch_terminal_;
     std::vector<std::shared_ptr<pc::LineBackend>> lines_;
     KeyDecoder line_keys_;

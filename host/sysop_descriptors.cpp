@@ -1,6 +1,7 @@
 #include "host/sysop_descriptors.h"
 
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -79,19 +80,63 @@ bool controlling_terminal_is_a_callers()
     return false;
 }
 
-SysopSide sysop_side()
+bool terminal_in_background(int descriptor)
 {
-    auto usable = [](int descriptor) {
-        struct stat info{};
-        return fstat(descriptor, &info) == 0 && !reaches_a_caller(descriptor);
-    };
+    // Only the controlling terminal has a say over the program: on any other
+    // terminal tcgetpgrp fails, and nothing there can stop it.
+    if (isatty(descriptor) != 1) return false;
+    pid_t foreground = tcgetpgrp(descriptor);
+    return foreground > 0 && foreground != getpgrp();
+}
+
+bool sysop_may_use(int descriptor)
+{
+    struct stat info{};
+    return fstat(descriptor, &info) == 0 && !reaches_a_caller(descriptor) && !terminal_in_background(descriptor);
+}
+
+SysopPlaces sysop_places()
+{
+    SysopPlaces places;
+    if (sysop_may_use(1)) places.console = 1;
+    else if (sysop_may_use(2)) places.console = 2;
+    places.keys_on_stdin = isatty(0) == 1 && sysop_may_use(0);
+    places.screen_on_stdio = places.keys_on_stdin && isatty(1) == 1 && sysop_may_use(1);
+    if (!controlling_terminal_is_a_callers()) {
+        int terminal = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+        places.controlling_terminal = terminal >= 0 && !terminal_in_background(terminal);
+        if (terminal >= 0) ::close(terminal);
+    }
+    return places;
+}
+
+SysopSide choose_sysop_side(ScreenSetting setting, const SysopPlaces& places)
+{
     SysopSide side;
-    if (usable(1)) side.transcript = 1;
-    else if (usable(2)) side.transcript = 2;
-    side.keys_on_stdin = isatty(0) == 1 && usable(0);
-    side.screen_on_stdio = side.keys_on_stdin && isatty(1) == 1 && usable(1);
-    side.screen_on_controlling_terminal = !controlling_terminal_is_a_callers();
+    switch (setting) {
+    case ScreenSetting::none:
+        return side;
+    case ScreenSetting::line:
+        side.console = places.console;
+        side.transcript = true;
+        side.keys_on_stdin = places.keys_on_stdin;
+        return side;
+    case ScreenSetting::automatic:
+        // A BBS that starts the door without a terminal (a daemon, a
+        // service) gets nothing of the session on its standard output.
+        if (!places.screen_on_stdio) return side;
+        side.screen_on_stdio = true;
+        break;
+    case ScreenSetting::tty:
+        side.screen_on_stdio = places.screen_on_stdio;
+        side.screen_on_controlling_terminal = places.controlling_terminal;
+        break;
+    }
+    side.console = places.console;
+    side.keys_on_stdin = places.keys_on_stdin;
     return side;
 }
+
+SysopSide sysop_side(ScreenSetting setting) { return choose_sysop_side(setting, sysop_places()); }
 
 }  // namespace host

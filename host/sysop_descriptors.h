@@ -11,6 +11,8 @@
 
 #include <vector>
 
+#include "host/screen_setting.h"
+
 namespace host {
 
 // A caller's line runs on `descriptor` (a socket, pipe or terminal).
@@ -25,13 +27,35 @@ bool same_place(int a, int b);
 // The controlling terminal, if the program has one, is a caller's line.
 bool controlling_terminal_is_a_callers();
 
-struct SysopSide {
-    int transcript = -1;            // line mode's console output: 1, else 2, else none
-    bool keys_on_stdin = false;     // standard input is the sysop's terminal
-    bool screen_on_stdio = false;   // standard input and output are the sysop's terminal
-    bool screen_on_controlling_terminal = false;   // the controlling terminal may carry the screen
+// `descriptor` is a terminal that has the program in its background (its
+// foreground process group is another): reading it, setting its modes and,
+// with tostop, writing to it would stop the program with SIGTTIN or SIGTTOU.
+// A door started with "&" in an interactive shell runs so; the sysop's side
+// never touches such a terminal.
+bool terminal_in_background(int descriptor);
+// `descriptor` is open, reaches no caller and is no terminal the program is
+// in the background of: the sysop's side may use it.
+bool sysop_may_use(int descriptor);
+
+// What the sysop's side could use, as the descriptors are found.
+struct SysopPlaces {
+    int console = -1;                    // 1, else 2, else none (-1)
+    bool keys_on_stdin = false;          // standard input is a terminal of the sysop's
+    bool screen_on_stdio = false;        // standard input and output are
+    bool controlling_terminal = false;   // the controlling terminal is one, and no caller's
 };
-SysopSide sysop_side();
+SysopPlaces sysop_places();
+
+struct SysopSide {
+    int console = -1;                 // line mode's output: before the door opens, after it closes
+    bool transcript = false;          // line mode goes on there while the door is open
+    bool keys_on_stdin = false;       // line mode reads the sysop's keys on standard input
+    bool screen_on_stdio = false;     // the screen may be drawn on standard input and output
+    bool screen_on_controlling_terminal = false;   // or on the controlling terminal
+};
+// What the setting makes of the places.
+SysopSide choose_sysop_side(ScreenSetting setting, const SysopPlaces& places);
+SysopSide sysop_side(ScreenSetting setting);
 
 }  // namespace host
 

@@ -14,6 +14,7 @@
 #include <curses.h>
 
 #include "host/cp437.h"
+#include "host/sysop_descriptors.h"
 #include "host/terminal_restore.h"
 
 namespace host {
@@ -85,27 +86,25 @@ bool takes_bytes(FILE* output, int milliseconds = 0)
 
 }  // namespace
 
-bool screen_mode_wanted(const char* setting, bool stdio_is_terminal, bool stdio_is_caller_line)
-{
-    if (setting != nullptr && std::strcmp(setting, "none") == 0) return false;
-    if (setting != nullptr && std::strcmp(setting, "tty") == 0) return true;
-    return stdio_is_terminal && !stdio_is_caller_line;
-}
-
 SysopScreen::~SysopScreen() { close(); }
 
 bool SysopScreen::open()
 {
     if (is_open()) return true;
-    bool stdio_is_terminal = isatty(0) == 1 && isatty(1) == 1;
-    if (!screen_mode_wanted(std::getenv("TOLVAR_SCREEN"), stdio_is_terminal, !on_stdio_)) return false;
-    if (stdio_is_terminal && on_stdio_) return open_on(stdout, stdin, nullptr);
+    // The sysop may have sent the door to the background since it started:
+    // taking the terminal then would stop it.
+    if (on_stdio_ && isatty(0) == 1 && isatty(1) == 1 && !terminal_in_background(1))
+        return open_on(stdout, stdin, nullptr);
 
     // Asked for a screen while standard input and output are taken: the
     // controlling terminal, if the program has one and it is not a caller's.
     if (!on_controlling_terminal_) return false;
     int descriptor = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
     if (descriptor < 0) return false;
+    if (terminal_in_background(descriptor)) {
+        ::close(descriptor);
+        return false;
+    }
     int second = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
     FILE* output = fdopen(descriptor, "w");
     FILE* input = second >= 0 ? fdopen(second, "r") : nullptr;

@@ -25,11 +25,6 @@ struct screen;
 
 namespace host {
 
-// TOLVAR_SCREEN: "none" never draws; "tty" draws on the terminal whenever
-// there is one; anything else (unset) draws when standard input and output
-// are a terminal and not the caller's line.
-bool screen_mode_wanted(const char* setting, bool stdio_is_terminal, bool stdio_is_caller_line);
-
 class SysopScreen {
 public:
     SysopScreen() = default;
@@ -37,17 +32,18 @@ public:
     SysopScreen(const SysopScreen&) = delete;
     SysopScreen& operator=(const SysopScreen&) = delete;
 
-    // Where the screen may be drawn (sysop_descriptors.h): standard input and
-    // output, and failing that the controlling terminal; neither when it
-    // reaches a caller.
+    // Where the screen may be drawn (sysop_descriptors.h chooses by the
+    // screen setting): standard input and output, and failing that the
+    // controlling terminal; neither when it reaches a caller or has the
+    // program in its background.
     void set_sysop_side(bool on_stdio, bool on_controlling_terminal)
     {
         on_stdio_ = on_stdio;
         on_controlling_terminal_ = on_controlling_terminal;
     }
 
-    // Takes the terminal when TOLVAR_SCREEN and the descriptors allow it;
-    // false leaves the program in line mode.
+    // Takes the terminal where the sysop's side allows it; false when there
+    // is none to take.
     bool open();
     // Takes the terminal behind `output` and `input` as a terminal of type
     // `terminal_type` (nullptr: TERM). Tests use it with pipes.
@@ -89,8 +85,8 @@ private:
     bool owns_streams_ = false;
     int input_descriptor_ = -1;
     bool input_ended_ = false;
-    bool on_stdio_ = true;
-    bool on_controlling_terminal_ = true;
+    bool on_stdio_ = false;
+    bool on_controlling_terminal_ = false;
     termios saved_modes_{};
     bool have_saved_modes_ = false;
     std::string saved_locale_;

@@ -37,13 +37,15 @@ std::vector<std::string> words(const std::string& text)
 
 // Standard input is empty and standard output a pipe, not a terminal, as
 // when a BBS starts the door; C: is left to the door, so host paths outside
-// its folder can be named. `files` are written into its folder.
+// its folder can be named. `files` are written into its folder. The console
+// is written line by line unless `environment` sets TOLVAR_SCREEN.
 ProgramRun run_program(const std::map<std::string, std::string>& files, const std::string& environment,
                        const std::string& arguments, bool output_into_errors = false)
 {
     DoorLaunch launch;
     launch.files = files;
-    launch.environment = words("TOLVAR_SCREEN=none " + environment);
+    bool screen_set = environment.find("TOLVAR_SCREEN=") != std::string::npos;
+    launch.environment = words((screen_set ? "" : "TOLVAR_SCREEN=line ") + environment);
     launch.arguments = words(arguments);
     launch.map_drive_c = false;
     int nothing = open("/dev/null", O_RDONLY);
@@ -130,12 +132,23 @@ INSTANTIATE_TEST_SUITE_P(
                     "tolvar: --com2= needs a value\n"},
         ProgramCase{"screen_neither_tty_nor_none", "", "--screen=big DORINFO1.DEF TOLVAR.KFG", 1, nullptr,
                     "--screen=big"},
+        // The variable is held to the option's rule.
+        ProgramCase{"screen_variable_neither_tty_nor_none", "TOLVAR_SCREEN=big", "DORINFO1.DEF TOLVAR.KFG", 1, nullptr,
+                    "tolvar: TOLVAR_SCREEN=big: the screen is tty, line or none\n"},
+        // Without a transcript nothing of a session reaches standard output;
+        // a start-up failure is still said where the BBS logs it.
+        ProgramCase{"screen_none_session", "TOLVAR_SCREEN=none", "{elsewhere}/dorinfo1.def TOLVAR.KFG", 0, nullptr,
+                    nullptr},
+        ProgramCase{"nothing_set_without_a_terminal_session", "TOLVAR_SCREEN=", "{elsewhere}/dorinfo1.def TOLVAR.KFG",
+                    0, nullptr, nullptr},
+        ProgramCase{"screen_none_failure", "TOLVAR_SCREEN=none", "DORINFO1.DEF FEHLT.KFG", 3, nullptr,
+                    "Fehler beim Öffnen des Konfig-Files !"},
         // The option wins over the variable the BBS set.
         ProgramCase{"option_over_variable", "TOLVAR_COM1=fd:987",
                     "--com1=serial:/nonexistent/ttyS9 DORINFO1.DEF TOLVAR.KFG", 2, nullptr,
                     "TOLVAR_COM1: cannot open serial device /nonexistent/ttyS9"},
         // After "--" and after the drop file nothing is an option.
-        ProgramCase{"door_arguments_untouched", "", "--screen=none -- --help TOLVAR.KFG", 13,
+        ProgramCase{"door_arguments_untouched", "", "--screen=line -- --help TOLVAR.KFG", 13,
                     "Unbekannter BBS File-Typ", "Unbekannter BBS File-Typ"},
         ProgramCase{"options_end_at_the_drop_file", "", "DORINFO1.DEF TOLVAR.KFG --help", 11, no_drop_file,
                     no_drop_file}),

@@ -93,7 +93,7 @@ TEST_P(SignalInASession, EndsTheSessionInOrderWithTheWriteBack)
     launch.files["PCBOARD.SYS"] = image.bytes;
     launch.arguments = {"PCBOARD.SYS", "TOLVAR.KFG"};
     uint16_t port = free_port();
-    launch.environment = {"TOLVAR_SCREEN=none", "TOLVAR_LOG=session.log"};
+    launch.environment = {"TOLVAR_SCREEN=line", "TOLVAR_LOG=session.log"};
     if (c.telnet) launch.environment.push_back("TOLVAR_COM1=listen:127.0.0.1:" + std::to_string(port));
     launch.descriptors[1] = kSysopFile;
     DoorProcess door(launch);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "host/cp437.h"
+#include "host/sysop_descriptors.h"
 #include "host/pc_colours.h"
 #include "pc/pc.h"
 #include "support/case_name.h"
@@ -206,32 +207,57 @@ INSTANTIATE_TEST_SUITE_P(Terminals, SysopScreenNoScreen,
                                            TerminalTypeCase{"unknown_terminal", "no-such-terminal"}),
                          CaseName());
 
+// What each screen setting makes of what the descriptors offer: where line
+// mode writes, whether it goes on through the session, where keys are read
+// and the screen may be drawn.
 struct ScreenModeCase {
     const char* name;
-    const char* setting;
-    bool stdio_is_terminal, caller_line, expected;
+    host::ScreenSetting setting;
+    host::SysopPlaces places;
+    host::SysopSide expected;
 };
 
 class ScreenModeChoice : public ::testing::TestWithParam<ScreenModeCase> {};
 
-TEST_P(ScreenModeChoice, FollowsTheSettingAndWhatStdioIs)
+TEST_P(ScreenModeChoice, FollowsTheSettingAndWhatTheDescriptorsOffer)
 {
     const ScreenModeCase& c = GetParam();
-    EXPECT_EQ(host::screen_mode_wanted(c.setting, c.stdio_is_terminal, c.caller_line), c.expected)
-        << (c.setting ? c.setting : "(unset)") << " terminal=" << c.stdio_is_terminal
-        << " caller line=" << c.caller_line;
+    host::SysopSide side = host::choose_sysop_side(c.setting, c.places);
+    EXPECT_EQ(side.console, c.expected.console);
+    EXPECT_EQ(side.transcript, c.expected.transcript);
+    EXPECT_EQ(side.keys_on_stdin, c.expected.keys_on_stdin);
+    EXPECT_EQ(side.screen_on_stdio, c.expected.screen_on_stdio);
+    EXPECT_EQ(side.screen_on_controlling_terminal, c.expected.screen_on_controlling_terminal);
 }
+
+using host::ScreenSetting;
+using host::SysopPlaces;
+using host::SysopSide;
+constexpr SysopPlaces a_terminal{1, true, true, true};
+// Standard output a file or pipe, the controlling terminal the sysop's.
+constexpr SysopPlaces output_elsewhere{1, true, false, true};
+// A daemon's door: standard output its journal, no terminal.
+constexpr SysopPlaces no_terminal{1, false, false, false};
+// The caller on standard input and output (stdio), standard error the BBS's.
+constexpr SysopPlaces caller_on_stdio{2, false, false, false};
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, ScreenModeChoice,
-    ::testing::Values(ScreenModeCase{"unset_on_a_terminal", nullptr, true, false, true},
-                      ScreenModeCase{"unset_without_a_terminal", nullptr, false, false, false},
-                      ScreenModeCase{"unset_with_the_caller_on_stdio", nullptr, true, true, false},
-                      ScreenModeCase{"none_on_a_terminal", "none", true, false, false},
-                      ScreenModeCase{"tty_without_a_terminal", "tty", false, false, true},
-                      ScreenModeCase{"tty_with_the_caller_on_stdio", "tty", true, true, true},
-                      ScreenModeCase{"empty_on_a_terminal", "", true, false, true},
-                      ScreenModeCase{"bogus_without_a_terminal", "bogus", false, false, false}),
+    ::testing::Values(
+        ScreenModeCase{"unset_on_a_terminal", ScreenSetting::automatic, a_terminal, SysopSide{1, false, true, true, false}},
+        ScreenModeCase{"unset_without_a_terminal", ScreenSetting::automatic, no_terminal, SysopSide{}},
+        ScreenModeCase{"unset_with_output_elsewhere", ScreenSetting::automatic, output_elsewhere, SysopSide{}},
+        ScreenModeCase{"unset_with_the_caller_on_stdio", ScreenSetting::automatic, caller_on_stdio, SysopSide{}},
+        ScreenModeCase{"tty_on_a_terminal", ScreenSetting::tty, a_terminal, SysopSide{1, false, true, true, true}},
+        ScreenModeCase{"tty_with_output_elsewhere", ScreenSetting::tty, output_elsewhere,
+                       SysopSide{1, false, true, false, true}},
+        ScreenModeCase{"tty_without_a_terminal", ScreenSetting::tty, no_terminal, SysopSide{1, false, false, false, false}},
+        ScreenModeCase{"line_on_a_terminal", ScreenSetting::line, a_terminal, SysopSide{1, true, true, false, false}},
+        ScreenModeCase{"line_without_a_terminal", ScreenSetting::line, no_terminal, SysopSide{1, true, false, false, false}},
+        ScreenModeCase{"line_with_the_caller_on_stdio", ScreenSetting::line, caller_on_stdio,
+                       SysopSide{2, true, false, false, false}},
+        ScreenModeCase{"none_on_a_terminal", ScreenSetting::none, a_terminal, SysopSide{}},
+        ScreenModeCase{"none_without_a_terminal", ScreenSetting::none, no_terminal, SysopSide{}}),
     CaseName());
 
 }  // namespace

@@ -408,7 +408,7 @@ TEST_P(TerminalSessionScreenSetting, TheScreenSettingChoosesBetweenScreenAndLine
 INSTANTIATE_TEST_SUITE_P(
     Settings, TerminalSessionScreenSetting,
     ::testing::Values(ScreenSetting{"a_terminal_nothing_set", "", false, true},
-                      ScreenSetting{"none", "TOLVAR_SCREEN=none", false, false},
+                      ScreenSetting{"line", "TOLVAR_SCREEN=line", false, false},
                       ScreenSetting{"tty_with_standard_output_in_a_file", "TOLVAR_SCREEN=tty", true, true}),
     CaseName());
 

@@ -35,7 +35,7 @@ private:
     {
         DoorLaunch launch;
         launch.files = reading_room_files(text);
-        launch.environment = {"TOLVAR_COM1=" + line, "TOLVAR_SCREEN=none", "TOLVAR_COUNTS=counts.txt"};
+        launch.environment = {"TOLVAR_COM1=" + line, "TOLVAR_SCREEN=line", "TOLVAR_COUNTS=counts.txt"};
         if (line != "stdio") launch.descriptors[1] = kSysopFile;
         launch.descriptors[3] = handed_over;
         return launch;
@@ -311,7 +311,7 @@ TEST_P(LocalSessionWithALine, TakesNoCallerAndLeavesNoneWaiting)
     launch.files = reading_room_files("x\r\n");
     launch.files["DORINFO1.DEF"] =
         "TEST BBS\r\nSYS\r\nOP\r\nCOM0\r\n0 BAUD,N,8,1\r\n0\r\nERIKA\r\nMUSTER\r\nBERLIN\r\n1\r\n10\r\n30\r\n";
-    launch.environment = {"TOLVAR_COM1=" + line, "TOLVAR_SCREEN=none"};
+    launch.environment = {"TOLVAR_COM1=" + line, "TOLVAR_SCREEN=line"};
     if (c.caller != LocalSessionCase::standard_descriptors) launch.descriptors[1] = kSysopFile;
     launch.descriptors[3] = pair[1];
     DoorProcess door(launch);
@@ -357,7 +357,7 @@ DoorLaunch door32_launch(const std::string& line, int handed_over, int descripto
     launch.files["door32.sys"] =
         "2\n" + std::to_string(descriptor) + "\n38400\nTEST BBS 1.0\n7\nERIKA MUSTER\nEMU\n110\n30\n1\n1\n";
     launch.arguments = {"door32.sys", "TOLVAR.KFG"};
-    launch.environment = {"TOLVAR_SCREEN=none"};
+    launch.environment = {"TOLVAR_SCREEN=line"};
     if (!line.empty()) launch.environment.push_back("TOLVAR_COM1=" + line);
     launch.descriptors[1] = kSysopFile;
     launch.descriptors[3] = handed_over;

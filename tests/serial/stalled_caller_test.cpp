@@ -53,7 +53,7 @@ DoorLaunch launch_on(const std::string& line, const std::string& text, int hande
 {
     DoorLaunch launch;
     launch.files = reading_room_files(text);
-    launch.environment = {"TOLVAR_COM1=" + line, "TOLVAR_SCREEN=none", "TOLVAR_COUNTS=counts.txt"};
+    launch.environment = {"TOLVAR_COM1=" + line, "TOLVAR_SCREEN=line", "TOLVAR_COUNTS=counts.txt"};
     if (line.rfind("stdio", 0) != 0) launch.descriptors[1] = kSysopFile;
     launch.descriptors[3] = handed_over;
     return launch;

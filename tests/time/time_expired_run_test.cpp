@@ -19,7 +19,7 @@ TEST(TimeExpiredRun, NoMinutesLeftEndsTheDoorWithinTheNextClockMinute)
         {"TOLVAR.KFG", "TEXT1.TXT\r\nErster Text\r\n"},
         {"TEXT1.TXT", "Hallo.\r\n"},
     };
-    launch.environment = {"TOLVAR_SCREEN=none"};
+    launch.environment = {"TOLVAR_SCREEN=line"};
     // Nothing typed: standard input at its end; standard output into a file.
     int nothing = open("/dev/null", O_RDONLY);
     ASSERT_GE(nothing, 0);
