@@ -268,7 +268,9 @@ void ProgramHost::wait_until(uint64_t deadline_us)
         if (child_->end_descriptor() >= 0) watched.push_back({child_->end_descriptor(), POLLIN, 0});
     } else if (screen_.is_open()) {
         watch_screen_keys(watched);
-    } else if (watch_terminal_) {
+    } else if (watch_terminal_ && !terminal_in_background(0)) {
+        // Sent to the background since it started (Ctrl-Z, bg), the door
+        // would be stopped by reading its terminal: the keys wait.
         watched.push_back({0, POLLIN, 0});
     }
     // A line waits to read, and while output is held back by a full

@@ -58,7 +58,9 @@ TEST_P(DoorInTheBackground, ServesItsCallerAndLeavesTheTerminalAlone)
     std::string f = shell_quoted(folder_.path().string());
     // An interactive shell: job control puts "&" in a process group of its own.
     TmuxPane pane("env -u TOLVAR_SCREEN PS1='$ ' bash --norc --noprofile -i", 80, 25);
-    pane.type("cd " + f + " && stty -g > before && echo SHELL-READY\n");
+    // Each mark is typed with quotes inside, so that only its echo, not the
+    // command typed, shows it whole.
+    pane.type("cd " + f + " && stty -g > before && echo SHELL''-READY\n");
     ASSERT_TRUE(pane.wait_for_text("SHELL-READY")) << pane.screen();
     pane.type(shell_quoted(TOLVAR_BINARY) + " " + GetParam().options + " --com1=listen:127.0.0.1:" +
               std::to_string(port) + " DORINFO1.DEF TOLVAR.KFG & echo $! > pid\n");
@@ -81,7 +83,7 @@ TEST_P(DoorInTheBackground, ServesItsCallerAndLeavesTheTerminalAlone)
     caller.read_to_end();
     close(fd);
 
-    pane.type("wait $(cat pid); echo DOOR-EXIT=$?; stty -g > after; cmp -s before after && echo TTY-SAME\n");
+    pane.type("wait $(cat pid); echo DOOR''-EXIT=$?; stty -g > after; cmp -s before after && echo TTY''-SAME\n");
     ASSERT_TRUE(pane.wait_for_text("DOOR-EXIT=", 10s)) << pane.screen();
     EXPECT_NE(pane.screen().find("DOOR-EXIT=0"), std::string::npos) << pane.screen();
     EXPECT_TRUE(pane.wait_for_text("TTY-SAME")) << pane.screen();

@@ -91,4 +91,27 @@ INSTANTIATE_TEST_SUITE_P(
                        "eins zwei drei\n"}),
     CaseName());
 
+// A door without status rows has no guard on its screen: its text on rows
+// 24 and 25 is the caller's like any other.
+TEST(SessionTranscriptWithoutStatusRows, HoldsTheTextOnTheBottomRows)
+{
+    int pipe_ends[2];
+    ASSERT_EQ(pipe(pipe_ends), 0);
+    fcntl(pipe_ends[0], F_SETFL, O_NONBLOCK);
+    auto transcript = std::make_shared<host::ProgramHost>(pipe_ends[1]);
+    VirtualPc pc([&](pc::Config& config) { config.host = transcript; });
+    door.status_line_off = 1;
+    open_local_session();
+    for (int line = 1; line <= 26; ++line) put_text(("Zeile " + std::to_string(line) + "\r\n").c_str());
+    transcript->flush();
+    std::string shown;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(pipe_ends[0], buffer, sizeof buffer)) > 0) shown.append(buffer, static_cast<size_t>(got));
+    for (int line = 1; line <= 26; ++line)
+        EXPECT_NE(shown.find("Zeile " + std::to_string(line) + "\n"), std::string::npos) << line << " in:\n" << shown;
+    close(pipe_ends[0]);
+    close(pipe_ends[1]);
+}
+
 }  // namespace

@@ -55,6 +55,41 @@ bool connect_once(uint16_t port)
     return connected;
 }
 
+// A transcript as a terminal shows it: a backspace steps back over the last
+// character of its line, which what follows then overwrites (the More
+// prompt is erased so before the text goes on); blanks at a line's end are
+// left out.
+std::string as_a_terminal_shows(const std::string& transcript)
+{
+    std::string shown;
+    std::vector<std::string> line;   // one UTF-8 character each
+    size_t column = 0;
+    auto end_line = [&] {
+        while (!line.empty() && line.back() == " ") line.pop_back();
+        for (const std::string& character : line) shown += character;
+        shown += '\n';
+        line.clear();
+        column = 0;
+    };
+    for (size_t at = 0; at < transcript.size();) {
+        size_t length = 1;
+        while (at + length < transcript.size() && (static_cast<uint8_t>(transcript[at + length]) & 0xC0) == 0x80) ++length;
+        std::string character = transcript.substr(at, length);
+        at += length;
+        if (character == "\n") {
+            end_line();
+        } else if (character == "\b") {
+            if (column > 0) --column;
+        } else {
+            if (column < line.size()) line[column] = character;
+            else line.push_back(character);
+            ++column;
+        }
+    }
+    if (!line.empty()) end_line();
+    return shown;
+}
+
 std::string numbered_lines(int count)
 {
     std::string text;
@@ -178,7 +213,7 @@ TEST(ProgramOverLine, HeadlessSysopSeesEveryLineOfALongTextOnItsOwnLine)
     ASSERT_TRUE(reach_menu(caller)) << caller.text();
     caller.type("E\r");
     EXPECT_EQ(door.wait_for_exit(20s), 0);
-    std::string sysop = door.sysop_output();
+    std::string sysop = as_a_terminal_shows(door.sysop_output());
     for (int i = 1; i < 40; ++i) {
         std::string pair = "Zeile " + std::to_string(i) + "\nZeile " + std::to_string(i + 1) + "\n";
         EXPECT_NE(sysop.find(pair), std::string::npos) << pair << sysop;
