@@ -219,7 +219,10 @@ void ProgramHost::door_hooks(bool installed)
         door_has_opened_ = true;
         note_door_opened();
         screen_.open();
-        transcribing_ = !screen_.is_open() && session_transcript_;
+        // A terminal of the sysop's that cannot show the screen (too dumb)
+        // still shows the session, line by line; a file or pipe gets it
+        // only when the sysop asked for a transcript.
+        transcribing_ = !screen_.is_open() && (session_transcript_ || (output_ >= 0 && isatty(output_) == 1));
     } else {
         screen_.close();
         escape_ = Escape::none;

@@ -4,7 +4,8 @@
 // error or its controlling terminal. Nothing of the sysop's console (the
 // transcript, the screen, the keys) may ever use a descriptor that reaches
 // the caller: the caller would read the sysop's screen and, worse, type the
-// sysop's keys (a shell, a chat, a flag). Every line opened on a descriptor
+// sysop's keys (a shell, a chat, a flag). Nor may it touch a terminal that
+// has the program in its background. Every line opened on a descriptor
 // notes it here; the rest of host/ asks here before it uses one.
 #ifndef TOLVARIN_HOST_SYSOP_DESCRIPTORS_H
 #define TOLVARIN_HOST_SYSOP_DESCRIPTORS_H
@@ -42,7 +43,7 @@ struct SysopPlaces {
     int console = -1;                    // 1, else 2, else none (-1)
     bool keys_on_stdin = false;          // standard input is a terminal of the sysop's
     bool screen_on_stdio = false;        // standard input and output are
-    bool controlling_terminal = false;   // the controlling terminal is one, and no caller's
+    bool controlling_terminal = false;   // the program has a controlling terminal of the sysop's
 };
 SysopPlaces sysop_places();
 

@@ -409,6 +409,7 @@ INSTANTIATE_TEST_SUITE_P(
     Settings, TerminalSessionScreenSetting,
     ::testing::Values(ScreenSetting{"a_terminal_nothing_set", "", false, true},
                       ScreenSetting{"line", "TOLVAR_SCREEN=line", false, false},
+                      ScreenSetting{"a_terminal_that_cannot_show_the_screen", "TERM=dumb", false, false},
                       ScreenSetting{"tty_with_standard_output_in_a_file", "TOLVAR_SCREEN=tty", true, true}),
     CaseName());
 
