@@ -62,7 +62,7 @@ TEST_P(CallerHangsUp, FreesTheNodeWithinASecondAsACarrierLoss)
     launch.files.erase("DORINFO1.DEF");
     launch.files["PCBOARD.SYS"] = image.bytes;
     launch.arguments = {"PCBOARD.SYS", "TOLVAR.KFG"};
-    launch.environment = {"TOLVAR_SCREEN=none", "TOLVAR_LOG=session.log"};
+    launch.environment = {"TOLVAR_SCREEN=line", "TOLVAR_LOG=session.log"};
     // The sysop's transcript: standard output, or standard error where that
     // is the caller's line.
     launch.descriptors[1] = launch.descriptors[2] = kSysopFile;

@@ -37,9 +37,9 @@ TEST_P(StalledSysop, NeverHoldsTheCallerUp)
     launch.files = reading_room_files(text);
     launch.environment = {"TOLVAR_COM1=listen:127.0.0.1:" + std::to_string(port), "TERM=xterm"};
     if (stall == Stall::pipe_nobody_reads) {
-        launch.environment.push_back("TOLVAR_SCREEN=none");   // standard output: the pipe, never read
+        launch.environment.push_back("TOLVAR_SCREEN=line");   // standard output: the pipe, never read
     } else if (stall == Stall::terminal_stopped) {
-        launch.environment.push_back("TOLVAR_SCREEN=none");
+        launch.environment.push_back("TOLVAR_SCREEN=line");
         launch.descriptors[1] = terminal;
     } else {
         // Whatever was written there before fills the terminal already.
