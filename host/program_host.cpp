@@ -222,7 +222,8 @@ void ProgramHost::door_hooks(bool installed)
         // A terminal of the sysop's that cannot show the screen (too dumb)
         // still shows the session, line by line; a file or pipe gets it
         // only when the sysop asked for a transcript.
-        transcribing_ = !screen_.is_open() && (session_transcript_ || (output_ >= 0 && isatty(output_) == 1));
+        bool on_a_terminal = output_ >= 0 && isatty(output_) == 1 && !terminal_in_background(output_);
+        transcribing_ = !screen_.is_open() && (session_transcript_ || on_a_terminal);
     } else {
         screen_.close();
         escape_ = Escape::none;
