@@ -85,6 +85,13 @@ void install_signal_handlers()
     for (int number : {SIGINT, SIGTERM, SIGHUP}) sigaction(number, &action, nullptr);
     signal(SIGPIPE, SIG_IGN);
     signal(SIGXFSZ, SIG_IGN);
+    // A door in the background of its terminal never reads it or sets its
+    // modes, but its messages on standard error ("waiting for a caller")
+    // may land there: with tostop set such a write would stop it for as
+    // long as nobody brings it to the foreground, its caller waiting.
+    // Ignored, the write simply goes out. A program the sysop's shell
+    // starts gets the default back.
+    signal(SIGTTOU, SIG_IGN);
 }
 
 void signals_reach_the_pc(bool caller_line)

@@ -29,8 +29,9 @@ bool same_place(int a, int b);
 bool controlling_terminal_is_a_callers();
 
 // `descriptor` is a terminal that has the program in its background (its
-// foreground process group is another): reading it, setting its modes and,
-// with tostop, writing to it would stop the program with SIGTTIN or SIGTTOU.
+// foreground process group is another): reading it would stop the program
+// with SIGTTIN, and setting its modes would change them under the shell
+// that has it (SIGTTOU is ignored, see signals.cpp).
 // A door started with "&" in an interactive shell runs so; the sysop's side
 // never touches such a terminal.
 bool terminal_in_background(int descriptor);

@@ -19,7 +19,8 @@ using namespace std::chrono_literals;
 
 struct BackgroundCase {
     const char* name;
-    const char* options;   // the door's own, before the drop file
+    const char* options;    // the door's own, before the drop file
+    const char* terminal;   // stty settings of the terminal before the door starts
 };
 
 void PrintTo(const BackgroundCase& c, std::ostream* out) { *out << c.name; }
@@ -60,7 +61,7 @@ TEST_P(DoorInTheBackground, ServesItsCallerAndLeavesTheTerminalAlone)
     TmuxPane pane("env -u TOLVAR_SCREEN PS1='$ ' bash --norc --noprofile -i", 80, 25);
     // Each mark is typed with quotes inside, so that only its echo, not the
     // command typed, shows it whole.
-    pane.type("cd " + f + " && stty -g > before && echo SHELL''-READY\n");
+    pane.type("cd " + f + " && stty " + GetParam().terminal + " && stty -g > before && echo SHELL''-READY\n");
     ASSERT_TRUE(pane.wait_for_text("SHELL-READY")) << pane.screen();
     pane.type(shell_quoted(TOLVAR_BINARY) + " " + GetParam().options + " --com1=listen:127.0.0.1:" +
               std::to_string(port) + " DORINFO1.DEF TOLVAR.KFG & echo $! > pid\n");
@@ -94,8 +95,12 @@ TEST_P(DoorInTheBackground, ServesItsCallerAndLeavesTheTerminalAlone)
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, DoorInTheBackground,
-                         ::testing::Values(BackgroundCase{"nothing_set", ""}, BackgroundCase{"tty", "--screen=tty"},
-                                           BackgroundCase{"line", "--screen=line"}),
+                         ::testing::Values(BackgroundCase{"nothing_set", "", "sane"},
+                                           BackgroundCase{"tty", "--screen=tty", "sane"},
+                                           BackgroundCase{"line", "--screen=line", "sane"},
+                                           // Writes from the background stop the writer: the
+                                           // door's messages on standard error must not.
+                                           BackgroundCase{"tostop", "", "tostop"}),
                          CaseName());
 
 }  // namespace
