@@ -55,7 +55,7 @@ TEST_P(FileSizeLimit, IsAFailedWriteThatNeverEndsTheSessionNorSpoilsTheDropFile)
     launch.files["PCBOARD.SYS"] = drop_file;
     launch.arguments = {c.full_device ? "--log=/dev/full" : "--log=session.log", "PCBOARD.SYS", "TOLVAR.KFG"};
     uint16_t port = free_port();
-    launch.environment = {"TOLVAR_SCREEN=none", "TOLVAR_COM1=listen:127.0.0.1:" + std::to_string(port)};
+    launch.environment = {"TOLVAR_SCREEN=line", "TOLVAR_COM1=listen:127.0.0.1:" + std::to_string(port)};
     int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
     ASSERT_GE(full, 0);
     // The transcript: a file that may not grow either, or the full device.
