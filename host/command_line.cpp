@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 #include "host/screen_setting.h"
 
@@ -18,15 +19,44 @@ bool value_of(const std::string& argument, const std::string& name, std::string&
     return true;
 }
 
+// The options that take a value, by the name before their "=" and what the
+// value is, for the sysop who left out "=VALUE".
+std::string value_wanted(const std::string& argument)
+{
+    static const std::pair<const char*, const char*> options[] = {
+        {"--com1", "LINE"}, {"--com2", "LINE"}, {"--com3", "LINE"}, {"--com4", "LINE"},
+        {"--log", "FILE"}, {"--door32-line", "OPTIONS"}, {"--screen", "tty|none"},
+    };
+    for (const auto& [name, value] : options) {
+        if (argument == name) return value;
+    }
+    if (argument.size() == 9 && argument.rfind("--drive-", 0) == 0 &&
+        std::isalpha(static_cast<unsigned char>(argument[8])))
+        return "DIR";
+    return "";
+}
+
+// Which settings came from options, for setting_name.
+std::map<std::string, std::string>& option_names()
+{
+    static std::map<std::string, std::string> names;
+    return names;
+}
+
 // One option into `command_line`; false when it is none of ours.
 bool take_option(const std::string& argument, CommandLine& command_line)
 {
     std::string value;
     auto set = [&](const std::string& variable, const std::string& setting) {
+        std::string option = argument.substr(0, argument.find('='));
         if (setting.empty()) command_line.error = argument + " needs a value";
-        command_line.settings.emplace_back(variable, setting);
+        command_line.settings.push_back({variable, setting, option});
         return true;
     };
+    if (std::string wanted = value_wanted(argument); !wanted.empty()) {
+        command_line.error = argument + " needs a value: " + argument + "=" + wanted;
+        return true;
+    }
     if (argument == "--help") command_line.action = CommandLine::SHOW_HELP;
     else if (argument == "--version") command_line.action = CommandLine::SHOW_VERSION;
     else if (argument == "--fossil") return set("TOLVAR_FOSSIL", "1");
@@ -58,6 +88,11 @@ CommandLine parse_command_line(int argc, char** argv)
     CommandLine command_line;
     command_line.door_argv.push_back(argv[0]);
     int at = 1;
+    // The short form every program answers; no drop file is called "-h".
+    if (argc == 2 && std::strcmp(argv[1], "-h") == 0) {
+        command_line.action = CommandLine::SHOW_HELP;
+        return command_line;
+    }
     for (; at < argc && std::strncmp(argv[at], "--", 2) == 0; ++at) {
         std::string argument = argv[at];
         if (argument == "--") {
@@ -77,7 +112,16 @@ CommandLine parse_command_line(int argc, char** argv)
 
 void apply_settings(const CommandLine& command_line)
 {
-    for (const auto& [variable, value] : command_line.settings) setenv(variable.c_str(), value.c_str(), 1);
+    for (const Setting& setting : command_line.settings) {
+        setenv(setting.variable.c_str(), setting.value.c_str(), 1);
+        option_names()[setting.variable] = setting.option;
+    }
+}
+
+std::string setting_name(const std::string& variable)
+{
+    auto found = option_names().find(variable);
+    return found != option_names().end() ? found->second : variable;
 }
 
 std::string usage_hint(const std::string& command, const char* arguments)
@@ -105,7 +149,7 @@ std::string help_text(const std::string& command, const char* arguments, const c
            "  --log=FILE                   append the session log to FILE    TOLVAR_LOG\n"
            "  --door32-line=OPTIONS        line options for a DOOR32.SYS's   TOLVAR_DOOR32_LINE\n"
            "                               line (charset=utf8,speed=9600)\n"
-           "  --help, --version            this text; the program's version\n"
+           "  --help (-h), --version       this text; the program's version\n"
            "  --                           ends the options\n"
            "\n"
            "LINE: listen:[ADDRESS:]PORT (loopback unless an address is given),\n"

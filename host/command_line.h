@@ -6,8 +6,8 @@
 //   --screen=tty|line|none        TOLVAR_SCREEN
 //   --log=FILE                    TOLVAR_LOG
 //   --door32-line=OPTIONS         TOLVAR_DOOR32_LINE
-// and --help, --version. "--" ends the options. Everything after them is the
-// door's own command line, handed on exactly as it stands.
+// and --help (or -h), --version. "--" ends the options. Everything after them
+// is the door's own command line, handed on exactly as it stands.
 #ifndef TOLVARIN_HOST_COMMAND_LINE_H
 #define TOLVARIN_HOST_COMMAND_LINE_H
 
@@ -17,10 +17,16 @@
 
 namespace host {
 
+struct Setting {
+    std::string variable;   // TOLVAR_COM1
+    std::string value;
+    std::string option;     // as the sysop wrote its name: --com1
+};
+
 struct CommandLine {
     enum Action { RUN_DOOR, SHOW_HELP, SHOW_VERSION, WRONG_CALL } action = RUN_DOOR;
-    std::string error;                                          // why the call is wrong
-    std::vector<std::pair<std::string, std::string>> settings;  // variable name, value
+    std::string error;               // why the call is wrong
+    std::vector<Setting> settings;
     std::vector<char*> door_argv;   // the program name and the door's arguments, then nullptr
 
     int door_argc() const { return static_cast<int>(door_argv.size()) - 1; }
@@ -32,6 +38,10 @@ CommandLine parse_command_line(int argc, char** argv);
 // there, so that the PC, the door's DOS environment and the sysop's shell
 // all see the one value that wins.
 void apply_settings(const CommandLine& command_line);
+
+// How the sysop set `variable`, for a message about its value: the option's
+// name ("--com1") when the command line gave it, else the variable's own.
+std::string setting_name(const std::string& variable);
 
 // What --help prints: the call, the door's own description (what it is,
 // its files, its exit statuses), then the options and variables of the PC

@@ -6,6 +6,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "host/command_line.h"
 #include "pc/dos/log_file.h"
 
 extern char** environ;
@@ -66,7 +67,8 @@ std::string session_log_problem()
         ::close(descriptor);
         return "";
     }
-    return std::string("TOLVAR_LOG: cannot open ") + path + ": " + std::strerror(errno) + "; the session is not logged";
+    int reason = errno;
+    return setting_name("TOLVAR_LOG") + ": cannot open " + path + ": " + std::strerror(reason) + "; the session is not logged";
 }
 
 }  // namespace host

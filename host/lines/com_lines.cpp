@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "host/command_line.h"
 #include "host/lines/line_config.h"
 
 namespace host {
@@ -32,12 +33,12 @@ ComLines open_com_lines(pc::Config& config, bool local_session)
         std::string error = parse_line_config(value, line);
         if (error.empty() && local_session && line.kind == LineConfig::LISTEN) {
             std::fprintf(stderr, "tolvar: %s: the drop file makes the session local, so no caller is taken on port %u\n",
-                         name.c_str(), static_cast<unsigned>(line.port));
+                         setting_name(name).c_str(), static_cast<unsigned>(line.port));
             continue;
         }
         if (error.empty()) error = open_line_config(line, config.com[n]);
         if (!error.empty()) {
-            result.error = name + ": " + error;
+            result.error = setting_name(name) + ": " + error;
             return result;
         }
         if (line.kind == LineConfig::STDIO) result.caller_on_stdio = true;
