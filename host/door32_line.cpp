@@ -1,9 +1,14 @@
 #include "host/door32_line.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
+#include <sys/socket.h>
+#include <sys/stat.h>
 
+#include "host/command_line.h"
 #include "host/lines/line_config.h"
 
 namespace host {
@@ -37,6 +42,37 @@ void first_two_lines(std::ifstream& file, std::string& first, std::string& secon
     for (std::string* text : {&first, &second}) text->erase(text->find_last_not_of(' ') + 1);
 }
 
+// A telnet caller's line is a connected stream socket. Anything else the
+// descriptor may name (a file, a folder, a listening or datagram socket, the
+// door's own standard error) carries no caller: the door would run for no
+// one, or send its telnet negotiation where the sysop reads.
+std::string not_a_caller_socket(int fd)
+{
+    struct stat info{};
+    if (fcntl(fd, F_GETFD) < 0 || fstat(fd, &info) != 0) return "";   // reported as not open
+    std::string descriptor = "descriptor " + std::to_string(fd);
+    if (!S_ISSOCK(info.st_mode)) {
+        const char* what = S_ISREG(info.st_mode)   ? "a file"
+                           : S_ISDIR(info.st_mode) ? "a folder"
+                           : S_ISCHR(info.st_mode) ? "a terminal or device"
+                           : S_ISFIFO(info.st_mode) ? "a pipe"
+                                                    : "no socket";
+        return descriptor + " is " + what + ", not the caller's socket";
+    }
+    int type = 0, listening = 0;
+    socklen_t size = sizeof type;
+    getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size);
+    size = sizeof listening;
+    getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size);
+    if (type != SOCK_STREAM) return descriptor + " is a datagram socket, not the caller's connection";
+    if (listening) return descriptor + " is a listening socket, not the caller's connection";
+    sockaddr_storage peer{};
+    size = sizeof peer;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0)
+        return descriptor + " is a socket with no caller connected";
+    return "";
+}
+
 }  // namespace
 
 std::string open_door32_line(const std::string& drop_file, pc::Config& config)
@@ -48,9 +84,16 @@ std::string open_door32_line(const std::string& drop_file, pc::Config& config)
     LineConfig any_line;
     if (!options.empty()) {
         if (std::string error = parse_line_options(options, any_line); !error.empty())
-            return "TOLVAR_DOOR32_LINE: " + error;
+            return setting_name("TOLVAR_DOOR32_LINE") + ": " + error;
     }
-    if (config.com[0].line || !named_door32(drop_file)) return "";
+    if (!named_door32(drop_file)) return "";
+    if (config.com[0].line) {
+        // COM1's line is the sysop's choice and carries its own options.
+        if (!options.empty())
+            std::fprintf(stderr, "tolvar: %s is not used: %s names COM1's line; give its options there, after commas\n",
+                         setting_name("TOLVAR_DOOR32_LINE").c_str(), setting_name("TOLVAR_COM1").c_str());
+        return "";
+    }
     // The file as the door's DOS will find it.
     pc::configure_drives(config);
     std::ifstream file(pc::host_path(drop_file), std::ios::binary);
@@ -64,6 +107,7 @@ std::string open_door32_line(const std::string& drop_file, pc::Config& config)
         return "DOOR32.SYS: line 2 holds no descriptor (\"" + handle + "\")";
     line.fd = std::stoi(handle);
     if (comm_type == "2") {
+        if (std::string problem = not_a_caller_socket(line.fd); !problem.empty()) return "DOOR32.SYS: " + problem;
         line.kind = LineConfig::FD;
         line.telnet = true;
         line.telnet_chosen = true;
@@ -74,7 +118,7 @@ std::string open_door32_line(const std::string& drop_file, pc::Config& config)
     }
     if (!options.empty()) {
         if (std::string error = parse_line_options(options, line); !error.empty())
-            return "TOLVAR_DOOR32_LINE: " + error;
+            return setting_name("TOLVAR_DOOR32_LINE") + ": " + error;
     }
     std::string error = open_line_config(line, config.com[0]);
     return error.empty() ? "" : "DOOR32.SYS: " + error;

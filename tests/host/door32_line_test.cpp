@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -16,7 +17,7 @@
 
 namespace {
 
-enum class Handed { socket, terminal, pipe, nothing };
+enum class Handed { socket, terminal, pipe, file, folder, listening_socket, datagram_socket, nothing };
 enum class Plugged { none, stream, serial_device };
 
 struct Door32LineCase {
@@ -39,6 +40,17 @@ public:
         int pair[2] = {-1, -1};
         if (handed == Handed::socket) socketpair(AF_UNIX, SOCK_STREAM, 0, pair);
         if (handed == Handed::pipe) pipe(pair);
+        if (handed == Handed::file) pair[1] = open("/proc/self/exe", O_RDONLY);
+        if (handed == Handed::folder) pair[1] = open("/", O_RDONLY | O_DIRECTORY);
+        if (handed == Handed::datagram_socket) pair[1] = socket(AF_INET, SOCK_DGRAM, 0);
+        if (handed == Handed::listening_socket) {
+            pair[1] = socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in loopback{};
+            loopback.sin_family = AF_INET;
+            loopback.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            bind(pair[1], reinterpret_cast<sockaddr*>(&loopback), sizeof loopback);
+            listen(pair[1], 1);
+        }
         if (handed == Handed::terminal) {
             pair[0] = posix_openpt(O_RDWR | O_NOCTTY);
             grantpt(pair[0]);
@@ -108,7 +120,21 @@ INSTANTIATE_TEST_SUITE_P(
         Door32LineCase{"descriptor_not_open", "door32.sys", "2\n", rest, Handed::nothing, "99", Plugged::none,
                        "DOOR32.SYS: descriptor 99 is not open"},
         Door32LineCase{"serial_on_a_pipe", "door32.sys", "1\n", rest, Handed::pipe, nullptr, Plugged::none,
-                       "is not a serial device"}),
+                       "is not a serial device"},
+        // A telnet line is a connected stream socket and nothing else: the
+        // door would serve no one, or negotiate onto what the descriptor is.
+        Door32LineCase{"telnet_on_a_file", "door32.sys", "2\n", rest, Handed::file, nullptr, Plugged::none,
+                       "is a file, not the caller's socket"},
+        Door32LineCase{"telnet_on_a_folder", "door32.sys", "2\n", rest, Handed::folder, nullptr, Plugged::none,
+                       "is a folder, not the caller's socket"},
+        Door32LineCase{"telnet_on_a_pipe", "door32.sys", "2\n", rest, Handed::pipe, nullptr, Plugged::none,
+                       "is a pipe, not the caller's socket"},
+        Door32LineCase{"telnet_on_a_terminal", "door32.sys", "2\n", rest, Handed::terminal, nullptr,
+                       Plugged::none, "is a terminal or device, not the caller's socket"},
+        Door32LineCase{"telnet_on_a_listening_socket", "door32.sys", "2\n", rest, Handed::listening_socket, nullptr,
+                       Plugged::none, "is a listening socket, not the caller's connection"},
+        Door32LineCase{"telnet_on_a_datagram_socket", "door32.sys", "2\n", rest, Handed::datagram_socket, nullptr,
+                       Plugged::none, "is a datagram socket, not the caller's connection"}),
     CaseName());
 
 TEST(Door32Line, LeavesACom1ThatHasALineAlone)

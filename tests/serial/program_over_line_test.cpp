@@ -483,10 +483,44 @@ TEST(ProgramOverLine, WrongDoor32LineOptionStopsBeforeTheDoorOpens)
     DoorProcess door(launch);
     close(pair[1]);
     EXPECT_EQ(door.wait_for_exit(20s), 2);
-    EXPECT_NE(door.sysop_output().find("tolvar: TOLVAR_DOOR32_LINE: unknown option \"charset=koi8\""),
+    EXPECT_NE(door.sysop_output().find("tolvar: --door32-line: unknown option \"charset=koi8\""),
               std::string::npos)
         << door.sysop_output();
     close(pair[0]);
+}
+
+// ENiGMA-style: DOOR32.SYS with comm type 2 and a handle that is none, so
+// the sysop names the line with --com1; --door32-line then has no line to
+// go to, and the sysop is told so rather than left guessing.
+TEST(ProgramOverLine, Door32LineOptionsBesideAnExplicitCom1AreSaidToBeUnused)
+{
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    DoorLaunch launch = door32_launch("", pair[1], 99);
+    launch.arguments.insert(launch.arguments.begin(), {"--com1=fd:3,telnet", "--door32-line=charset=utf8"});
+    DoorProcess door(launch);
+    close(pair[1]);
+    Caller caller(pair[0], pair[0], true);
+    ASSERT_TRUE(reach_menu(caller)) << caller.text() << door.sysop_output();
+    caller.type("E\r");
+    ASSERT_TRUE(caller.wait_for("Returning to system, Please wait...")) << caller.text();
+    EXPECT_EQ(door.wait_for_exit(20s), 0);
+    EXPECT_NE(door.sysop_output().find("tolvar: --door32-line is not used: --com1 names COM1's line"),
+              std::string::npos)
+        << door.sysop_output();
+    close(pair[0]);
+}
+
+// A handle that names the door's own standard error: refused before a byte
+// of telnet negotiation lands where the sysop reads.
+TEST(ProgramOverLine, Door32SysNamingStandardErrorIsRefused)
+{
+    DoorProcess door(door32_launch("", -1, 2));
+    EXPECT_EQ(door.wait_for_exit(20s), 2);
+    const std::string errors = door.sysop_output();
+    EXPECT_NE(errors.find("tolvar: DOOR32.SYS: descriptor 2 is a file, not the caller's socket"), std::string::npos)
+        << errors;
+    EXPECT_EQ(errors.find('\xFF'), std::string::npos) << "telnet negotiation on standard error";
 }
 
 TEST(ProgramOverLine, Door32SysNamingNoOpenDescriptorStopsBeforeTheDoorOpens)
