@@ -161,6 +161,14 @@ const char* get_environment(const char* name)
     return nullptr;
 }
 
+// ---- start-up failures ----------------------------------------------------
+// The console has the door's report; DOS keeps no other place for it, and a
+// table of reasons would cost the tiny model room it does not have.
+
+const char* file_error_reason() { return ""; }
+
+void report_startup_problem(StartupProblem, const char*, const char*) {}
+
 // ---- session log ---------------------------------------------------------------
 // Nodes under a multitasker or on a network share one log. The file is taken
 // for this node alone (write access, deny all) while the line goes to its

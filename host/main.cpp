@@ -102,6 +102,7 @@ int main(int argc, char** argv)
         return line_not_opened_status;
     }
     auto program_host = std::make_shared<host::ProgramHost>(host::sysop_side(screen));
+    program_host->set_command(command);
     config.host = program_host;
     bool caller_line = false;
     for (const pc::ComPortConfig& port : config.com) {

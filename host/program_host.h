@@ -51,6 +51,11 @@ public:
     // Said once on standard error; the log goes on losing what fails.
     void log_line_dropped(const std::string& path, int error) override;
     void door_hooks(bool installed) override;
+    // Kept for the end of a failed start-up (repeat_report_on_stderr).
+    void startup_problem(StartupProblem problem, const std::string& role, const std::string& subject,
+                         const std::string& reason) override;
+    // The name the program was started by, for those lines.
+    void set_command(const std::string& command) { command_ = command; }
 
     // A line whose wait_descriptor should wake the idle PC.
     void watch_line(std::shared_ptr<pc::LineBackend> line);
@@ -60,6 +65,8 @@ public:
     // terminal, or standard error already had it or is the same file. A BBS
     // that sends standard output nowhere, or a door that writes nothing
     // there (--screen=none, no terminal), still logs it.
+    // Then, wherever standard error is but a caller's line, the line that
+    // says which file, why and what to do.
     void repeat_report_on_stderr();
     // How often a wait ended because a caller's connection that held output
     // back could take it again (TOLVAR_COUNTS): output resumes on the
@@ -99,6 +106,8 @@ private:
     std::chrono::steady_clock::time_point last_flush_{};
     bool line_started_ = false;   // something shows on the transcript's last line
     std::string before_door_;     // the console's text until the door first opened
+    std::string command_ = "tolvar";
+    std::string explanations_;    // of start-up problems, for standard error
     bool door_has_opened_ = false;
     bool session_transcript_;     // line mode goes on while the door is open
     bool transcribing_ = true;    // line mode runs now

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "pc/hw/line_backend.h"
+#include "pc/pc.h"
 
 namespace pc {
 
@@ -57,6 +58,13 @@ public:
     // A line for the log at `path` was dropped: the write failed with
     // `error` (errno), or the line would not have fitted whole.
     virtual void log_line_dropped(const std::string& path, int error) { (void)path; (void)error; }
+    // The door could not start (report_startup_problem): `reason` is the
+    // host's for a file not opened, "" otherwise.
+    virtual void startup_problem(StartupProblem problem, const std::string& role, const std::string& subject,
+                                 const std::string& reason)
+    {
+        (void)problem, (void)role, (void)subject, (void)reason;
+    }
 };
 
 enum class UartKind { uart_16550a, uart_16450, uart_8250 };

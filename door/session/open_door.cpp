@@ -70,7 +70,16 @@ void log_open_failure(DoorOpenError code, const char* drop_file_path)
     log_begin(line, "open failed code");
     log_add_number(line, code);
     log_add(line, drop_file_path);
+    if (code == DROP_FILE_OPEN_FAILED) log_add_reason(line, file_error_reason());
     log_end(line);
+}
+
+// For the sysop's system to say more than the door's report does; the
+// failures' numbers are the same there.
+void report_open_problem(DoorOpenError code, const char* drop_file_path, const char* option_text)
+{
+    report_startup_problem(static_cast<StartupProblem>(code), "drop file",
+                           code < PORT_OPTION_SYNTAX ? drop_file_path : option_text);
 }
 
 }  // namespace
@@ -146,7 +155,10 @@ DoorOpenError open_door(char* drop_file_path, const char* option_text)
     text_copy(path_as_given, drop_file_path, sizeof path_as_given - 1);
     DoorOpenError result = open_door_steps(drop_file_path, option_text);
     if (result == DOOR_OPEN_OK) log_door_start(option_text);
-    else log_open_failure(result, path_as_given);
+    else {
+        log_open_failure(result, path_as_given);
+        report_open_problem(result, path_as_given, option_text);
+    }
     return result;
 }
 

@@ -1,6 +1,7 @@
 #include "pc/dos/files.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -33,8 +34,18 @@ struct OpenFile {
 };
 
 OpenFile files[handle_count];
+std::string failure_reason;
 
 Result failure(Error error) { return {false, error}; }
+
+// A failed open or create, with the host's reason for the sysop.
+Result refused(Error error, const std::string& reason)
+{
+    failure_reason = reason;
+    return failure(error);
+}
+
+Result refused(Error error, int host_errno) { return refused(error, std::strerror(host_errno)); }
 
 Error error_from_errno(int error)
 {
@@ -85,41 +96,40 @@ int free_handle()
 Result open_host(const std::string& dos_path, int flags, uint8_t access, uint8_t sharing)
 {
     dos_paths::Resolved where = dos_paths::resolve(dos_path);
-    if (where.resolution == dos_paths::Resolution::folder_missing ||
-        where.resolution == dos_paths::Resolution::no_drive) {
-        return failure(path_not_found);
-    }
+    if (where.resolution == dos_paths::Resolution::no_drive) return refused(path_not_found, "no such drive");
+    if (where.resolution == dos_paths::Resolution::folder_missing) return refused(path_not_found, ENOENT);
     if (where.resolution == dos_paths::Resolution::last_missing && !(flags & O_CREAT)) {
-        return failure(file_not_found);
+        return refused(file_not_found, ENOENT);
     }
     int handle = free_handle();
-    if (handle < 0) return failure(too_many_open_files);
+    if (handle < 0) return refused(too_many_open_files, EMFILE);
 
     // Without waiting: a FIFO's open waits for its other end, and a device's
     // may wait for a carrier, with nothing to end the wait.
     int descriptor = ::open(where.host_path.c_str(), (flags & ~O_TRUNC) | O_CLOEXEC | O_NONBLOCK, 0644);
-    if (descriptor < 0) return failure(errno == ENXIO ? file_not_found : error_from_errno(errno));
+    if (descriptor < 0) return refused(errno == ENXIO ? file_not_found : error_from_errno(errno), errno);
     struct stat info{};
     if (fstat(descriptor, &info) != 0 || S_ISDIR(info.st_mode)) {
         ::close(descriptor);
-        return failure(access_denied);
+        return refused(access_denied, EISDIR);
     }
     // Only a regular file is a file to the door: a FIFO or a device could
     // hold a read for good, or never end; they are as good as missing.
     if (!S_ISREG(info.st_mode)) {
         ::close(descriptor);
-        return failure(file_not_found);
+        return refused(file_not_found, "not a regular file");
     }
     uint8_t denied = denied_by(sharing, access);
     int lock = sharing == deny_all || denied == (read_access | write_access) ? LOCK_EX : LOCK_SH;
     if (conflicts(info, access, denied) || flock(descriptor, lock | LOCK_NB) != 0) {
         ::close(descriptor);
-        return failure(sharing_violation);
+        return refused(sharing_violation, "in use by another program");
     }
     // Truncate only once the sharing rules let us have the file.
     if ((flags & O_TRUNC) && ftruncate(descriptor, 0) != 0) {
+        int reason = errno;
         ::close(descriptor);
-        return failure(access_denied);
+        return refused(access_denied, reason);
     }
     files[handle] = {descriptor, info.st_dev, info.st_ino, access, denied};
     return {true, static_cast<uint32_t>(handle)};
@@ -129,17 +139,20 @@ Result open_host(const std::string& dos_path, int flags, uint8_t access, uint8_t
 
 void reset()
 {
+    failure_reason.clear();
     for (OpenFile& file : files) {
         if (file.descriptor >= 0) ::close(file.descriptor);
         file = OpenFile{};
     }
 }
 
+const std::string& last_failure_reason() { return failure_reason; }
+
 Result open(const std::string& dos_path, uint8_t mode)
 {
     uint8_t access_code = mode & 0x07;
     uint8_t sharing = mode & 0x70;
-    if (access_code > 2 || sharing > deny_none) return failure(invalid_access);
+    if (access_code > 2 || sharing > deny_none) return refused(invalid_access, EINVAL);
     static constexpr int flags[] = {O_RDONLY, O_WRONLY, O_RDWR};
     static constexpr uint8_t accesses[] = {read_access, write_access, read_access | write_access};
     return open_host(dos_path, flags[access_code], accesses[access_code], sharing);

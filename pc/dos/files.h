@@ -53,6 +53,10 @@ Result read(uint16_t handle, void* buffer, uint16_t count);
 Result write(uint16_t handle, const void* bytes, uint16_t count);
 Result seek(uint16_t handle, uint8_t origin, int32_t offset);
 bool is_file(uint16_t handle);
+// Why the last open or create that failed did so: the host's reason, which
+// the DOS error code only sums up (a folder and a file the user may not
+// write are both access denied).
+const std::string& last_failure_reason();
 
 }  // namespace pc::dos_files
 

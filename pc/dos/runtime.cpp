@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "pc/dos/files.h"
+#include "pc/host_link.h"
 #include "pc/hw/clock.h"
 #include "pc/hw/cpu.h"
 #include "pc/hw/idle.h"
@@ -102,6 +104,19 @@ int register_exit_routine(void (*routine)())
     if (routine == nullptr) return -1;
     state.exit_routines.push_back(routine);
     return 0;
+}
+
+const char* file_error_reason()
+{
+    pc::cpu::enter();
+    return pc::dos_files::last_failure_reason().c_str();
+}
+
+void report_startup_problem(StartupProblem problem, const char* role, const char* subject)
+{
+    pc::cpu::enter();
+    std::string reason = problem == StartupProblem::FILE_NOT_OPENED ? pc::dos_files::last_failure_reason() : "";
+    pc::host().startup_problem(problem, role != nullptr ? role : "", subject != nullptr ? subject : "", reason);
 }
 
 const char* get_environment(const char* name)

@@ -158,8 +158,62 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{"door_arguments_untouched", "", "--screen=line -- --help TOLVAR.KFG", 13,
                     "Unbekannter BBS File-Typ", "Unbekannter BBS File-Typ"},
         ProgramCase{"options_end_at_the_drop_file", "", "DORINFO1.DEF TOLVAR.KFG --help", 11, no_drop_file,
-                    no_drop_file}),
+                    no_drop_file},
+        // Beside each German report, one line that names the file, the
+        // system's reason and what to do.
+        ProgramCase{"no_arguments_said_in_english", "", "", 1, usage,
+                    "tolvar: too few arguments: the drop file and the catalogue are needed; see tolvar --help\n"},
+        ProgramCase{"missing_catalogue_named", "", "DORINFO1.DEF FEHLT.KFG", 3, "Fehler beim Öffnen des Konfig-Files !",
+                    "tolvar: cannot open the catalogue FEHLT.KFG: No such file or directory; it is the door's second "
+                    "argument"},
+        ProgramCase{"missing_drop_file_named", "", "node7/dorinfo1.def TOLVAR.KFG", 11, no_drop_file,
+                    "tolvar: cannot open the drop file node7/dorinfo1.def: No such file or directory; check the path "
+                    "the BBS passes"}),
     CaseName());
+
+// A drop file that is a folder: the reason on standard error and, for a BBS
+// that throws away what the door prints, in the session log.
+TEST(Program, StartUpFailureIsLoggedWithTheFileAndTheReason)
+{
+    const TempFolder other("tolvar-run");
+    std::filesystem::create_directory(other.path() / "DOOR.SYS");
+    const std::string drop_file = (other.path() / "DOOR.SYS").string();
+    ProgramRun run = run_program(catalogue, "", "--log=tolvar.log " + drop_file + " TOLVAR.KFG");
+    EXPECT_EQ(run.status, 11);
+    EXPECT_NE(run.errors.find("tolvar: cannot open the drop file " + drop_file + ": Is a directory;"),
+              std::string::npos)
+        << run.errors;
+    EXPECT_NE(run.door->read("tolvar.log").find("open failed code 1 " + drop_file + " Is a directory"),
+              std::string::npos)
+        << run.door->read("tolvar.log");
+
+    ProgramRun catalogue_run = run_program({}, "", "--log=tolvar.log DORINFO1.DEF FEHLT.KFG");
+    EXPECT_EQ(catalogue_run.status, 3);
+    EXPECT_NE(catalogue_run.door->read("tolvar.log").find("catalogue cannot be opened FEHLT.KFG No such file or directory"),
+              std::string::npos)
+        << catalogue_run.door->read("tolvar.log");
+}
+
+// The door opens PCBOARD.SYS to write it back; as the BBS's user, one it
+// may only read is refused with the system's reason.
+TEST(Program, PcboardSysTheDoorMayNotWriteIsNamedWithTheReason)
+{
+    DoorLaunch launch;
+    launch.files = {{"TOLVAR.KFG", "A.TXT\r\nTitel\r\n"}, {"PCBOARD.SYS", std::string(128, ' ')}};
+    launch.environment = {"TOLVAR_SCREEN=none"};
+    launch.arguments = {"PCBOARD.SYS", "TOLVAR.KFG"};
+    launch.unprivileged = true;
+    int nothing = open("/dev/null", O_RDONLY);
+    launch.descriptors[0] = nothing;
+    DoorProcess door(launch);
+    close(nothing);
+    Caller reader(door.stdout_fd(), -1);
+    reader.read_to_end();
+    EXPECT_EQ(door.wait_for_exit(std::chrono::seconds(30)), 11);
+    EXPECT_NE(door.sysop_output().find("tolvar: cannot open the drop file PCBOARD.SYS: Permission denied;"),
+              std::string::npos)
+        << door.sysop_output();
+}
 
 // A BBS that logs standard output and standard error into one file finds
 // the report there once.

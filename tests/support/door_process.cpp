@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <csignal>
 #include <fcntl.h>
+#include <grp.h>
 #include <fstream>
 #include <sstream>
 #include <gtest/gtest.h>
@@ -33,6 +34,7 @@ DoorProcess::DoorProcess(const DoorLaunch& launch)
     std::vector<std::string> environment = {"PATH=/usr/bin:/bin"};
     if (launch.map_drive_c) environment.push_back("TOLVAR_DRIVE_C=" + folder_.string());
     environment.insert(environment.end(), launch.environment.begin(), launch.environment.end());
+    if (launch.unprivileged) std::filesystem::permissions(folder_, std::filesystem::perms(0755));
     int to_door[2], from_door[2];
     EXPECT_EQ(pipe(to_door), 0);
     EXPECT_EQ(pipe(from_door), 0);
@@ -59,6 +61,10 @@ DoorProcess::DoorProcess(const DoorLaunch& launch)
         if (launch.file_size_limit >= 0) {
             rlimit limit{static_cast<rlim_t>(launch.file_size_limit), static_cast<rlim_t>(launch.file_size_limit)};
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+        }
+        if (launch.unprivileged && geteuid() == 0) {
+            const uid_t nobody = 65534;
+            if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0) _exit(125);
         }
         std::vector<char*> env;
         for (std::string& entry : environment) env.push_back(entry.data());

@@ -36,6 +36,10 @@ struct DoorLaunch {
     // The largest file the door may write, in bytes, as `ulimit -f` sets it;
     // -1: no limit of the test's own.
     long file_size_limit = -1;
+    // As a BBS's own user rather than root (when the test runs as root), so
+    // that file permissions hold for the door: as user nobody, its folder
+    // open to all, the files in it readable and the sysop file its own.
+    bool unprivileged = false;
 };
 constexpr int kSysopFile = -2;
 
