@@ -10,6 +10,7 @@
 #include "door/serial/com_ports.h"
 #include "door/serial/drivers.h"
 #include "door/serial/port_driver.h"
+#include "door/serial/uart_probe.h"
 #include "door/session/session_log.h"
 #include "door/time/clock.h"
 #include "door/time/time_left.h"
@@ -78,7 +79,8 @@ void log_open_failure(DoorOpenError code, const char* drop_file_path)
 // failures' numbers are the same there.
 void report_open_problem(DoorOpenError code, const char* drop_file_path, const char* option_text)
 {
-    report_startup_problem(static_cast<StartupProblem>(code), "drop file",
+    uint8_t problem = door.port_not_found ? static_cast<uint8_t>(StartupProblem::PORT_NOT_FOUND) : static_cast<uint8_t>(code);
+    report_startup_problem(static_cast<StartupProblem>(problem), "drop file",
                            code < PORT_OPTION_SYNTAX ? drop_file_path : option_text);
 }
 
@@ -214,6 +216,12 @@ DoorOpenError apply_port_option(const char* option_text)
     text_copy(irq_text, next_field, 2);
     uint16_t irq = static_cast<uint16_t>(parse_decimal(irq_text));
     if (use_irq(irq) == 0) return port_option_failed(PORT_OPTION_SYNTAX);
+    // An address or IRQ with no UART behind it would give a session in
+    // which the caller gets nothing and a hang-up is never seen.
+    if (uart_answers(irq) == 0) {
+        door.port_not_found = 1;
+        return port_option_failed(PORT_OPTION_SYNTAX);
+    }
     door.port_from_option = 1;
     return DOOR_OPEN_OK;
 }

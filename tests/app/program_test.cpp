@@ -168,7 +168,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "argument"},
         ProgramCase{"missing_drop_file_named", "", "node7/dorinfo1.def TOLVAR.KFG", 11, no_drop_file,
                     "tolvar: cannot open the drop file node7/dorinfo1.def: No such file or directory; check the path "
-                    "the BBS passes"}),
+                    "the BBS passes"},
+        // A port option with no UART behind it is refused at once instead
+        // of a session in which the caller gets nothing.
+        ProgramCase{"port_option_naming_no_uart", "", "{elsewhere}/dorinfo1.def TOLVAR.KFG PORT:0:4", 17,
+                    "Port-Syntax Fehler", "tolvar: the port option PORT:0:4: no UART answers at that address on that IRQ"},
+        ProgramCase{"port_option_naming_another_irq", "", "{elsewhere}/dorinfo1.def TOLVAR.KFG PORT:3F8:1", 17,
+                    "Port-Syntax Fehler",
+                    "tolvar: the port option PORT:3F8:1: no UART answers at that address on that IRQ"}),
     CaseName());
 
 // A drop file that is a folder: the reason on standard error and, for a BBS

@@ -73,12 +73,28 @@ void PrintTo(const PortCase& c, std::ostream* out) { *out << c.name; }
 
 class PortOption : public ::testing::TestWithParam<PortCase> {};
 
+// The PC's UART at the option's address, or COM4's moved there, wired to
+// the option's IRQ: an option the door takes names a UART the PC has.
+void put_a_uart_where_the_option_points(const PortCase& c, pc::Config& config)
+{
+    if (c.result != DOOR_OPEN_OK || c.port_from_option != 1) return;
+    static const uint16_t usual_bases[] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
+    int irq = c.irq_vector >= 0x70 ? c.irq_vector - 0x70 + 8 : c.irq_vector - 0x08;
+    int n = 3;
+    for (int i = 0; i < 4; ++i) {
+        if (usual_bases[i] == c.uart_base) n = i;
+    }
+    config.com[n].base = c.uart_base;
+    config.com[n].irq = irq;
+}
+
 TEST_P(PortOption, SetsThePortOrRefusesIt)
 {
     const PortCase& c = GetParam();
     VirtualPc pc([&](pc::Config& config) {
         config.fossil = c.fossil;
         config.digi = c.digi;
+        put_a_uart_where_the_option_points(c, config);
     });
     door.com_port = 1;   // as a drop file for COM1 left it
 
@@ -120,8 +136,44 @@ INSTANTIATE_TEST_SUITE_P(
         // IRQ field, read as 0; nothing is read beyond the option's copy.
         PortCase{"address_to_the_end", "::PORTABCDEFGHI", false, false, DOOR_OPEN_OK, 0xDABC, 0x08, 0x01, 0x60, 1, 1, 0,
                  0, 0},
-        PortCase{"no_option", nullptr, false, false, DOOR_OPEN_OK, 0, 0, 0, 0, 0, 1, 0, 0, 0}),
+        PortCase{"no_option", nullptr, false, false, DOOR_OPEN_OK, 0, 0, 0, 0, 0, 1, 0, 0, 0},
+        // No UART answers where the option points (nothing at port 0; COM1
+        // raises IRQ 4, not the keyboard's 1 or the clock's 8): the caller
+        // would get nothing and a hang-up would never be seen.
+        PortCase{"no_uart_at_the_address", "PORT:0:4", false, false, PORT_OPTION_SYNTAX, 0, 0x0C, 0x10, 0x64, 0, 1, 0, 0,
+                 1},
+        PortCase{"uart_on_another_irq", "PORT:3F8:1", false, false, PORT_OPTION_SYNTAX, 0x3F8, 0x09, 0x02, 0x61, 0, 1, 0,
+                 0, 1},
+        PortCase{"uart_not_on_the_second_pic", "PORT:3F8:8", false, false, PORT_OPTION_SYNTAX, 0x3F8, 0x70, 0x01, 0x60, 0,
+                 1, 0, 0, 1}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// Asking the UART whether it is there must leave the port as the BBS left it
+// and hand no interrupt to whatever handler the asked IRQ has.
+TEST(PortOption, AskingTheUartLeavesItAndTheHandlersAlone)
+{
+    for (const char* option : {"PORT:3F8:4", "PORT:3F8:1"}) {
+        VirtualPc pc;
+        static int deliveries;
+        deliveries = 0;
+        InterruptHandler count = [](Registers&) {
+            ++deliveries;
+            out_byte(0x20, 0x20);
+        };
+        set_vector(0x0C, count, InterruptKind::HARDWARE);
+        set_vector(0x09, count, InterruptKind::HARDWARE);
+        out_byte(0x21, 0x00);          // every IRQ of the first 8259 let through
+        out_byte(0x3F8 + 4, 0x01);     // DTR only, as the BBS left it
+        out_byte(0x3F8 + 1, 0x00);
+        enable_interrupts();
+        EXPECT_EQ(apply_port_option(option), std::string(option) == "PORT:3F8:4" ? DOOR_OPEN_OK : PORT_OPTION_SYNTAX)
+            << option;
+        for (int i = 0; i < 100; ++i) delay_ms(1);
+        EXPECT_EQ(in_byte(0x3F8 + 4), 0x01) << option;
+        EXPECT_EQ(in_byte(0x3F8 + 1), 0x00) << option;
+        EXPECT_EQ(deliveries, 0) << option;
+    }
+}
 
 TEST(PortOption, FossilStartUpFallsBackToTheOlderInitialisation)
 {

@@ -1,0 +1,15 @@
+// Whether a UART answers at the port option's address and raises its IRQ,
+// asked of the hardware before the door takes the port: a wrong address or
+// IRQ otherwise gives a session in which the caller gets nothing and a
+// hang-up is never seen.
+#ifndef TOLVARIN_DOOR_SERIAL_UART_PROBE_H
+#define TOLVARIN_DOOR_SERIAL_UART_PROBE_H
+
+#include <stdint.h>
+
+// 1 when a UART is at door.uart_base and its interrupt output reaches the
+// 8259 input of `irq` (0-15); 0 otherwise. The UART's registers are as they
+// were afterwards, and no interrupt is delivered.
+uint16_t uart_answers(uint16_t irq);
+
+#endif
