@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <unistd.h>
 
@@ -69,6 +70,26 @@ std::string session_log_problem()
     }
     int reason = errno;
     return setting_name("TOLVAR_LOG") + ": cannot open " + path + ": " + std::strerror(reason) + "; the session is not logged";
+}
+
+}  // namespace host
+
+namespace host {
+
+void log_startup_failure(const std::string& message)
+{
+    const char* path = std::getenv("TOLVAR_LOG");
+    if (path == nullptr || *path == '\0') return;
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    char stamp[32] = "";
+    if (localtime_r(&now, &local) != nullptr) std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+    std::string line = std::string(stamp) + " node - start failed " + message + "\n";
+    int descriptor = pc::open_session_log(path);
+    if (descriptor < 0) return;
+    ssize_t ignored = ::write(descriptor, line.data(), line.size());
+    (void)ignored;
+    ::close(descriptor);
 }
 
 }  // namespace host

@@ -25,6 +25,11 @@ void apply_dos_environment(pc::Config& config);
 // when it cannot be opened, for standard error; empty when it can or when no
 // log is set.
 std::string session_log_problem();
+// A start-up failure of the host's own (an option, a line), into the
+// session log when one is set, dated as the door dates its lines, with no
+// node known yet: "2026-12-22 10:00:00 node - start failed --com1: ...".
+// A BBS that throws away what the door prints finds it there.
+void log_startup_failure(const std::string& message);
 
 }  // namespace host
 

@@ -71,6 +71,8 @@ int main(int argc, char** argv)
     case host::CommandLine::WRONG_CALL:
         std::fprintf(stderr, "%s: %s\n%s", command.c_str(), command_line.error.c_str(),
                      host::usage_hint(command, door_arguments).c_str());
+        host::apply_settings(command_line);   // a --log before the mistake still logs it
+        host::log_startup_failure(command_line.error);
         return wrong_call_status;
     case host::CommandLine::RUN_DOOR:
         break;
@@ -93,12 +95,14 @@ int main(int argc, char** argv)
     host::ComLines lines = host::open_com_lines(config, local_session);
     if (host::ending_signal() != 0) {
         host::report_end_before_door();
+        host::log_startup_failure("a signal came before the door opened");
         return host::ended_by_signal_status;
     }
     if (lines.error.empty() && command_line.door_argc() >= 2)
         lines.error = host::open_door32_line(command_line.door_argv[1], config);
     if (!lines.error.empty()) {
         std::fprintf(stderr, "%s: %s\n", command.c_str(), lines.error.c_str());
+        host::log_startup_failure(lines.error);
         return line_not_opened_status;
     }
     auto program_host = std::make_shared<host::ProgramHost>(host::sysop_side(screen));

@@ -201,6 +201,26 @@ TEST(Program, StartUpFailureIsLoggedWithTheFileAndTheReason)
         << catalogue_run.door->read("tolvar.log");
 }
 
+// Failures the host finds before the door runs are logged as well.
+TEST(Program, LineAndOptionFailuresAreLoggedToo)
+{
+    const struct {
+        const char* arguments;
+        int status;
+        const char* logged;
+    } runs[] = {
+        {"--log=tolvar.log --com1=serial:/nonexistent/ttyS9 DORINFO1.DEF TOLVAR.KFG", 2,
+         "node - start failed --com1: cannot open serial device /nonexistent/ttyS9: No such file or directory"},
+        {"--log=tolvar.log --com1 DORINFO1.DEF TOLVAR.KFG", 1, "node - start failed --com1 needs a value"},
+    };
+    for (const auto& run : runs) {
+        ProgramRun result = run_program(catalogue, "", run.arguments);
+        EXPECT_EQ(result.status, run.status) << run.arguments;
+        EXPECT_NE(result.door->read("tolvar.log").find(run.logged), std::string::npos)
+            << run.arguments << "\n" << result.door->read("tolvar.log");
+    }
+}
+
 // The door opens PCBOARD.SYS to write it back; as the BBS's user, one it
 // may only read is refused with the system's reason.
 TEST(Program, PcboardSysTheDoorMayNotWriteIsNamedWithTheReason)
