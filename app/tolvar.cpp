@@ -79,8 +79,6 @@ int door_main(int argc, char** argv)
     if (argc < 3) {
         print("\nFalscher Aufruf von TOLVAR.EXE !");
         print("\nSyntax : TOLVAR.EXE <X:\\PFAD\\DORINFOx.DEF> <TOLVAR.KFG>\n");
-        log_event("too few arguments");
-        report_startup_problem(StartupProblem::TOO_FEW_ARGUMENTS, nullptr, nullptr);
         return EXIT_WRONG_CALL;
     }
 
@@ -88,8 +86,7 @@ int door_main(int argc, char** argv)
     uint16_t handle = 0;
     if (!dos_open(argv[2], OPEN_READ_ONLY, handle)) {
         print("\nFehler beim \x99" "ffnen des Konfig-Files !");
-        log_event("catalogue cannot be opened", argv[2], file_error_reason());
-        report_startup_problem(StartupProblem::FILE_NOT_OPENED, "catalogue", argv[2]);
+        log_event("catalogue cannot be opened", argv[2]);
         return EXIT_CATALOGUE_NOT_OPENED;
     }
     load_catalogue(handle);

@@ -162,12 +162,9 @@ const char* get_environment(const char* name)
 }
 
 // ---- start-up failures ----------------------------------------------------
-// The console has the door's report; DOS keeps no other place for it, and a
-// table of reasons would cost the tiny model room it does not have.
+// The console has the door's report; DOS keeps no other place for more.
 
-const char* file_error_reason() { return ""; }
-
-void report_startup_problem(StartupProblem, const char*, const char*) {}
+void report_port_not_found(const char*) {}
 
 // ---- session log ---------------------------------------------------------------
 // Nodes under a multitasker or on a network share one log. The file is taken

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "door/session/door_program.h"
@@ -18,6 +19,7 @@
 #include "host/program_host.h"
 #include "host/screen_setting.h"
 #include "host/signals.h"
+#include "host/startup_problems.h"
 #include "pc/machine.h"
 
 namespace {
@@ -106,7 +108,6 @@ int main(int argc, char** argv)
         return line_not_opened_status;
     }
     auto program_host = std::make_shared<host::ProgramHost>(host::sysop_side(screen));
-    program_host->set_command(command);
     config.host = program_host;
     bool caller_line = false;
     for (const pc::ComPortConfig& port : config.com) {
@@ -118,7 +119,15 @@ int main(int argc, char** argv)
     int status = door_main(command_line.door_argc(), command_line.door_argv.data());
     pc::run_exit_routines();
     program_host->flush();
-    if (status != 0) program_host->repeat_report_on_stderr();
+    if (status != 0) {
+        program_host->repeat_report_on_stderr();
+        host::FailedStart failed{status == wrong_call_status, program_host->port_not_found_option(),
+                                 pc::last_failed_open()};
+        std::vector<std::string> arguments(command_line.door_argv.begin() + 1, command_line.door_argv.end() - 1);
+        program_host->tell_sysop(host::explain_failed_start(command, failed, arguments, door_arguments));
+        for (const std::string& problem : host::failed_start_problems(failed, arguments, door_arguments))
+            host::log_startup_failure(problem);
+    }
     write_counts(*program_host);
     return status;
 }

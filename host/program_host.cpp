@@ -9,7 +9,6 @@
 
 #include "host/cp437.h"
 #include "host/signals.h"
-#include "host/startup_problems.h"
 #include "host/terminal_keys.h"
 
 namespace host {
@@ -195,14 +194,13 @@ void ProgramHost::repeat_report_on_stderr()
     // error itself.
     bool shown = output_ == 2 || (output_ == 1 && (isatty(1) == 1 || same_place(1, 2)));
     if (!shown && sysop_may_use(2)) SysopOutput(2).write(before_door_);
-    if (!explanations_.empty() && !reaches_a_caller(2)) SysopOutput(2).write(explanations_);
-    explanations_.clear();
 }
 
-void ProgramHost::startup_problem(StartupProblem problem, const std::string& role, const std::string& subject,
-                                  const std::string& reason)
+void ProgramHost::tell_sysop(const std::string& lines)
 {
-    explanations_ += explain_startup_problem(command_, problem, role, subject, reason);
+    end_line();
+    flush();
+    if (!lines.empty() && !reaches_a_caller(2)) SysopOutput(2).write(lines);
 }
 
 void ProgramHost::speaker(bool on, uint32_t)

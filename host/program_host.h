@@ -51,11 +51,8 @@ public:
     // Said once on standard error; the log goes on losing what fails.
     void log_line_dropped(const std::string& path, int error) override;
     void door_hooks(bool installed) override;
-    // Kept for the end of a failed start-up (repeat_report_on_stderr).
-    void startup_problem(StartupProblem problem, const std::string& role, const std::string& subject,
-                         const std::string& reason) override;
-    // The name the program was started by, for those lines.
-    void set_command(const std::string& command) { command_ = command; }
+    void port_not_found(const std::string& option) override { port_not_found_ = option; }
+    const std::string& port_not_found_option() const { return port_not_found_; }
 
     // A line whose wait_descriptor should wake the idle PC.
     void watch_line(std::shared_ptr<pc::LineBackend> line);
@@ -65,9 +62,10 @@ public:
     // terminal, or standard error already had it or is the same file. A BBS
     // that sends standard output nowhere, or a door that writes nothing
     // there (--screen=none, no terminal), still logs it.
-    // Then, wherever standard error is but a caller's line, the line that
-    // says which file, why and what to do.
     void repeat_report_on_stderr();
+    // Lines for the sysop on standard error, after what the console had,
+    // unless standard error is a caller's line.
+    void tell_sysop(const std::string& lines);
     // How often a wait ended because a caller's connection that held output
     // back could take it again (TOLVAR_COUNTS): output resumes on the
     // caller's reading, not at the next timer tick.
@@ -106,8 +104,7 @@ private:
     std::chrono::steady_clock::time_point last_flush_{};
     bool line_started_ = false;   // something shows on the transcript's last line
     std::string before_door_;     // the console's text until the door first opened
-    std::string command_ = "tolvar";
-    std::string explanations_;    // of start-up problems, for standard error
+    std::string port_not_found_;  // the port option that named no UART
     bool door_has_opened_ = false;
     bool session_transcript_;     // line mode goes on while the door is open
     bool transcribing_ = true;    // line mode runs now

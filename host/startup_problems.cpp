@@ -1,48 +1,81 @@
 #include "host/startup_problems.h"
 
-namespace host {
+#include <cctype>
+#include <sstream>
 
-std::string explain_startup_problem(const std::string& command, StartupProblem problem, const std::string& role,
-                                    const std::string& subject, const std::string& reason)
+namespace host {
+namespace {
+
+// "the drop file", "the catalogue": the usage's word for argument `index`,
+// or "" when the usage has none there.
+std::string role_of(const std::string& usage, size_t index)
+{
+    std::istringstream words(usage);
+    std::string word;
+    for (size_t at = 0; words >> word; ++at) {
+        if (at != index) continue;
+        if (word.empty() || word[0] == '[') return "";
+        if (word == "DROPFILE") return "the drop file ";
+        for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return "the " + word + " ";
+    }
+    return "";
+}
+
+bool same_but_case(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+    }
+    return true;
+}
+
+// The file the door could not open, named by its argument's word and as the
+// BBS wrote it (the door upper-cases the drop file's path for DOS).
+std::string failed_open_problem(const pc::FailedOpen& failed, const std::vector<std::string>& arguments,
+                                const std::string& usage)
+{
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        if (same_but_case(arguments[i], failed.path))
+            return "cannot open " + role_of(usage, i) + arguments[i] + ": " + failed.reason;
+    }
+    return "cannot open " + failed.path + ": " + failed.reason;
+}
+
+std::string port_problem(const std::string& option)
+{
+    return "the port option " + option + ": no UART answers at that address on that IRQ";
+}
+
+}  // namespace
+
+std::vector<std::string> failed_start_problems(const FailedStart& failed, const std::vector<std::string>& arguments,
+                                               const std::string& usage)
+{
+    std::vector<std::string> problems;
+    if (failed.wrong_call) problems.push_back("too few arguments");
+    if (!failed.port_not_found.empty()) problems.push_back(port_problem(failed.port_not_found));
+    if (!failed.failed_open.path.empty()) problems.push_back(failed_open_problem(failed.failed_open, arguments, usage));
+    return problems;
+}
+
+std::string explain_failed_start(const std::string& command, const FailedStart& failed,
+                                 const std::vector<std::string>& arguments, const std::string& usage)
 {
     const std::string help = "see " + command + " --help";
-    std::string text;
-    switch (problem) {
-    case StartupProblem::FILE_NOT_OPENED:
-        text = "cannot open the " + role + " " + subject + ": " + (reason.empty() ? "no reason given" : reason) + "; ";
-        text += role == "drop file"
-                    ? "check the path the BBS passes and that the door's user may read it (and write a PCBOARD.SYS)"
-                    : "it is the door's second argument, a path from its current folder (" + help + ")";
-        break;
-    case StartupProblem::FILE_NOT_READ:
-        text = "cannot read the drop file " + subject +
-               ": it is empty or not of the kind its name says; check what the BBS writes there";
-        break;
-    case StartupProblem::UNKNOWN_FILE_KIND:
-        text = "the drop file " + subject +
-               " is named as none of the kinds the door reads (DOOR.SYS, DOOR32.SYS, DORINFOx.DEF, PCBOARD.SYS, "
-               "CALLINFO.BBS, GENERIC.SYS); " + help;
-        break;
-    case StartupProblem::PORT_OPTION_MALFORMED:
-        text = "the port option " + subject + " is malformed; write PORT:address:irq, PORT:F:n or PORT:D:n (" + help + ")";
-        break;
-    case StartupProblem::PORT_NOT_FOUND:
-        text = "the port option " + subject +
-               ": no UART answers at that address on that IRQ; give the caller's port as PORT:3F8:4 (hexadecimal "
-               "address, IRQ), or leave the option out for the drop file's COM port";
-        break;
-    case StartupProblem::PORT_DRIVER_MISSING:
-        text = "the port option " + subject + ": no FOSSIL or DigiBoard driver answers; start the door with --fossil "
-               "or --digi (" + help + ")";
-        break;
-    case StartupProblem::OUT_OF_MEMORY:
-        text = "out of memory while the door opened";
-        break;
-    case StartupProblem::TOO_FEW_ARGUMENTS:
-        text = "too few arguments: the drop file and the catalogue are needed; " + help;
-        break;
-    }
-    return command + ": " + text + "\n";
+    std::string lines;
+    if (failed.wrong_call)
+        lines += command + ": too few arguments; usage: " + command + " [OPTION...] " + usage + "; " + help + "\n";
+    if (!failed.port_not_found.empty())
+        lines += command + ": " + port_problem(failed.port_not_found) +
+                 "; give the caller's port as PORT:3F8:4 (hexadecimal address, IRQ), or leave the option out for "
+                 "the drop file's COM port\n";
+    if (!failed.failed_open.path.empty())
+        lines += command + ": " + failed_open_problem(failed.failed_open, arguments, usage) +
+                 "; check the path the BBS passes and that the door's user may read it (and write it, for a "
+                 "PCBOARD.SYS); " + help + "\n";
+    return lines;
 }
 
 }  // namespace host

@@ -115,6 +115,8 @@ void run_exit_routines()
     uarts_finish_sending();
 }
 
+FailedOpen last_failed_open() { return {dos_files::last_failure_path(), dos_files::last_failure_reason()}; }
+
 std::string host_path(const std::string& dos_path)
 {
     dos_paths::Resolved where = dos_paths::resolve(dos_path);

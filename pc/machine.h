@@ -58,13 +58,8 @@ public:
     // A line for the log at `path` was dropped: the write failed with
     // `error` (errno), or the line would not have fitted whole.
     virtual void log_line_dropped(const std::string& path, int error) { (void)path; (void)error; }
-    // The door could not start (report_startup_problem): `reason` is the
-    // host's for a file not opened, "" otherwise.
-    virtual void startup_problem(StartupProblem problem, const std::string& role, const std::string& subject,
-                                 const std::string& reason)
-    {
-        (void)problem, (void)role, (void)subject, (void)reason;
-    }
+    // The door's port option names no UART (report_port_not_found).
+    virtual void port_not_found(const std::string& option) { (void)option; }
 };
 
 enum class UartKind { uart_16550a, uart_16450, uart_8250 };
@@ -161,6 +156,15 @@ void configure_drives(const Config& config);
 // path, each component matched without regard to case. Empty when a
 // component other than the last does not exist.
 std::string host_path(const std::string& dos_path);
+
+// The last file the program could not open or create since boot, as it
+// named it, and the host's reason ("No such file or directory"); both empty
+// when every open succeeded.
+struct FailedOpen {
+    std::string path;
+    std::string reason;
+};
+FailedOpen last_failed_open();
 
 }  // namespace pc
 

@@ -131,29 +131,11 @@ void* allocate_memory(uint16_t size);   // nullptr when the heap is exhausted
 void release_memory(void* block);
 int register_exit_routine(void (*routine)());   // 0 on success, like atexit
 const char* get_environment(const char* name);   // nullptr when not set
-// Why the last DOS file open or create that failed did so, in the words of
-// the system the program runs on ("No such file or directory"), for the
-// sysop's log; "" before any failure or where the system gives none.
-const char* file_error_reason();
-
-// A start-up failure, which the door reports in its own words on the
-// console. Where the program runs under a BBS on another system, that system
-// may say more where the BBS keeps what a door says (on Linux one line on
-// standard error: the file, the system's reason, what to do); on DOS the
-// console report is all. `role` names what the file is to the door ("drop
-// file", "catalogue"), `subject` the file or the option given. The numbers
-// of the kit's door-opening failures are theirs here too.
-enum class StartupProblem : uint8_t {
-    FILE_NOT_OPENED = 1,
-    FILE_NOT_READ = 2,
-    UNKNOWN_FILE_KIND = 3,
-    PORT_OPTION_MALFORMED = 7,
-    PORT_DRIVER_MISSING = 8,
-    OUT_OF_MEMORY = 9,
-    PORT_NOT_FOUND = 10,   // no UART answers at the option's address and IRQ
-    TOO_FEW_ARGUMENTS = 11,
-};
-void report_startup_problem(StartupProblem problem, const char* role, const char* subject);
+// The port option names a UART the PC does not have (none answers at its
+// address on its IRQ); the door's own report calls the option wrong. Where
+// the program runs under a BBS on another system, that system may say more
+// where the BBS keeps what a door says; on DOS the report is all.
+void report_port_not_found(const char* option);
 
 // Appends one line (`length` bytes, no line end of its own) and this
 // system's line end to the log file at `path`, creating the file when it is

@@ -8,10 +8,11 @@
 #include <stdint.h>
 
 // 1 when a UART is at door.uart_base and its interrupt output reaches the
-// 8259 input of `irq` (0-15); 0 otherwise. The UART's registers are as they
-// were afterwards, and no interrupt is delivered. The transmit-empty
-// interrupt it raises needs an idle transmitter, as a BBS leaves it when it
-// starts the door.
-uint16_t uart_answers(uint16_t irq);
+// 8259 input that door.irq_vector and door.irq_mask_bit name; 0 otherwise.
+// The UART's registers are as they were afterwards, and no interrupt has
+// been delivered. The transmit-empty interrupt it raises needs an idle
+// transmitter, as a BBS leaves it when it starts the door; it runs with
+// interrupts enabled, on the main line before the door opens.
+uint16_t uart_answers();
 
 #endif

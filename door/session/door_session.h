@@ -212,7 +212,6 @@ struct DoorSession {
     uint8_t irq_mask_bit = 0;
     uint8_t eoi_command = 0;
     uint16_t port_from_option = 0;
-    uint16_t port_not_found = 0;   // the port option's UART did not answer (open_door)
     uint8_t rx_buffer[128] = {};
     uint16_t rx_head = 0;        // (H)
     uint16_t rx_tail = 0;

@@ -71,17 +71,7 @@ void log_open_failure(DoorOpenError code, const char* drop_file_path)
     log_begin(line, "open failed code");
     log_add_number(line, code);
     log_add(line, drop_file_path);
-    if (code == DROP_FILE_OPEN_FAILED) log_add_reason(line, file_error_reason());
     log_end(line);
-}
-
-// For the sysop's system to say more than the door's report does; the
-// failures' numbers are the same there.
-void report_open_problem(DoorOpenError code, const char* drop_file_path, const char* option_text)
-{
-    uint8_t problem = door.port_not_found ? static_cast<uint8_t>(StartupProblem::PORT_NOT_FOUND) : static_cast<uint8_t>(code);
-    report_startup_problem(static_cast<StartupProblem>(problem), "drop file",
-                           code < PORT_OPTION_SYNTAX ? drop_file_path : option_text);
 }
 
 }  // namespace
@@ -157,10 +147,7 @@ DoorOpenError open_door(char* drop_file_path, const char* option_text)
     text_copy(path_as_given, drop_file_path, sizeof path_as_given - 1);
     DoorOpenError result = open_door_steps(drop_file_path, option_text);
     if (result == DOOR_OPEN_OK) log_door_start(option_text);
-    else {
-        log_open_failure(result, path_as_given);
-        report_open_problem(result, path_as_given, option_text);
-    }
+    else log_open_failure(result, path_as_given);
     return result;
 }
 
@@ -218,8 +205,8 @@ DoorOpenError apply_port_option(const char* option_text)
     if (use_irq(irq) == 0) return port_option_failed(PORT_OPTION_SYNTAX);
     // An address or IRQ with no UART behind it would give a session in
     // which the caller gets nothing and a hang-up is never seen.
-    if (uart_answers(irq) == 0) {
-        door.port_not_found = 1;
+    if (uart_answers() == 0) {
+        report_port_not_found(option_text);
         return port_option_failed(PORT_OPTION_SYNTAX);
     }
     door.port_from_option = 1;

@@ -81,11 +81,6 @@ void log_add_number(LogLine& line, int32_t value)
     log_add(line, digits);
 }
 
-void log_add_reason(LogLine& line, const char* reason)
-{
-    if (reason != nullptr && reason[0] != 0) log_add(line, reason);
-}
-
 void log_end(LogLine& line)
 {
     const char* path = log_path();
@@ -94,12 +89,11 @@ void log_end(LogLine& line)
     append_log_line(path, line.text, line.length);
 }
 
-void log_event(const char* event, const char* detail, const char* reason)
+void log_event(const char* event, const char* detail)
 {
     if (log_path() == nullptr) return;
     LogLine line;
     log_begin(line, event);
     if (detail != nullptr) log_add(line, detail);
-    log_add_reason(line, reason);
     log_end(line);
 }

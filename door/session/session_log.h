@@ -23,13 +23,10 @@ void log_begin(LogLine& line, const char* event);
 void log_add(LogLine& line, const char* text);
 void log_add_quoted(LogLine& line, const char* text);
 void log_add_number(LogLine& line, int32_t value);
-// " reason": why a file could not be used, as file_error_reason gives it;
-// nothing for an empty one.
-void log_add_reason(LogLine& line, const char* reason);
 // Writes the line when a log is set.
 void log_end(LogLine& line);
 
-// A line of the event alone, or with one word after it and the reason.
-void log_event(const char* event, const char* detail = nullptr, const char* reason = nullptr);
+// A line of the event alone, or with one word after it.
+void log_event(const char* event, const char* detail = nullptr);
 
 #endif

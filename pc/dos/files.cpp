@@ -35,6 +35,8 @@ struct OpenFile {
 
 OpenFile files[handle_count];
 std::string failure_reason;
+std::string failure_path;   // of the open being tried
+std::string failed_path;    // of the last that failed
 
 Result failure(Error error) { return {false, error}; }
 
@@ -42,6 +44,7 @@ Result failure(Error error) { return {false, error}; }
 Result refused(Error error, const std::string& reason)
 {
     failure_reason = reason;
+    failed_path = failure_path;
     return failure(error);
 }
 
@@ -95,6 +98,7 @@ int free_handle()
 
 Result open_host(const std::string& dos_path, int flags, uint8_t access, uint8_t sharing)
 {
+    failure_path = dos_path;
     dos_paths::Resolved where = dos_paths::resolve(dos_path);
     if (where.resolution == dos_paths::Resolution::no_drive) return refused(path_not_found, "no such drive");
     if (where.resolution == dos_paths::Resolution::folder_missing) return refused(path_not_found, ENOENT);
@@ -140,6 +144,7 @@ Result open_host(const std::string& dos_path, int flags, uint8_t access, uint8_t
 void reset()
 {
     failure_reason.clear();
+    failed_path.clear();
     for (OpenFile& file : files) {
         if (file.descriptor >= 0) ::close(file.descriptor);
         file = OpenFile{};
@@ -147,12 +152,16 @@ void reset()
 }
 
 const std::string& last_failure_reason() { return failure_reason; }
+const std::string& last_failure_path() { return failed_path; }
 
 Result open(const std::string& dos_path, uint8_t mode)
 {
     uint8_t access_code = mode & 0x07;
     uint8_t sharing = mode & 0x70;
-    if (access_code > 2 || sharing > deny_none) return refused(invalid_access, EINVAL);
+    if (access_code > 2 || sharing > deny_none) {
+        failure_path = dos_path;
+        return refused(invalid_access, EINVAL);
+    }
     static constexpr int flags[] = {O_RDONLY, O_WRONLY, O_RDWR};
     static constexpr uint8_t accesses[] = {read_access, write_access, read_access | write_access};
     return open_host(dos_path, flags[access_code], accesses[access_code], sharing);

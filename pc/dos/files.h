@@ -57,6 +57,8 @@ bool is_file(uint16_t handle);
 // the DOS error code only sums up (a folder and a file the user may not
 // write are both access denied).
 const std::string& last_failure_reason();
+// The DOS path of that open or create, as the program named it.
+const std::string& last_failure_path();
 
 }  // namespace pc::dos_files
 

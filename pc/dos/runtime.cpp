@@ -106,17 +106,10 @@ int register_exit_routine(void (*routine)())
     return 0;
 }
 
-const char* file_error_reason()
+void report_port_not_found(const char* option)
 {
     pc::cpu::enter();
-    return pc::dos_files::last_failure_reason().c_str();
-}
-
-void report_startup_problem(StartupProblem problem, const char* role, const char* subject)
-{
-    pc::cpu::enter();
-    std::string reason = problem == StartupProblem::FILE_NOT_OPENED ? pc::dos_files::last_failure_reason() : "";
-    pc::host().startup_problem(problem, role != nullptr ? role : "", subject != nullptr ? subject : "", reason);
+    pc::host().port_not_found(option != nullptr ? option : "");
 }
 
 const char* get_environment(const char* name)

@@ -162,10 +162,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Beside each German report, one line that names the file, the
         // system's reason and what to do.
         ProgramCase{"no_arguments_said_in_english", "", "", 1, usage,
-                    "tolvar: too few arguments: the drop file and the catalogue are needed; see tolvar --help\n"},
+                    "tolvar: too few arguments; usage: tolvar [OPTION...] DROPFILE CATALOGUE [PORT:address:irq | PORT:F:n | "
+                    "PORT:D:n]; see tolvar --help\n"},
         ProgramCase{"missing_catalogue_named", "", "DORINFO1.DEF FEHLT.KFG", 3, "Fehler beim Öffnen des Konfig-Files !",
-                    "tolvar: cannot open the catalogue FEHLT.KFG: No such file or directory; it is the door's second "
-                    "argument"},
+                    "tolvar: cannot open the catalogue FEHLT.KFG: No such file or directory; check the path the BBS "
+                    "passes"},
         ProgramCase{"missing_drop_file_named", "", "node7/dorinfo1.def TOLVAR.KFG", 11, no_drop_file,
                     "tolvar: cannot open the drop file node7/dorinfo1.def: No such file or directory; check the path "
                     "the BBS passes"},
@@ -190,13 +191,15 @@ TEST(Program, StartUpFailureIsLoggedWithTheFileAndTheReason)
     EXPECT_NE(run.errors.find("tolvar: cannot open the drop file " + drop_file + ": Is a directory;"),
               std::string::npos)
         << run.errors;
-    EXPECT_NE(run.door->read("tolvar.log").find("open failed code 1 " + drop_file + " Is a directory"),
+    EXPECT_NE(run.door->read("tolvar.log").find("node - start failed cannot open the drop file " + drop_file +
+                                                ": Is a directory"),
               std::string::npos)
         << run.door->read("tolvar.log");
 
     ProgramRun catalogue_run = run_program({}, "", "--log=tolvar.log DORINFO1.DEF FEHLT.KFG");
     EXPECT_EQ(catalogue_run.status, 3);
-    EXPECT_NE(catalogue_run.door->read("tolvar.log").find("catalogue cannot be opened FEHLT.KFG No such file or directory"),
+    EXPECT_NE(catalogue_run.door->read("tolvar.log").find(
+                  "node - start failed cannot open the catalogue FEHLT.KFG: No such file or directory"),
               std::string::npos)
         << catalogue_run.door->read("tolvar.log");
 }

@@ -104,10 +104,10 @@ const LoggedRun logged_runs[] = {
       "node 1 sysop chat ended", "node 1 sysop printer on", "node 1 sysop F8",
       "node 1 exit sysop ended the session reason 3"}},
     {"drop_file_missing", "DORINFO3.DEF", "", false, [](ScriptedLine&) {},
-     {"node 3 open failed code 1 DORINFO3.DEF No such file or directory"}},
+     {"node 3 open failed code 1 DORINFO3.DEF"}},
     // The log names the file as the BBS wrote its name, not as DOS sees it.
     {"drop_file_missing_named_as_given", "node3/dorinfo3.def", "", false, [](ScriptedLine&) {},
-     {"node 3 open failed code 1 node3/dorinfo3.def No such file or directory"}},
+     {"node 3 open failed code 1 node3/dorinfo3.def"}},
     // A path longer than the door holds (the table's empty name) is refused
     // before the drop file is looked at, so no node is known yet.
     {"drop_file_path_too_long", "", "", false, [](ScriptedLine&) {}, {"node - drop-file path too long"}},
