@@ -121,8 +121,9 @@ int main(int argc, char** argv)
     program_host->flush();
     if (status != 0) {
         program_host->repeat_report_on_stderr();
+        // A file the door could not open once it ran is no start-up failure.
         host::FailedStart failed{status == wrong_call_status, program_host->port_not_found_option(),
-                                 pc::last_failed_open()};
+                                 program_host->door_has_opened() ? pc::FailedOpen{} : pc::last_failed_open()};
         std::vector<std::string> arguments(command_line.door_argv.begin() + 1, command_line.door_argv.end() - 1);
         program_host->tell_sysop(host::explain_failed_start(command, failed, arguments, door_arguments));
         for (const std::string& problem : host::failed_start_problems(failed, arguments, door_arguments))

@@ -53,6 +53,7 @@ public:
     void door_hooks(bool installed) override;
     void port_not_found(const std::string& option) override { port_not_found_ = option; }
     const std::string& port_not_found_option() const { return port_not_found_; }
+    bool door_has_opened() const { return door_has_opened_; }
 
     // A line whose wait_descriptor should wake the idle PC.
     void watch_line(std::shared_ptr<pc::LineBackend> line);
