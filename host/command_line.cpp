@@ -88,11 +88,6 @@ CommandLine parse_command_line(int argc, char** argv)
     CommandLine command_line;
     command_line.door_argv.push_back(argv[0]);
     int at = 1;
-    // The short form every program answers; no drop file is called "-h".
-    if (argc == 2 && std::strcmp(argv[1], "-h") == 0) {
-        command_line.action = CommandLine::SHOW_HELP;
-        return command_line;
-    }
     for (; at < argc && std::strncmp(argv[at], "--", 2) == 0; ++at) {
         std::string argument = argv[at];
         if (argument == "--") {
@@ -104,6 +99,12 @@ CommandLine parse_command_line(int argc, char** argv)
             command_line.action = CommandLine::WRONG_CALL;
             return command_line;
         }
+    }
+    // The short form every program answers, alone after the options; no
+    // drop file is called "-h".
+    if (at == argc - 1 && std::strcmp(argv[at], "-h") == 0) {
+        command_line.action = CommandLine::SHOW_HELP;
+        return command_line;
     }
     for (; at < argc; ++at) command_line.door_argv.push_back(argv[at]);
     command_line.door_argv.push_back(nullptr);

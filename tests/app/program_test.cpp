@@ -135,6 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{"log_option_without_its_equals", "", "--log tolvar.log DORINFO1.DEF TOLVAR.KFG", 1, nullptr,
                     "tolvar: --log needs a value: --log=FILE\n"},
         ProgramCase{"short_help", "", "-h", 0, "--com1=LINE", nullptr},
+        ProgramCase{"short_help_after_options", "", "--com1=stdio -h", 0, "--com1=LINE", nullptr},
         ProgramCase{"screen_neither_tty_nor_none", "", "--screen=big DORINFO1.DEF TOLVAR.KFG", 1, nullptr,
                     "--screen=big"},
         // The variable is held to the option's rule.
