@@ -11,7 +11,6 @@ enum : uint8_t {
     OPEN_READ_ONLY = 0x00,   // compatibility mode, as a C run-time opens for reading
     OPEN_READ_ONLY_DENY_NONE = 0x40,
     OPEN_READ_WRITE_DENY_ALL = 0x12,
-    OPEN_READ_WRITE_DENY_NONE = 0x42,
 };
 
 // DOS error codes a caller may want to tell apart.

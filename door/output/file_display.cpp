@@ -100,8 +100,9 @@ int16_t show_file(const char* path)
     if (next_stacked_command() != 0 && door.stacked_param[0] == 'N' && door.stacked_param[1] == 'S') paging = false;
     int16_t result = 0;
     uint16_t handle = 0;
-    // Read and write, deny none: the BBS may have the file open too.
-    if (dos_open(path, OPEN_READ_WRITE_DENY_NONE, handle)) {
+    // Read only, deny none: the display never writes, the door's user may
+    // only be allowed to read the texts, and the BBS may have them open too.
+    if (dos_open(path, OPEN_READ_ONLY_DENY_NONE, handle)) {
         show_open_file(handle, paging);
         dos_close(handle);
     } else {

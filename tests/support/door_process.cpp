@@ -8,7 +8,9 @@
 #include <sstream>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <grp.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -31,6 +33,17 @@ std::map<std::string, std::string> reading_room_files(const std::string& text)
 DoorProcess::DoorProcess(const DoorLaunch& launch)
 {
     for (const auto& [name, bytes] : launch.files) std::ofstream(folder_ / name, std::ios::binary) << bytes;
+    bool as_nobody = launch.files_only_readable && geteuid() == 0;
+    const passwd* nobody = as_nobody ? getpwnam("nobody") : nullptr;
+    EXPECT_TRUE(!as_nobody || nobody != nullptr) << "no user nobody to run the door as";
+    if (launch.files_only_readable) {
+        using std::filesystem::perms;
+        std::filesystem::permissions(folder_, perms::owner_all | perms::group_read | perms::group_exec |
+                                                  perms::others_read | perms::others_exec);
+        perms readable = perms::owner_read | perms::group_read | perms::others_read;
+        for (const auto& [name, bytes] : launch.files)
+            std::filesystem::permissions(folder_ / name, as_nobody ? readable | perms::owner_write : readable);
+    }
     std::vector<std::string> environment = {"PATH=/usr/bin:/bin"};
     if (launch.map_drive_c) environment.push_back("TOLVAR_DRIVE_C=" + folder_.string());
     environment.insert(environment.end(), launch.environment.begin(), launch.environment.end());
@@ -66,6 +79,9 @@ DoorProcess::DoorProcess(const DoorLaunch& launch)
             const uid_t nobody = 65534;
             if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0) _exit(125);
         }
+        if (nobody != nullptr &&
+            (setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0))
+            _exit(126);
         std::vector<char*> env;
         for (std::string& entry : environment) env.push_back(entry.data());
         env.push_back(nullptr);

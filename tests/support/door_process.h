@@ -40,6 +40,11 @@ struct DoorLaunch {
     // that file permissions hold for the door: as user nobody, its folder
     // open to all, the files in it readable and the sysop file its own.
     bool unprivileged = false;
+    // The door's folder and files are someone else's, as when root installed
+    // them and the BBS runs the door as its own user: run as root, the test
+    // starts the door as nobody on files of mode 0644; run as anyone else,
+    // it makes the files 0444, so that they may be read and never written.
+    bool files_only_readable = false;
 };
 constexpr int kSysopFile = -2;
 
