@@ -16,11 +16,8 @@ namespace {
 
 enum : uint16_t { STANDARD_OUTPUT = 1 };
 
-// Long enough for any DOS path and the usual node folder of a Linux BBS;
-// open_door upper-cases it in place, so it must be our own copy rather than
-// the caller's argument. A longer path is refused: cut, it would name
-// another file.
-enum { DROP_FILE_PATH_SIZE = 128 };
+// open_door upper-cases the path in place, so it must be our own copy rather
+// than the caller's argument.
 char drop_file_path[DROP_FILE_PATH_SIZE];
 
 int16_t door_opened = 0;

@@ -15,7 +15,6 @@ enum {
     OPEN_ATTEMPTS = 50,          // 50 tries 100 ms apart: five seconds
     ATTEMPT_PAUSE_MS = 100,
     WALL_PATH_SIZE = 128,
-    DROP_FILE_PATH_SIZE = 128,
 };
 
 enum : int {

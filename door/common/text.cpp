@@ -1,8 +1,8 @@
 #include "door/common/text.h"
 
-uint16_t text_length(const char* text)
+size_t text_length(const char* text)
 {
-    uint16_t n = 0;
+    size_t n = 0;
     while (text[n] != 0) ++n;
     return n;
 }
@@ -24,7 +24,7 @@ void text_copy(char* destination, const char* source, uint16_t maximum)
 
 void text_append(char* destination, const char* source, uint16_t capacity)
 {
-    uint16_t n = text_length(destination);
+    size_t n = text_length(destination);
     if (n + 1 >= capacity) return;
     text_copy(destination + n, source, static_cast<uint16_t>(capacity - n - 1));
 }
@@ -38,14 +38,14 @@ bool text_equal(const char* a, const char* b)
     return *a == *b;
 }
 
-int16_t text_find(const char* haystack, const char* needle)
+const char* text_find(const char* haystack, const char* needle)
 {
-    for (int16_t i = 0; haystack[i] != 0; ++i) {
-        int16_t k = 0;
-        while (needle[k] != 0 && haystack[i + k] == needle[k]) ++k;
-        if (needle[k] == 0) return i;
+    for (const char* at = haystack; *at != 0; ++at) {
+        size_t k = 0;
+        while (needle[k] != 0 && at[k] == needle[k]) ++k;
+        if (needle[k] == 0) return at;
     }
-    return needle[0] == 0 ? 0 : -1;
+    return needle[0] == 0 ? haystack : nullptr;
 }
 
 char upper_case(char c)

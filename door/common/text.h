@@ -6,7 +6,10 @@
 #include <stdint.h>
 #include <stddef.h>
 
-uint16_t text_length(const char* text);
+// Indexes are size_t throughout: a text from outside (a path on the command
+// line) may be longer than any 16-bit count, and an index that wraps would
+// walk off the end or never stop.
+size_t text_length(const char* text);
 // Whether `text` and its NUL fit into `capacity` bytes; looks at no more
 // than that, so an outside text of any length is measured safely.
 bool text_fits(const char* text, uint16_t capacity);
@@ -16,8 +19,8 @@ void text_copy(char* destination, const char* source, uint16_t maximum);
 // Appends like text_copy; `capacity` is the destination's size in bytes.
 void text_append(char* destination, const char* source, uint16_t capacity);
 bool text_equal(const char* a, const char* b);
-// Index of the first occurrence of `needle` in `haystack`, or -1.
-int16_t text_find(const char* haystack, const char* needle);
+// Where `needle` first occurs in `haystack`, or nullptr.
+const char* text_find(const char* haystack, const char* needle);
 char upper_case(char c);                 // a-z only; other bytes unchanged
 void text_upper_case(char* text);
 // Decimal text of a signed value into `buffer` (7 bytes hold any int16_t);

@@ -56,6 +56,7 @@ DoorOpenError read_door32_lines(LineCursor& cursor)
         skip_line(cursor);
     } else {
         text_copy(door.port_speed, current_line(cursor), 5);
+        keep_whole_speed(current_line(cursor));
         take_line(cursor, door.connect_speed, 5);
     }
     take_line(cursor, door.bbs_name, 63);

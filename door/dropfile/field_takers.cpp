@@ -124,8 +124,17 @@ void take_speed_line(LineCursor& cursor)
         text_copy(door.connect_speed, LOCAL_SPEED_TEXT, 5);
         skip_line(cursor);
     } else {
+        keep_whole_speed(current_line(cursor));
         take_line(cursor, door.connect_speed, 5);
     }
+}
+
+void keep_whole_speed(const char* line)
+{
+    uint16_t n = 0;
+    for (; n + 1u < sizeof door.whole_speed && line[n] != 0 && line[n] != ' ' && line[n] != ','; ++n)
+        door.whole_speed[n] = line[n];
+    door.whole_speed[n] = 0;
 }
 
 void take_caller_name(LineCursor& cursor)

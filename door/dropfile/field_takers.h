@@ -38,8 +38,11 @@ bool take_heap_copy(LineCursor& cursor, char*& destination);
 // A line too short to hold the digit counts as no port at all.
 void take_port_line(LineCursor& cursor);
 // The speed line behind a port line: "Local" without a port (and the line
-// is skipped), else its first five characters.
+// is skipped), else its first five characters, and its number whole.
 void take_speed_line(LineCursor& cursor);
+// whole_speed from the line up to its first blank or comma (2400 of
+// "2400 BAUD,N,8,1"), at most 11 characters.
+void keep_whole_speed(const char* line);
 // caller_name and, from its first word, caller_first_name.
 void take_caller_name(LineCursor& cursor);
 // security_level from the number, security_text as written.

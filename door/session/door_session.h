@@ -107,6 +107,10 @@ struct DoorSession {
     char caller_data_phone[14] = {};
     char caller_voice_phone[14] = {};
     char connect_speed[6] = {};
+    // The connect speed whole, for the session log (a DOOR32.SYS's 115200):
+    // connect_speed keeps the five characters the status rows have room for.
+    // Empty where the kind has no speed line; the log then takes connect_speed.
+    char whole_speed[12] = {};
     char port_speed[6] = {};
     int16_t com_port = 0;
     char com_port_digit[2] = {};

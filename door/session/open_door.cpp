@@ -61,7 +61,7 @@ void log_door_start(const char* option_text)
         log_add(line, port);
     }
     log_add(line, "speed");
-    log_add(line, door.connect_speed);
+    log_add(line, door.whole_speed[0] != 0 ? door.whole_speed : door.connect_speed);
     log_end(line);
 }
 
@@ -76,25 +76,58 @@ void log_open_failure(DoorOpenError code, const char* drop_file_path)
 
 }  // namespace
 
-// The kind is found by name alone, anywhere in the path, first match in this
-// order; so a DOOR.SYS inside a PCBOARD directory counts as PCBOARD.SYS.
+namespace {
+
+enum DropFileKind { NO_KIND, PCBOARD_KIND, CALLINFO_KIND, DORINFO_KIND, DOOR_SYS_KIND, GENERIC_KIND, DOOR32_KIND };
+
+// The first kind `text` names, in this order; `at` is where the name stands.
+DropFileKind kind_named_in(const char* text, const char*& at)
+{
+    static const struct {
+        const char* name;
+        DropFileKind kind;
+    } names[] = {{"PCBOARD", PCBOARD_KIND},     {"CALLINFO.BBS", CALLINFO_KIND}, {"DORINFO", DORINFO_KIND},
+                 {"DOOR.SYS", DOOR_SYS_KIND},   {"GENERIC.SYS", GENERIC_KIND},   {"DOOR32.SYS", DOOR32_KIND}};
+    for (const auto& entry : names) {
+        at = text_find(text, entry.name);
+        if (at != nullptr) return entry.kind;
+    }
+    return NO_KIND;
+}
+
+// What follows the last folder separator (or the drive's colon).
+const char* file_name_of(const char* path)
+{
+    const char* name = path;
+    for (const char* c = path; *c != 0; ++c) {
+        if (*c == '\\' || *c == '/' || *c == ':') name = c + 1;
+    }
+    return name;
+}
+
+}  // namespace
+
+// The kind is told by name alone: the file's own name first, so that a
+// DOOR.SYS in a folder named after another BBS is still a DOOR.SYS; the
+// whole path only when the file's name names no kind (a BBS that writes
+// DOORFILE.1 inside a DORINFO folder, say).
 DoorOpenError read_drop_file(const char* path)
 {
-    if (text_find(path, "PCBOARD") >= 0) return read_pcboard_sys(path);
-    if (text_find(path, "CALLINFO.BBS") >= 0) {
-        door.drop_is_callinfo = 1;
-    } else if (int16_t at = text_find(path, "DORINFO"); at >= 0) {
+    const char* at = nullptr;
+    DropFileKind kind = kind_named_in(file_name_of(path), at);
+    if (kind == NO_KIND) kind = kind_named_in(path, at);
+    switch (kind) {
+    case PCBOARD_KIND: return read_pcboard_sys(path);
+    case CALLINFO_KIND: door.drop_is_callinfo = 1; break;
+    case DORINFO_KIND:
         door.drop_is_dorinfo = 1;
-        door.node_text[0] = path[at + 7];
+        door.node_text[0] = at[7];
         door.node_text[1] = 0;
-    } else if (text_find(path, "DOOR.SYS") >= 0) {
-        door.drop_is_door_sys = 1;
-    } else if (text_find(path, "GENERIC.SYS") >= 0) {
-        door.drop_is_generic = 1;
-    } else if (text_find(path, "DOOR32.SYS") >= 0) {
-        door.drop_is_door32 = 1;
-    } else {
-        return UNKNOWN_DROP_FILE_KIND;
+        break;
+    case DOOR_SYS_KIND: door.drop_is_door_sys = 1; break;
+    case GENERIC_KIND: door.drop_is_generic = 1; break;
+    case DOOR32_KIND: door.drop_is_door32 = 1; break;
+    case NO_KIND: return UNKNOWN_DROP_FILE_KIND;
     }
     return read_text_drop_file(path);
 }
@@ -151,16 +184,28 @@ DoorOpenError open_door(char* drop_file_path, const char* option_text)
     return result;
 }
 
-DoorOpenError apply_port_option(const char* option_text)
+// Only the first 15 characters count; the rest of the 16 bytes stay NUL,
+// so every field taken from it ends inside the buffer.
+static void take_option(const char* option_text, char (&option)[16])
 {
-    if (option_text == nullptr) return DOOR_OPEN_OK;
-
-    // Only the first 15 characters count; the rest of the 16 bytes stay NUL,
-    // so every field below ends inside the buffer.
-    char option[16] = {};
+    fill_bytes(option, 0, sizeof option);
     text_copy(option, option_text, 15);
     text_upper_case(option);
-    if (text_find(option, "PORT") < 0) return DOOR_OPEN_OK;
+}
+
+bool port_option_given(const char* option_text)
+{
+    if (option_text == nullptr) return false;
+    char option[16];
+    take_option(option_text, option);
+    return text_find(option, "PORT") != nullptr;
+}
+
+DoorOpenError apply_port_option(const char* option_text)
+{
+    if (!port_option_given(option_text)) return DOOR_OPEN_OK;
+    char option[16];
+    take_option(option_text, option);
 
     int16_t colons = 0;
     for (int16_t i = 0; i < 12; ++i) {

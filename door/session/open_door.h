@@ -5,6 +5,11 @@
 
 #include "door/session/door_session.h"
 
+// The longest drop-file path the door takes, with its NUL: long enough for
+// any DOS path and the usual node folder of a Linux BBS. A longer one is
+// refused, never cut, since cut it would name another file.
+enum { DROP_FILE_PATH_SIZE = 128 };
+
 // `drop_file_path` is upper-cased in place; `option_text` may be nullptr.
 DoorOpenError open_door(char* drop_file_path, const char* option_text);
 
@@ -13,6 +18,10 @@ DoorOpenError open_door(char* drop_file_path, const char* option_text);
 // on a PC of its own before the lines open, whether the session will be
 // local (no caller to wait for).
 DoorOpenError read_drop_file(const char* path);
+
+// Whether `option_text` is a port option at all (nullptr: none); without
+// one the door drives the UART of the COM port its drop file names.
+bool port_option_given(const char* option_text);
 
 // The PORT:address:irq, PORT:F:n and PORT:D:n option (nullptr: none).
 DoorOpenError apply_port_option(const char* option_text);

@@ -47,8 +47,17 @@ TEST_P(DropFileKind, IsChosenFromTheUpperCasedPath)
 INSTANTIATE_TEST_SUITE_P(
     Paths, DropFileKind,
     ::testing::Values(
-        // The directory name decides: PCBOARD is searched first.
-        KindCase{"D:\\PCBOARD\\NODE1\\DOOR.SYS", "D:\\PCBOARD\\NODE1\\DOOR.SYS", nullptr, "     "},
+        // The file's own name decides over the folders it lies in, so a
+        // DOOR.SYS in a sysop's old PCBOARD folder is never taken (and
+        // written back) as a PCBOARD.SYS.
+        KindCase{"D:\\PCBOARD\\NODE1\\DOOR.SYS", "D:\\PCBOARD\\NODE1\\DOOR.SYS", &DoorSession::drop_is_door_sys,
+                 "     "},
+        KindCase{"/home/pcboard/node1/DOOR.SYS", "/HOME/PCBOARD/NODE1/DOOR.SYS", &DoorSession::drop_is_door_sys,
+                 "     "},
+        KindCase{"C:\\DORINFO1\\CALLINFO.BBS", "C:\\DORINFO1\\CALLINFO.BBS", &DoorSession::drop_is_callinfo, "     "},
+        // A file's name that names no kind: the folders decide, PCBOARD first.
+        KindCase{"D:\\PCBOARD\\NODE1\\CALLER.DAT", "D:\\PCBOARD\\NODE1\\CALLER.DAT", nullptr, "     "},
+        KindCase{"c:\\dorinfo3\\node.dat", "C:\\DORINFO3\\NODE.DAT", &DoorSession::drop_is_dorinfo, "3"},
         KindCase{"dorinfo1.def", "DORINFO1.DEF", &DoorSession::drop_is_dorinfo, "1"},
         KindCase{"DORINFO.DEF", "DORINFO.DEF", &DoorSession::drop_is_dorinfo, "."},
         KindCase{"C:\\BBS\\callinfo.bbs", "C:\\BBS\\CALLINFO.BBS", &DoorSession::drop_is_callinfo, "     "},
