@@ -12,12 +12,13 @@
 #include "host/command_line.h"
 #include "host/config.h"
 #include "host/door32_line.h"
+#include "host/drop_file_probe.h"
 #include "host/lines/com_lines.h"
 #include "host/lines/stream_line.h"
-#include "host/local_drop_file.h"
 #include "host/memory_reserve.h"
 #include "host/program_host.h"
 #include "host/screen_setting.h"
+#include "host/session_refusals.h"
 #include "host/signals.h"
 #include "host/startup_problems.h"
 #include "pc/machine.h"
@@ -92,9 +93,18 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s: %s\n", command.c_str(), problem.c_str());
 
     pc::Config config = host::config_from_environment();
-    bool local_session = command_line.door_argc() >= 2 &&
-                         host::drop_file_makes_local(command_line.door_argv[1], config);
-    host::ComLines lines = host::open_com_lines(config, local_session);
+    host::DropFileProbe drop_file;
+    if (command_line.door_argc() >= 2) {
+        const char* port_option = command_line.door_argc() > 3 ? command_line.door_argv[3] : nullptr;
+        drop_file = host::probe_drop_file(command_line.door_argv[1], port_option, config);
+    }
+    // Without the catalogue argument the door's usage says what is wrong.
+    bool door_call_complete = command_line.door_argc() >= 3;
+    if (host::Refusal refusal = host::refuse_port(drop_file); door_call_complete && refusal.status != 0) {
+        std::fprintf(stderr, "%s: %s\n", command.c_str(), refusal.reason.c_str());
+        return refusal.status;
+    }
+    host::ComLines lines = host::open_com_lines(config, drop_file.local);
     if (host::ending_signal() != 0) {
         host::report_end_before_door();
         host::log_startup_failure("a signal came before the door opened");
@@ -106,6 +116,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s: %s\n", command.c_str(), lines.error.c_str());
         host::log_startup_failure(lines.error);
         return line_not_opened_status;
+    }
+    if (host::Refusal refusal = host::refuse_local_session(drop_file, screen); door_call_complete && refusal.status != 0) {
+        std::fprintf(stderr, "%s: %s\n", command.c_str(), refusal.reason.c_str());
+        return refusal.status;
     }
     auto program_host = std::make_shared<host::ProgramHost>(host::sysop_side(screen));
     config.host = program_host;

@@ -46,6 +46,13 @@ dev_t controlling_terminal_device()
     return static_cast<dev_t>(terminal);
 }
 
+bool on_null_device_or_closed(int descriptor)
+{
+    struct stat info{}, null_device{};
+    if (fstat(descriptor, &info) != 0) return true;
+    return stat("/dev/null", &null_device) == 0 && S_ISCHR(info.st_mode) && info.st_rdev == null_device.st_rdev;
+}
+
 }  // namespace
 
 void note_caller_descriptor(int descriptor) { caller_descriptors().push_back(descriptor); }
@@ -138,5 +145,12 @@ SysopSide choose_sysop_side(ScreenSetting setting, const SysopPlaces& places)
 }
 
 SysopSide sysop_side(ScreenSetting setting) { return choose_sysop_side(setting, sysop_places()); }
+
+bool no_sysop_terminal(ScreenSetting setting)
+{
+    if (!on_null_device_or_closed(0)) return false;
+    if (isatty(1) == 1 && !reaches_a_caller(1)) return false;
+    return !(setting == ScreenSetting::tty && controlling_terminal_device() != 0 && !controlling_terminal_is_a_callers());
+}
 
 }  // namespace host

@@ -59,6 +59,13 @@ struct SysopSide {
 SysopSide choose_sysop_side(ScreenSetting setting, const SysopPlaces& places);
 SysopSide sysop_side(ScreenSetting setting);
 
+// Nobody could sit at a local session: standard input is closed or the null
+// device (as a BBS starts a door for a caller on a socket), standard output
+// is no terminal of the sysop's, and no screen may open on the controlling
+// terminal (the screen setting tty). A standard input on a pipe or a file still
+// counts as someone's: a script may drive the door through it.
+bool no_sysop_terminal(ScreenSetting setting);
+
 }  // namespace host
 
 #endif

@@ -57,6 +57,9 @@ DoorOpenError read_callinfo_lines(LineCursor& cursor)
     if (speed_is_local(current_line(cursor))) text_copy(door.connect_speed, LOCAL_SPEED_TEXT, 5);
     skip_line(cursor);
     take_port_line(cursor);
+    // No port, no line to a caller: the sysop is the caller, as COM0 means
+    // in every other kind.
+    if (door.com_port == 0) text_copy(door.connect_speed, LOCAL_SPEED_TEXT, 5);
     take_line(cursor, door.birth_date, 8);
     take_line(cursor, door.port_speed, 5);
     door.callinfo_line_33_flag = first_character(cursor) == 'F' ? 0 : 1;

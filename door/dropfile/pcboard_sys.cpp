@@ -67,6 +67,9 @@ static bool read_layout_b(const PcboardImage& image)
     if (image.holds(125, 1)) {
         door.com_port_digit[0] = static_cast<char>(image.bytes[125]);
         door.com_port = static_cast<int16_t>(image.bytes[125] - '0');
+        // Port "0" is no line to a caller: the sysop is the caller, as COM0
+        // means in every other kind.
+        if (door.com_port == 0) text_copy(door.connect_speed, LOCAL_SPEED_TEXT, 5);
     }
     if (image.holds(128, 1)) {
         door.caller_ansi |= image.bytes[128] & 1u;

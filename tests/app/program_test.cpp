@@ -102,6 +102,7 @@ TEST_P(Program, PrintsItsMessagesAsUtf8AndEndsWithItsStatus)
 const char usage[] = "\nFalscher Aufruf von TOLVAR.EXE !\nSyntax : TOLVAR.EXE <X:\\PFAD\\DORINFOx.DEF> <TOLVAR.KFG>\n";
 const char no_drop_file[] = "Fehlernummer : 1\nFehlerklartext : Fehler beim Öffnen des System-Files -> ";
 const std::string too_long = "../" + std::string(140, 'x') + "/DORINFO1.DEF TOLVAR.KFG";
+const std::string far_too_long = std::string(70'000, 'x') + "/DOOR.SYS TOLVAR.KFG";
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, Program,
@@ -114,10 +115,15 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{"missing_drop_file", "", "DORINFO1.DEF TOLVAR.KFG", 11, no_drop_file, no_drop_file},
         ProgramCase{"drop_file_path_too_long", "", too_long.c_str(), 4, "System-Files ist zu lang",
                     "System-Files ist zu lang"},
+        // Longer than any 16-bit index: refused the same way, before any
+        // look into it.
+        ProgramCase{"drop_file_path_of_70000_characters", "", far_too_long.c_str(), 4, "System-Files ist zu lang",
+                    "System-Files ist zu lang"},
         // An absolute host path to a node folder elsewhere, in lower case:
-        // the door opens (and ends at once, the line has no carrier).
-        ProgramCase{"absolute_path_elsewhere", "", "{elsewhere}/dorinfo1.def TOLVAR.KFG", 0, "CARRIER LOST!!",
-                    nullptr},
+        // the door opens (and ends soon: its line, standard input on
+        // /dev/null, hangs up at its first read).
+        ProgramCase{"absolute_path_elsewhere", "TOLVAR_COM1=fd:0", "{elsewhere}/dorinfo1.def TOLVAR.KFG", 0,
+                    "CARRIER LOST!!", nullptr},
         // A session log the door cannot write is said at once, where the
         // BBS logs it, and the door runs on without one.
         ProgramCase{"log_not_writable", "TOLVAR_LOG=/nonexistent/folder/tolvar.log", "DORINFO1.DEF TOLVAR.KFG", 11,

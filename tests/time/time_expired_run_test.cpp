@@ -3,10 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fcntl.h>
 #include <iostream>
 #include <string>
-#include <unistd.h>
 
 #include "support/door_process.h"
 
@@ -20,10 +18,9 @@ TEST(TimeExpiredRun, NoMinutesLeftEndsTheDoorWithinTheNextClockMinute)
         {"TEXT1.TXT", "Hallo.\r\n"},
     };
     launch.environment = {"TOLVAR_SCREEN=line"};
-    // Nothing typed: standard input at its end; standard output into a file.
-    int nothing = open("/dev/null", O_RDONLY);
-    ASSERT_GE(nothing, 0);
-    launch.descriptors[0] = nothing;
+    // Nothing typed: standard input a pipe at its end (on /dev/null the
+    // door would refuse a local session with nobody at it); standard output
+    // into a file.
     launch.descriptors[1] = kSysopFile;
 
     auto clock_minute = [] {
@@ -33,7 +30,7 @@ TEST(TimeExpiredRun, NoMinutesLeftEndsTheDoorWithinTheNextClockMinute)
     const auto launch_minute = clock_minute();
     auto started = std::chrono::steady_clock::now();
     DoorProcess door(launch);
-    close(nothing);
+    door.close_standard_io();
     // Bounded: a door that never ends must not hang the suite.
     int status = door.wait_for_exit(std::chrono::seconds(75));
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
