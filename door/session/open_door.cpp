@@ -74,10 +74,6 @@ void log_open_failure(DoorOpenError code, const char* drop_file_path)
     log_end(line);
 }
 
-}  // namespace
-
-namespace {
-
 enum DropFileKind { NO_KIND, PCBOARD_KIND, CALLINFO_KIND, DORINFO_KIND, DOOR_SYS_KIND, GENERIC_KIND, DOOR32_KIND };
 
 // The first kind `text` names, in this order; `at` is where the name stands.
@@ -109,8 +105,7 @@ const char* file_name_of(const char* path)
 
 // The kind is told by name alone: the file's own name first, so that a
 // DOOR.SYS in a folder named after another BBS is still a DOOR.SYS; the
-// whole path only when the file's name names no kind (a BBS that writes
-// DOORFILE.1 inside a DORINFO folder, say).
+// whole path only when the file's name names no kind.
 DoorOpenError read_drop_file(const char* path)
 {
     const char* at = nullptr;
