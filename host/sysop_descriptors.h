@@ -62,8 +62,9 @@ SysopSide sysop_side(ScreenSetting setting);
 // Nobody could sit at a local session: standard input is closed or the null
 // device (as a BBS starts a door for a caller on a socket), standard output
 // is no terminal of the sysop's, and no screen may open on the controlling
-// terminal (the screen setting tty). A standard input on a pipe or a file still
-// counts as someone's: a script may drive the door through it.
+// terminal (the screen setting tty). Only /dev/null says that plainly; a
+// pipe or a file on standard input belongs to whoever started the door, who
+// may still end the session with a signal, so that is left to run.
 bool no_sysop_terminal(ScreenSetting setting);
 
 }  // namespace host

@@ -5,6 +5,7 @@
 // run or holds the node until the inactivity limit.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -83,6 +84,26 @@ INSTANTIATE_TEST_SUITE_P(
                     "the drop file makes the session local (the sysop is the caller), and there is no sysop terminal: "
                     "standard input is /dev/null or closed and standard output no terminal"}),
     CaseName());
+
+// The sysop watching on a terminal is a sysop at the local session, though
+// standard input is /dev/null: the session runs.
+TEST(LocalSessionOnATerminal, RunsThoughStandardInputIsNullDevice)
+{
+    Pty terminal;
+    DoorLaunch launch;
+    launch.files = reading_room_files("x\r\n");
+    launch.files["DORINFO1.DEF"] = dorinfo_on_com0;
+    launch.environment = {"TOLVAR_SCREEN=none"};
+    int nothing = open("/dev/null", O_RDONLY);
+    launch.descriptors[0] = nothing;
+    launch.descriptors[1] = terminal.slave;
+    DoorProcess door(launch);
+    close(nothing);
+    Caller sysop(terminal.master, -1);
+    EXPECT_TRUE(sysop.wait_for("Willkommen!", 10s)) << sysop.text() << door.sysop_output();
+    door.signal(SIGTERM);
+    EXPECT_EQ(door.wait_for_exit(10s), 0) << door.sysop_output();
+}
 
 // A drop file that names no port (0) for a caller whom the BBS put on a
 // line: that caller is told the door cannot serve them, in every kind, and
