@@ -10,8 +10,19 @@
 OUTPUT_FORMAT("elf32-i386")
 ENTRY(_start)
 
-STACK_SIZE = 0x1800;
-HEAP_MINIMUM = 0x1800;
+/* What the door really uses, measured by the memory probe over the DOSBox
+   sessions of tests/dos/dosbox_memory_test.py (a full catalogue, a 52-line
+   DOOR.SYS, PCBOARD.SYS and its write-back, the sysop's F5 shell, the
+   caller's line and the timer interrupting throughout): the stack at most
+   2016 bytes, the heap at most 2608 (the 2048-byte work buffer and the drop
+   file's field copies; PCBOARD.SYS, its image and the write-back's copy of
+   the old file, 2328). Each reservation is 4 KiB, about 2 KiB over the stack's
+   use for drivers and resident programs whose handlers run on this stack,
+   and 1.5 KiB over the heap's for longer drop files; the test fails once a
+   use comes within 1 KiB of either. The heap has all the segment leaves,
+   HEAP_MINIMUM is only the least the link accepts. */
+STACK_SIZE = 0x1000;
+HEAP_MINIMUM = 0x1000;
 
 SECTIONS
 {

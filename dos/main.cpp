@@ -3,6 +3,7 @@
 // arguments, run the door and its exit routines, and hand the status back
 // for INT 21h 4Ch.
 #include "app/tolvar.h"
+#include "dos/memory_probe.h"
 #include "dos/real_mode.h"
 
 extern "C" {
@@ -49,5 +50,8 @@ extern "C" int dos_start()
     int count = split_command_tail();
     int status = door_main(count, arguments);
     run_exit_routines();
+#ifdef TOLVAR_MEMORY_PROBE
+    write_memory_probe();
+#endif
     return status;
 }

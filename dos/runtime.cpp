@@ -2,6 +2,7 @@
 // exit routines and the environment.
 #include "pc/pc.h"
 
+#include "dos/memory_probe.h"
 #include "dos/real_mode.h"
 
 extern "C" {
@@ -48,6 +49,9 @@ void delay_ms(uint16_t milliseconds)
 namespace {
 
 bool heap_ready = false;
+#ifdef TOLVAR_MEMORY_PROBE
+char* heap_high = __heap_start;
+#endif
 
 uint16_t& header_at(char* block) { return *reinterpret_cast<uint16_t*>(block); }
 
@@ -89,10 +93,17 @@ void* allocate_memory(uint16_t size)
             have = needed;
         }
         header_at(block) = static_cast<uint16_t>(have | 1);
+#ifdef TOLVAR_MEMORY_PROBE
+        if (block + have > heap_high) heap_high = block + have;
+#endif
         return block + 2;
     }
     return nullptr;
 }
+
+#ifdef TOLVAR_MEMORY_PROBE
+char* heap_high_water() { return heap_high; }
+#endif
 
 void release_memory(void* memory)
 {

@@ -5,6 +5,7 @@
 // Built once per model: TOLVAR_EXE for the small model (the loader sets SS
 // from the header, so SS names the data segment), plain for the tiny model
 // of a .COM (CS = DS = ES = SS = the PSP).
+#include "dos/memory_probe.h"
     .code16
     .section .startup, "ax"
     .globl _start
@@ -29,6 +30,14 @@ _start:
     subw %di, %cx
     xorb %al, %al
     rep stosb
+#ifdef TOLVAR_MEMORY_PROBE
+    // The memory probe's build marks heap and stack, so that what is still
+    // marked at exit shows how deep the stack ever went (dos/main.cpp).
+    movw $__stack_top, %cx
+    subw %di, %cx
+    movb $MEMORY_PROBE_MARK, %al
+    rep stosb
+#endif
     movw %dx, psp_segment
     // Keep the PSP, the code and one whole 64 KiB data segment and give
     // the rest of memory back, so that the sysop's shell has room.

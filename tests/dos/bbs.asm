@@ -1,7 +1,9 @@
 ; The BBS's side of a door start, as a small DOS program for the DOSBox
 ; tests. "BBS B" prepares COM1 the way a BBS hands it to a door (38400 8N1,
 ; DTR, RTS and OUT2 up), waits for the caller's carrier and a second more,
-; then records the machine's state in STATEB.BIN; "BBS A", run after the
+; then records the machine's state in STATEB.BIN ("BBS K" does the same and
+; leaves the sysop's F5 for a shell and that shell's EXIT in the keyboard
+; buffer, in STATEK.BIN); "BBS A", run after the
 ; door, records the same state in STATEA.BIN so the test can compare both.
 ; Recorded: the vectors a door hooks (08h 0Bh 0Ch 10h 14h 21h 23h), both
 ; 8259 masks and COM1's IER, LCR and MCR.
@@ -15,9 +17,14 @@ start:  cmp byte [80h], 0
         cmp al, ' '
         je .skip
         mov [name_mode], al
+        cmp al, 'K'
+        je .keys
         cmp al, 'B'
         jne .record
         call prepare_line
+        jmp .record
+.keys:  call prepare_line
+        call stuff_keys
 .record:
         call record_state
         mov ax, 4C00h
@@ -53,6 +60,20 @@ prepare_line:
 .second:
         call wait_tick
         loop .second
+        ret
+
+; The sysop's F5 and, for the shell it starts, EXIT and Enter, put in the
+; BIOS keyboard buffer for the door to find.
+stuff_keys:
+        mov si, keys
+.key:   lodsw
+        test ax, ax
+        jz .stuffed
+        mov cx, ax
+        mov ah, 05h
+        int 16h
+        jmp .key
+.stuffed:
         ret
 
 ; Waits for the BIOS tick count to change.
@@ -116,6 +137,7 @@ record_state:
         int 21h
 .done:  ret
 
+keys:      dw 3F00h, 1245h, 2D58h, 1749h, 1454h, 1C0Dh, 0
 vectors:   db 08h, 0Bh, 0Ch, 10h, 14h, 21h, 23h, 0FFh
 name_mode: db 'X'
 file_name: db 'STATE?.BIN', 0
