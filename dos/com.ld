@@ -5,17 +5,19 @@
 OUTPUT_FORMAT("elf32-i386")
 ENTRY(_start)
 
-/* What the door really uses, measured by the memory probe over the DOSBox
+/* What the doors really use, measured by the memory probe over the DOSBox
    sessions of tests/dos/dosbox_memory_test.py (a full catalogue, a 52-line
    DOOR.SYS, PCBOARD.SYS and its write-back, the sysop's F5 shell, the
-   caller's line and the timer interrupting throughout): the stack at most
-   2016 bytes, the heap at most 2608 (the 2048-byte work buffer and the drop
-   file's field copies; PCBOARD.SYS, its image and the write-back's copy of
-   the old file, 2328). Each reservation is 4 KiB, about 2 KiB over the stack's
-   use for drivers and resident programs whose handlers run on this stack,
-   and 1.5 KiB over the heap's for longer drop files; the test fails once a
-   use comes within 1 KiB of either. The heap has all the segment leaves,
-   HEAP_MINIMUM is only the least the link accepts. */
+   caller's line and the timer interrupting throughout, the Pinnwand's
+   session): the stack at most 1584 bytes (the Pinnwand; the reading room
+   1540, 2016 before the stack alignment of dos/compile_flags.txt), the heap at most 2608 (the 2048-byte work buffer and DOOR.SYS's
+   field copies; with PCBOARD.SYS, its image and the write-back's copy of
+   the old file, 2328). Each reservation is 4 KiB: 2.5 KiB over the stack's
+   use for drivers and resident programs whose handlers run on this stack
+   when they chain from the door's, 1.5 KiB over the heap's for longer drop
+   files. The test fails once a use comes within 1 KiB of either. The heap
+   has all the segment leaves; HEAP_MINIMUM is only the least the link
+   accepts. */
 STACK_SIZE = 0x1000;
 HEAP_MINIMUM = 0x1000;
 
