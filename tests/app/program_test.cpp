@@ -149,9 +149,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "tolvar: TOLVAR_SCREEN=big: the screen is tty, line or none\n"},
         // Without a transcript nothing of a session reaches standard output;
         // a start-up failure is still said where the BBS logs it.
-        ProgramCase{"screen_none_session", "TOLVAR_SCREEN=none", "{elsewhere}/dorinfo1.def TOLVAR.KFG", 0, nullptr,
+        ProgramCase{"screen_none_session", "TOLVAR_SCREEN=none", "--com1=fd:0 {elsewhere}/dorinfo1.def TOLVAR.KFG", 0, nullptr,
                     nullptr},
-        ProgramCase{"nothing_set_without_a_terminal_session", "TOLVAR_SCREEN=", "{elsewhere}/dorinfo1.def TOLVAR.KFG",
+        ProgramCase{"nothing_set_without_a_terminal_session", "TOLVAR_SCREEN=",
+                    "--com1=fd:0 {elsewhere}/dorinfo1.def TOLVAR.KFG",
                     0, nullptr, nullptr},
         ProgramCase{"screen_none_failure", "TOLVAR_SCREEN=none", "DORINFO1.DEF FEHLT.KFG", 3, nullptr,
                     "Fehler beim Öffnen des Konfig-Files !"},

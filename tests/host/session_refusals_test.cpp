@@ -93,7 +93,7 @@ TEST(LocalSessionOnATerminal, RunsThoughStandardInputIsNullDevice)
     DoorLaunch launch;
     launch.files = reading_room_files("x\r\n");
     launch.files["DORINFO1.DEF"] = dorinfo_on_com0;
-    launch.environment = {"TOLVAR_SCREEN=none"};
+    launch.environment = {"TOLVAR_SCREEN=line"};
     int nothing = open("/dev/null", O_RDONLY);
     launch.descriptors[0] = nothing;
     launch.descriptors[1] = terminal.slave;

@@ -33,7 +33,8 @@ std::map<std::string, std::string> reading_room_files(const std::string& text)
 DoorProcess::DoorProcess(const DoorLaunch& launch)
 {
     for (const auto& [name, bytes] : launch.files) std::ofstream(folder_ / name, std::ios::binary) << bytes;
-    bool as_nobody = launch.files_only_readable && geteuid() == 0;
+    // Both ask for the door to run as a BBS's own user rather than root.
+    bool as_nobody = (launch.files_only_readable || launch.unprivileged) && geteuid() == 0;
     const passwd* nobody = as_nobody ? getpwnam("nobody") : nullptr;
     EXPECT_TRUE(!as_nobody || nobody != nullptr) << "no user nobody to run the door as";
     if (launch.files_only_readable) {
@@ -74,10 +75,6 @@ DoorProcess::DoorProcess(const DoorLaunch& launch)
         if (launch.file_size_limit >= 0) {
             rlimit limit{static_cast<rlim_t>(launch.file_size_limit), static_cast<rlim_t>(launch.file_size_limit)};
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
-        }
-        if (launch.unprivileged && geteuid() == 0) {
-            const uid_t nobody = 65534;
-            if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0) _exit(125);
         }
         if (nobody != nullptr &&
             (setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0))
