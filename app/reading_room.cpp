@@ -11,6 +11,9 @@
 
 enum { TEXTS_PER_PAGE = 15, PAGES = 4, PIECE_SIZE = 160 };
 
+const char welcome_file[] = "tol_welc.ans";
+const char help_file[] = "TOLVAR.HLP";
+
 static const char light_green[] = "\x1B[0;1;32m";
 static const char dark_grey[] = "\x1B[0;1;30m";
 static const char yellow[] = "\x1B[0;1;33m";
@@ -81,7 +84,7 @@ void run_reading_room()
 {
     int16_t page = 0;
     clear_screen();
-    show_file("tol_welc.ans");
+    show_file(welcome_file);
     press_enter();
     for (;;) {
         int16_t next = static_cast<int16_t>(TEXTS_PER_PAGE * page);
@@ -107,7 +110,7 @@ void run_reading_room()
 void show_help()
 {
     clear_screen();
-    show_file("TOLVAR.HLP");
+    show_file(help_file);
     press_enter();
 }
 

@@ -59,6 +59,7 @@ bool take_option(const std::string& argument, CommandLine& command_line)
     }
     if (argument == "--help") command_line.action = CommandLine::SHOW_HELP;
     else if (argument == "--version") command_line.action = CommandLine::SHOW_VERSION;
+    else if (argument == "--check") command_line.action = CommandLine::CHECK_FOLDER;
     else if (argument == "--fossil") return set("TOLVAR_FOSSIL", "1");
     else if (argument == "--digi") return set("TOLVAR_DIGI", "1");
     else if (value_of(argument, "log", value)) return set("TOLVAR_LOG", value);

@@ -6,8 +6,9 @@
 //   --screen=tty|line|none        TOLVAR_SCREEN
 //   --log=FILE                    TOLVAR_LOG
 //   --door32-line=OPTIONS         TOLVAR_DOOR32_LINE
-// and --help (or -h), --version. "--" ends the options. Everything after them
-// is the door's own command line, handed on exactly as it stands.
+// and --help (or -h), --version, and --check for a door that checks its
+// folder. "--" ends the options. Everything after them is the door's own
+// command line, handed on exactly as it stands.
 #ifndef TOLVARIN_HOST_COMMAND_LINE_H
 #define TOLVARIN_HOST_COMMAND_LINE_H
 
@@ -24,7 +25,7 @@ struct Setting {
 };
 
 struct CommandLine {
-    enum Action { RUN_DOOR, SHOW_HELP, SHOW_VERSION, WRONG_CALL } action = RUN_DOOR;
+    enum Action { RUN_DOOR, SHOW_HELP, SHOW_VERSION, CHECK_FOLDER, WRONG_CALL } action = RUN_DOOR;
     std::string error;               // why the call is wrong
     std::vector<Setting> settings;
     std::vector<char*> door_argv;   // the program name and the door's arguments, then nullptr

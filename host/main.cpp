@@ -54,6 +54,21 @@ void end_on_memory_failure()
 // The statuses the host itself ends with, before the door runs.
 constexpr int wrong_call_status = 1;
 constexpr int line_not_opened_status = 2;
+
+// --check: the door's own check of its folder, on a PC with the drives and
+// environment the door would have but no line, so that it opens its files
+// as the door does.
+int check_folder(const std::string& command, const host::CommandLine& command_line)
+{
+    if (door_check == nullptr) {
+        std::fprintf(stderr, "%s: this door has no --check\n", command.c_str());
+        return wrong_call_status;
+    }
+    host::apply_settings(command_line);
+    pc::boot(host::config_from_environment());
+    std::vector<char*> argv = command_line.door_argv;
+    return door_check(command_line.door_argc(), argv.data());
+}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -69,8 +84,10 @@ int main(int argc, char** argv)
         std::fputs(host::help_text(command, door_arguments, door_description).c_str(), stdout);
         return 0;
     case host::CommandLine::SHOW_VERSION:
-        std::printf("%s\n", program_version);
+        std::printf("%s\n", door_version != nullptr ? door_version : program_version);
         return 0;
+    case host::CommandLine::CHECK_FOLDER:
+        return check_folder(command, command_line);
     case host::CommandLine::WRONG_CALL:
         std::fprintf(stderr, "%s: %s\n%s", command.c_str(), command_line.error.c_str(),
                      host::usage_hint(command, door_arguments).c_str());

@@ -29,4 +29,14 @@ extern const char program_version[];
 extern const char door_arguments[];
 extern const char door_description[];
 
+// Optional, on Linux only; a door that leaves them out links all the same.
+// door_version: what --version prints when it differs from the name on the
+// screen (a package's version); without it --version prints program_version.
+// door_check: `--check ARGUMENTS...` runs it instead of door_main, on a PC
+// with no caller, to check the door's folder for the sysop: argv[0] is the
+// program, then the arguments; it prints one line per problem and returns
+// the exit status (0 when all is well).
+extern const char door_version[] __attribute__((weak));
+int door_check(int argc, char** argv) __attribute__((weak));
+
 #endif

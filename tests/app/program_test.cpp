@@ -131,7 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{"log_option_not_writable", "", "--log=/nonexistent/folder/tolvar.log DORINFO1.DEF TOLVAR.KFG", 11,
                     no_drop_file, "tolvar: --log: cannot open /nonexistent/folder/tolvar.log"},
         ProgramCase{"help", "", "--help", 0, "--com1=LINE", nullptr},
-        ProgramCase{"version", "", "--version", 0, "Tolvarin Version 1.0\n", nullptr},
+        // The package's version, as the Debian package and the manual page say.
+        ProgramCase{"version", "", "--version", 0, "Tolvarin " TOLVAR_PACKAGE_VERSION "\n", nullptr},
         ProgramCase{"unknown_option", "", "--bogus DORINFO1.DEF TOLVAR.KFG", 1, nullptr,
                     "tolvar: unknown option --bogus\n"},
         ProgramCase{"option_without_value", "", "--com2= DORINFO1.DEF TOLVAR.KFG", 1, nullptr,
