@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# Builds the folder every benchmark runs from: build-release, optimised with
-# link-time optimisation, so no figure measures a debug build and build/ stays
-# as the tests configured it. Prints the folder.
-# Usage: scripts/build_release.sh [target...]   (default: tolvar)
+# Builds the folder every benchmark runs from and a sysop installs from:
+# build-release, optimised with link-time optimisation, so no figure measures
+# a debug build and build/ stays as the tests configured it. Prints the
+# folder. TOLVAR_RELEASE_FOLDER names another folder.
+# Usage: scripts/build_release.sh [target...]
+#   default: everything `cmake --install` installs (the program, its manual
+#   page and the door kit's libraries)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-folder="$top/build-release"
+folder=${TOLVAR_RELEASE_FOLDER:-$top/build-release}
 cmake -S "$top" -B "$folder" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$folder" -j "${JOBS:-$(nproc)}" --target "${@:-tolvar}" >/dev/null
+targets=("$@")
+[ "${#targets[@]}" -gt 0 ] || targets=(tolvar tolvar_host_main)
+cmake --build "$folder" -j "${JOBS:-$(nproc)}" --target "${targets[@]}" >/dev/null
 echo "$folder"

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the program need,
 # skipping the package manager entirely when everything is already there.
+# lintian checks the Debian package; dos2unix is the unix2dos that
+# `tolvar --check` tells the sysop to run, and its test runs it.
 set -euo pipefail
-packages=(g++ cmake make pkg-config libgtest-dev libncurses-dev libtelnet-dev tmux telnet clang python3 dpkg-dev file binutils dosbox nasm)
+packages=(g++ cmake make pkg-config libgtest-dev libncurses-dev libtelnet-dev tmux telnet clang python3 dpkg-dev file binutils dosbox nasm lintian dos2unix)
 missing=()
 for p in "${packages[@]}"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
@@ -10,7 +12,14 @@ done
 if [ "${#missing[@]}" -gt 0 ]; then
     echo "installing: ${missing[*]}"
     sudo_cmd=()
-    [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+    if [ "$(id -u)" -ne 0 ]; then
+        # A plain Debian has no sudo: then root has to do it.
+        if ! command -v sudo >/dev/null; then
+            echo "as root, run: apt-get install ${missing[*]}" >&2
+            exit 1
+        fi
+        sudo_cmd=(sudo)
+    fi
     "${sudo_cmd[@]}" apt-get update -qq
     DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}"
 fi

@@ -42,7 +42,10 @@ protected:
 TEST_F(Installed, PutsProgramManualAndSamplesWhereASysopLooks)
 {
     EXPECT_EQ(access((root_ / "usr/bin/tolvar").c_str(), X_OK), 0);
-    EXPECT_TRUE(fs::is_regular_file(root_ / "usr/share/man/man1/tolvar.1"));
+    EXPECT_TRUE(fs::is_regular_file(root_ / "usr/share/man/man1/tolvar.1.gz"));
+    // What Debian asks of a package's documentation folder.
+    EXPECT_TRUE(fs::is_regular_file(root_ / "usr/share/doc/tolvarin/copyright"));
+    EXPECT_TRUE(fs::is_regular_file(root_ / "usr/share/doc/tolvarin/changelog.gz"));
     fs::path examples = root_ / "usr/share/doc/tolvarin/examples";
     for (const char* name : {"DORINFO1.DEF", "TOLVAR.KFG", "TOLVAR.HLP", "tol_welc.ans", "texte/lesestub.txt"}) {
         EXPECT_TRUE(fs::is_regular_file(examples / name)) << name;
