@@ -222,7 +222,10 @@ void SysopScreen::close()
 void SysopScreen::fit_to_size()
 {
     too_small_ = LINES < pc_rows || COLS < pc_columns;
-    erase();
+    // A terminal does what it likes with its cells at a resize: one drops
+    // its top rows, another brings back rows it had hidden. Only a screen
+    // cleared and drawn whole is sure to match the PC's.
+    clear();
     shown_valid_ = false;
     if (!too_small_) {
         curs_set(1);

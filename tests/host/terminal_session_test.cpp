@@ -450,4 +450,64 @@ INSTANTIATE_TEST_SUITE_P(Environments, TerminalSessionTooSmall,
                                            PaneEnvironment{"a_size_in_the_environment", "LINES=25 COLUMNS=80"}),
                          CaseName());
 
+// The pane with the clock on the caller's row blanked: the minute may turn
+// while a test looks twice.
+std::string without_clock(std::string screen)
+{
+    size_t row_start = 0;
+    for (int row = 1; row < 24 && row_start != std::string::npos; ++row) {
+        row_start = screen.find('\n', row_start);
+        if (row_start != std::string::npos) ++row_start;
+    }
+    if (row_start == std::string::npos) return screen;
+    size_t row_end = screen.find('\n', row_start);
+    std::string row = screen.substr(row_start, row_end - row_start);
+    // Columns 69-73, counted in characters: the row may hold UTF-8 glyphs.
+    size_t byte = 0;
+    for (int column = 1; column < 69 && byte < row.size(); ++column) {
+        do ++byte;
+        while (byte < row.size() && (static_cast<unsigned char>(row[byte]) & 0xC0) == 0x80);
+    }
+    if (byte + 5 <= row.size()) row.replace(byte, 5, "HH:MM");
+    return screen.replace(row_start, row_end - row_start, row);
+}
+
+struct ResizeCase {
+    const char* name;
+    int columns, rows;
+    const char* shown_meanwhile;
+};
+
+class TerminalSessionResize : public TerminalSession, public ::testing::WithParamInterface<ResizeCase> {};
+
+// With the cursor at the bottom of the caller window, the terminal keeps
+// the bottom rows and drops the top ones when it shrinks: a screen drawn
+// only where it changed would leave what it took for blank standing.
+TEST_P(TerminalSessionResize, AfterAResizeThePaneShowsThePcsScreenAndNothingElse)
+{
+    const ResizeCase& c = GetParam();
+    start();
+    ASSERT_TRUE(pane().wait_for_text(press_enter)) << pane().screen();
+    pane().keys("Enter");
+    ASSERT_TRUE(pane().wait_for_text(menu)) << pane().screen();
+    pane().type("2");
+    pane().keys("Enter");
+    ASSERT_TRUE(pane().wait_for_text("More:")) << pane().screen();
+    std::string pc_screen = pane().screen();
+
+    pane().resize(c.columns, c.rows);
+    ASSERT_TRUE(pane().wait_for_text(c.shown_meanwhile)) << pane().screen();
+    pane().resize(80, 25);
+    pane().wait_for([&] { return without_clock(pane().screen()) == without_clock(pc_screen); });
+    EXPECT_EQ(without_clock(pane().screen()), without_clock(pc_screen));
+
+    pane().keys("F8");
+    expect_terminal_given_back("0", false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TerminalSessionResize,
+                         ::testing::Values(ResizeCase{"narrower_and_lower", 60, 20, "This one is 60x20"},
+                                           ResizeCase{"lower", 80, 20, "This one is 80x20"}),
+                         CaseName());
+
 }  // namespace
