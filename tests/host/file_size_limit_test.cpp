@@ -7,6 +7,8 @@
 // BBS wrote it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
@@ -35,6 +37,16 @@ std::string read_all(int descriptor)
     return text;
 }
 
+std::string event_half_a_day_away()
+{
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d", (local.tm_hour + 12) % 24, local.tm_min);
+    return text;
+}
+
 struct LimitCase {
     const char* name;
     long bytes;          // the largest file the door may write; -1: no limit
@@ -48,7 +60,10 @@ class FileSizeLimit : public testing::TestWithParam<LimitCase> {};
 TEST_P(FileSizeLimit, IsAFailedWriteThatNeverEndsTheSessionNorSpoilsTheDropFile)
 {
     const LimitCase& c = GetParam();
-    const std::string drop_file = layout_b().bytes;   // 128 bytes: more than either limit allows
+    // 128 bytes: more than either limit allows. The event is put half a day
+    // away, so that it never shortens the caller's minutes and the image the
+    // door writes back stays the one it read, whenever the test runs.
+    const std::string drop_file = layout_b().put(112, event_half_a_day_away()).bytes;
     DoorLaunch launch;
     launch.files = reading_room_files("Der Text.\r\n");
     launch.files.erase("DORINFO1.DEF");
