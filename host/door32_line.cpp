@@ -10,6 +10,7 @@
 
 #include "host/command_line.h"
 #include "host/lines/line_config.h"
+#include "host/program_name.h"
 
 namespace host {
 namespace {
@@ -90,8 +91,8 @@ std::string open_door32_line(const std::string& drop_file, pc::Config& config)
     if (config.com[0].line) {
         // COM1's line is the sysop's choice and carries its own options.
         if (!options.empty())
-            std::fprintf(stderr, "tolvar: %s is not used: %s names COM1's line; give its options there, after commas\n",
-                         setting_name("TOLVAR_DOOR32_LINE").c_str(), setting_name("TOLVAR_COM1").c_str());
+            std::fprintf(stderr, "%s: %s is not used: %s names COM1's line; give its options there, after commas\n",
+                         program_name(), setting_name("TOLVAR_DOOR32_LINE").c_str(), setting_name("TOLVAR_COM1").c_str());
         return "";
     }
     // The file as the door's DOS will find it.

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "door/session/door_program.h"
+#include "door/session/door_session.h"
 #include "host/command_line.h"
 #include "host/config.h"
 #include "host/door32_line.h"
@@ -17,6 +18,7 @@
 #include "host/lines/stream_line.h"
 #include "host/memory_reserve.h"
 #include "host/program_host.h"
+#include "host/program_name.h"
 #include "host/screen_setting.h"
 #include "host/session_refusals.h"
 #include "host/signals.h"
@@ -45,8 +47,12 @@ void write_counts(const host::ProgramHost& program_host)
 // as on Ctrl-Break, closing in order on it.
 void end_on_memory_failure()
 {
-    static const char message[] = "out of memory: the session ends as on Ctrl-Break\n";
-    ssize_t ignored = ::write(2, message, sizeof message - 1);
+    static const char message[] = ": out of memory: the session ends as on Ctrl-Break\n";
+    const char* name = host::program_name();
+    size_t name_length = 0;
+    while (name[name_length] != '\0') ++name_length;
+    ssize_t ignored = ::write(2, name, name_length);
+    ignored = ::write(2, message, sizeof message - 1);
     (void)ignored;
     pc::post_ctrl_break();
 }
@@ -77,8 +83,7 @@ int main(int argc, char** argv)
     host::hold_memory_reserve(end_on_memory_failure);
     host::CommandLine command_line = host::parse_command_line(argc, argv);
     // Messages and the usage name the program as it was started.
-    std::string command = argc > 0 ? argv[0] : "door";
-    command = command.substr(command.find_last_of('/') + 1);
+    std::string command = host::program_name();
     switch (command_line.action) {
     case host::CommandLine::SHOW_HELP:
         std::fputs(host::help_text(command, door_arguments, door_description).c_str(), stdout);
@@ -122,7 +127,12 @@ int main(int argc, char** argv)
         return refusal.status;
     }
     host::ComLines lines = host::open_com_lines(config, drop_file.local);
+    // A caller on a line of a local session is told why nothing follows in
+    // the door's words, so only once the door opens (it sets its texts
+    // before), or at its end when it never does.
+    auto turn_callers_away = [&lines] { host::turn_callers_away(lines, local_session_text); };
     if (host::ending_signal() != 0) {
+        turn_callers_away();
         host::report_end_before_door();
         host::log_startup_failure("a signal came before the door opened");
         return host::ended_by_signal_status;
@@ -130,16 +140,19 @@ int main(int argc, char** argv)
     if (lines.error.empty() && command_line.door_argc() >= 2)
         lines.error = host::open_door32_line(command_line.door_argv[1], config);
     if (!lines.error.empty()) {
+        turn_callers_away();
         std::fprintf(stderr, "%s: %s\n", command.c_str(), lines.error.c_str());
         host::log_startup_failure(lines.error);
         return line_not_opened_status;
     }
     if (host::Refusal refusal = host::refuse_local_session(drop_file, screen); door_call_complete && refusal.status != 0) {
+        turn_callers_away();
         std::fprintf(stderr, "%s: %s\n", command.c_str(), refusal.reason.c_str());
         return refusal.status;
     }
     auto program_host = std::make_shared<host::ProgramHost>(host::sysop_side(screen));
     config.host = program_host;
+    program_host->when_door_opens(turn_callers_away);
     bool caller_line = false;
     for (const pc::ComPortConfig& port : config.com) {
         if (port.line) program_host->watch_line(port.line);
@@ -148,6 +161,7 @@ int main(int argc, char** argv)
     pc::boot(config);
     host::signals_reach_the_pc(caller_line);
     int status = door_main(command_line.door_argc(), command_line.door_argv.data());
+    turn_callers_away();
     pc::run_exit_routines();
     program_host->flush();
     if (status != 0) {

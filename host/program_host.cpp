@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "host/cp437.h"
+#include "host/program_name.h"
 #include "host/signals.h"
 #include "host/terminal_keys.h"
 
@@ -174,7 +175,7 @@ void ProgramHost::say_once_on_stderr(bool& said, int lost_on, const std::string&
     if (said) return;
     said = true;
     if (lost_on == 2 || (lost_on >= 0 && same_place(lost_on, 2)) || reaches_a_caller(2)) return;
-    std::string text = "tolvar: " + line + "\n";
+    std::string text = std::string(program_name()) + ": " + line + "\n";
     ssize_t ignored = ::write(2, text.data(), text.size());
     (void)ignored;
 }
@@ -225,6 +226,7 @@ void ProgramHost::door_hooks(bool installed)
     if (installed) {
         door_has_opened_ = true;
         note_door_opened();
+        if (on_door_opening_) std::exchange(on_door_opening_, nullptr)();
         screen_.open();
         // A terminal of the sysop's that cannot show the screen (too dumb)
         // still shows the session, line by line; a file or pipe gets it

@@ -16,9 +16,11 @@
 #define TOLVARIN_HOST_PROGRAM_HOST_H
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <poll.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/child_program.h"
@@ -54,6 +56,8 @@ public:
     void port_not_found(const std::string& option) override { port_not_found_ = option; }
     const std::string& port_not_found_option() const { return port_not_found_; }
     bool door_has_opened() const { return door_has_opened_; }
+    // Runs `action` once, when the door first opens: its texts are set then.
+    void when_door_opens(std::function<void()> action) { on_door_opening_ = std::move(action); }
 
     // A line whose wait_descriptor should wake the idle PC.
     void watch_line(std::shared_ptr<pc::LineBackend> line);
@@ -107,6 +111,7 @@ private:
     std::string before_door_;     // the console's text until the door first opened
     std::string port_not_found_;  // the port option that named no UART
     bool door_has_opened_ = false;
+    std::function<void()> on_door_opening_;
     bool session_transcript_;     // line mode goes on while the door is open
     bool transcribing_ = true;    // line mode runs now
     bool watch_terminal_;

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "host/program_name.h"
 #include "pc/dos/dos.h"
 #include "pc/machine.h"
 
@@ -69,7 +70,7 @@ const char* name_of(int number)
 void report_end_before_door()
 {
     if (first_signal == 0 || door_opened) return;
-    std::string line = std::string("tolvar: ") + name_of(first_signal) +
+    std::string line = std::string(program_name()) + ": " + name_of(first_signal) +
                        " ended the program before the door opened; nothing was written\n";
     ssize_t ignored = ::write(2, line.data(), line.size());
     (void)ignored;

@@ -250,6 +250,7 @@ int door_main(int argc, char** argv)
     door.exit_texts[2] = "\r\n\aKeine Eingabe mehr, die Verbindung wird getrennt!";
     door.exit_texts[3] = "\r\n\aDer Sysop holt dich zur\x81" "ck ins System...";
     door.exit_texts[4] = "\r\n\aDeine Zeit ist um, zur\x81" "ck ins System!";
+    local_session_text = "Auf diesem Knoten l\x84uft gerade eine lokale Sitzung, die Pinnwand ist besetzt.";
     set_inactivity_limits(2, 5);
     clear_local_screen();
 

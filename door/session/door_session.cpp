@@ -25,6 +25,9 @@ const char* default_exit_texts[EXIT_TEXT_COUNT] = {
     "\r\n\a Returning to system, time Expired!",
 };
 
+const char default_local_session_text[] = "This door runs a local session on this node and cannot serve you now.";
+const char* local_session_text = default_local_session_text;
+
 // Building the record where it lies: an assignment from DoorSession{} would
 // first build all of it as a temporary on the stack, 3.5 KB of a DOS
 // program's few. The tag keeps this apart from the library's placement form.
@@ -55,6 +58,7 @@ void door_session_reset()
 {
     new (&door, InPlace{}) DoorSession{};
     fill_tables_and_blank_line();
+    local_session_text = default_local_session_text;
 }
 
 // Program start: the record is loaded with its initializers' values, so only

@@ -278,6 +278,13 @@ extern DoorSession door;
 extern const char* default_prompt_texts[PROMPT_TEXT_COUNT];
 extern const char* default_exit_texts[EXIT_TEXT_COUNT];
 
+// What a caller already on a line is told when the drop file makes the
+// session local (on Linux, once the door opens: set it before open_door).
+// Kept beside the record, not in it, so a DOS program, where no host sends
+// it, carries none of it.
+extern const char default_local_session_text[];
+extern const char* local_session_text;
+
 // Puts every field back to its start value (program start; tests and fuzzers
 // call it between runs).
 void door_session_reset();

@@ -2,25 +2,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "host/command_line.h"
 #include "host/lines/line_config.h"
+#include "host/program_name.h"
 
 namespace host {
-
-namespace {
-
-// The session runs without this caller, who would otherwise see nothing
-// until the door ends.
-void turn_caller_away(pc::ComPortConfig& port)
-{
-    static const char word[] = "\r\nThis door runs a local session on this node and cannot serve you now.\r\n";
-    port.line->transmit(reinterpret_cast<const uint8_t*>(word), sizeof word - 1);
-    port.line->flush();
-    port.line.reset();   // a stream line gets its last bytes out as it goes
-}
-
-}  // namespace
 
 ComLines open_com_lines(pc::Config& config, bool local_session)
 {
@@ -32,8 +20,8 @@ ComLines open_com_lines(pc::Config& config, bool local_session)
         LineConfig line;
         std::string error = parse_line_config(value, line);
         if (error.empty() && local_session && line.kind == LineConfig::LISTEN) {
-            std::fprintf(stderr, "tolvar: %s: the drop file makes the session local, so no caller is taken on port %u\n",
-                         setting_name(name).c_str(), static_cast<unsigned>(line.port));
+            std::fprintf(stderr, "%s: %s: the drop file makes the session local, so no caller is taken on port %u\n",
+                         program_name(), setting_name(name).c_str(), static_cast<unsigned>(line.port));
             continue;
         }
         if (error.empty()) error = open_line_config(line, config.com[n]);
@@ -42,9 +30,21 @@ ComLines open_com_lines(pc::Config& config, bool local_session)
             return result;
         }
         if (line.kind == LineConfig::STDIO) result.caller_on_stdio = true;
-        if (local_session) turn_caller_away(config.com[n]);
+        if (local_session) result.turned_away.push_back(std::move(config.com[n].line));
     }
     return result;
+}
+
+// The session runs without these callers, who would otherwise see nothing
+// until the door ends.
+void turn_callers_away(ComLines& lines, const char* text)
+{
+    std::string said = std::string("\r\n") + text + "\r\n";
+    for (std::shared_ptr<pc::LineBackend>& line : lines.turned_away) {
+        line->transmit(reinterpret_cast<const uint8_t*>(said.data()), said.size());
+        line->flush();
+    }
+    lines.turned_away.clear();   // a stream line gets its last bytes out as it goes
 }
 
 }  // namespace host

@@ -16,6 +16,7 @@
 
 #include "host/lines/serial_device_line.h"
 #include "host/lines/stream_line.h"
+#include "host/program_name.h"
 #include "host/signals.h"
 #include "host/sysop_descriptors.h"
 
@@ -133,7 +134,7 @@ std::string open_listening(const LineConfig& line, int& caller)
     }
     freeaddrinfo(addresses);
     if (server < 0) return error;
-    std::fprintf(stderr, "tolvar: waiting for a caller on port %u\n", static_cast<unsigned>(line.port));
+    std::fprintf(stderr, "%s: waiting for a caller on port %u\n", program_name(), static_cast<unsigned>(line.port));
     // A signal ends the wait; the caller is taken once there is one.
     pollfd watched[] = {{server, POLLIN, 0}, {signal_wake_descriptor(), POLLIN, 0}};
     caller = -1;

@@ -1,6 +1,7 @@
 #include "pc/hw/io_bus.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -51,7 +52,8 @@ constexpr uint32_t port_count = sizeof ports::claim_of;
 void claim_ports(uint16_t first, uint16_t count, void* device, PortRead read, PortWrite write)
 {
     if (bus.ranges.size() >= max_port_claims) {
-        std::fprintf(stderr, "tolvar: more than %u port claims on one PC\n", max_port_claims);
+        // The PC runs inside whichever door was started; it speaks as that.
+        std::fprintf(stderr, "%s: more than %u port claims on one PC\n", program_invocation_short_name, max_port_claims);
         std::abort();
     }
     bus.ranges.push_back({first, count});

@@ -9,10 +9,14 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <csignal>
 #include <regex>
 #include <string>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "support/door_process.h"
 #include "support/temp_folder.h"
@@ -230,6 +234,78 @@ TEST_F(InstalledKit, FirstLineMakesTheWall)
                                  std::regex(R"(\d\d\.\d\d\.\d\d ERIKA MUSTER: Erster!\r\n)")));
 }
 
+// What the sysop reads once `cue` has come, or all there was after 20 s.
+std::string sysop_output_once(const DoorProcess& door, const std::string& cue)
+{
+    auto until = std::chrono::steady_clock::now() + 20s;
+    while (door.sysop_output().find(cue) == std::string::npos && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(20ms);
+    return door.sysop_output();
+}
+
+// The kit's host speaks as the door it runs in: the Pinnwand's messages name
+// the Pinnwand, from the wait for a caller to the signal that ends it.
+TEST_F(InstalledKit, PinnwandsMessagesNameThePinnwand)
+{
+    ASSERT_NO_FATAL_FAILURE(build_with_pkg_config());
+    uint16_t port = free_port();
+    DoorLaunch launch = Node::launch(program(), root_, port);
+    DoorProcess door(launch);
+    std::string waiting = "pinnwand: waiting for a caller on port " + std::to_string(port) + "\n";
+    ASSERT_NE(sysop_output_once(door, waiting).find(waiting), std::string::npos) << door.sysop_output();
+    door.signal(SIGTERM);
+    EXPECT_EQ(door.wait_for_exit(20s), 5);
+    std::string seen = door.sysop_output();
+    EXPECT_NE(seen.find("pinnwand: SIGTERM ended the program before the door opened"), std::string::npos) << seen;
+    EXPECT_EQ(seen.find("tolvar:"), std::string::npos) << seen;
+}
+
+// A local session on the Pinnwand: the listening line is left alone, as
+// standard error says in the Pinnwand's name, and a caller already on a
+// line hears the Pinnwand's own text, not the kit's English, whether the
+// door opens or ends at a wrong call before it could.
+struct TurnedAwayCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    int status;   // the door's exit; 0 once it has opened and is ended by SIGTERM
+};
+
+void PrintTo(const TurnedAwayCase& c, std::ostream* out) { *out << c.name; }
+
+class InstalledKitTurnsAway : public InstalledKit, public ::testing::WithParamInterface<TurnedAwayCase> {};
+
+TEST_P(InstalledKitTurnsAway, ACallerInThePinnwandsOwnWords)
+{
+    ASSERT_NO_FATAL_FAILURE(build_with_pkg_config());
+    int pair[2] = {-1, -1};
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    DoorLaunch launch = Node::launch(program(), root_, free_port());
+    launch.files["DORINFO1.DEF"] =
+        "TEST BBS\r\nSYS\r\nOP\r\nCOM0\r\n0 BAUD,N,8,1\r\n0\r\nERIKA\r\nMUSTER\r\nBERLIN\r\n1\r\n10\r\n30\r\n";
+    launch.arguments = GetParam().arguments;
+    launch.environment.push_back("TOLVAR_COM2=fd:3");
+    launch.descriptors[3] = pair[1];
+    DoorProcess door(launch);
+    close(pair[1]);
+
+    Caller caller(pair[0], pair[0]);
+    caller.read_to_end();   // the door lets go of the line once it has said so
+    EXPECT_EQ(caller.text(),
+              "\r\nAuf diesem Knoten l\x84uft gerade eine lokale Sitzung, die Pinnwand ist besetzt.\r\n");
+    close(pair[0]);
+    std::string skipped = "pinnwand: TOLVAR_COM1: the drop file makes the session local";
+    std::string seen = sysop_output_once(door, skipped);
+    EXPECT_NE(seen.find(skipped), std::string::npos) << seen;
+    EXPECT_EQ(seen.find("tolvar:"), std::string::npos) << seen;
+    if (GetParam().status == 0) door.signal(SIGTERM);
+    EXPECT_EQ(door.wait_for_exit(20s), GetParam().status) << door.sysop_output();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LocalSession, InstalledKitTurnsAway,
+    ::testing::Values(TurnedAwayCase{"door_opens", {"DORINFO1.DEF", "D:\\PINNWAND.TXT"}, 0},
+                      TurnedAwayCase{"wrong_call", {"DORINFO1.DEF"}, 1}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 // A door author's own build as the README gives it: neither the one pkg-config
 // line nor a CMake project of his own names a C++ standard, so the kit has to
