@@ -137,7 +137,11 @@ static void send_bell_to_caller()
         return;
     }
     for (uint16_t reads = 0; reads < bell_wait_reads; ++reads) {
-        if ((uart_in(UART_LSR) & 0x20) != 0 || door.keyboard_timed_out != 0) break;
+        if ((uart_in(UART_LSR) & LSR_THR_EMPTY) != 0 || door.keyboard_timed_out != 0) break;
+        // Behind CTS low the bytes ahead of the bell do not leave (a full
+        // connection holds them in the FIFO for good), and every tick spent
+        // waiting here would be lost to the clock and the watches.
+        if ((uart_in(UART_MSR) & MSR_CTS) == 0) return;
     }
     InterruptsOff off;
     uart_out(UART_DATA, bell);

@@ -301,3 +301,40 @@ INSTANTIATE_TEST_SUITE_P(Drivers, TimerTickDriverBell,
                          CaseName());
 
 }  // namespace
+
+namespace {
+
+// The caller's connection is full: CTS is low and the UART keeps the bytes
+// the line refused, so its holding register stays full; closing has thrown
+// the queue away, so the transmitter counts as idle. The inactivity warning's
+// bell is sent from inside the tick; it must not wait there for a register
+// that will not empty, or the ticks meanwhile are lost to the BIOS and to the
+// door's own watch.
+TEST(TimerTickStalledLine, TheWarningBellCostsTheDoorNoTicks)
+{
+    UartSession session(1, [](pc::ComPortConfig& port) {
+        port.speed = 2400;
+        port.paced = true;
+    });
+    ticks_seen = 0;
+    bios_timer = get_vector(0x08);
+    set_vector(0x08, counting_timer, InterruptKind::HARDWARE);
+    session.open();
+    door.idle_warn_minute = 1;
+    door.idle_limit_minute = 6;
+    const std::string text(1500, 'x');
+    send_string(text.c_str());
+    session.run_ms(500);
+    session.line->cts = false;
+    session.run_ms(100);
+    discard_queued_output();
+    unsigned before = ticks_seen;
+    uint64_t start = pc::now_us();
+    delay_ms(62'000);   // past the warning at timer minute 1
+    EXPECT_EQ(door.idle_minutes, 1);
+    EXPECT_NEAR(static_cast<double>(ticks_seen - before), (pc::now_us() - start) / tick_us, 1);
+    session.line->cts = true;
+    close_line();
+}
+
+}  // namespace
