@@ -20,6 +20,21 @@ uint8_t modem_status()
 // talks to the modem, not the caller.
 bool caller_gone() { return door.carrier_watch_on_send && door.caller_line_lost; }
 
+// Everything handed over has left: the queue is empty and so is the
+// UART's holding register (with its FIFO on, the FIFO).
+bool all_sent() { return tx_queued() == 0 && (uart_in(UART_LSR) & LSR_THR_EMPTY); }
+
+// One pass of the drain: `drain_steps` waits of 55 ms. True when the wait is
+// over, because everything has left or the caller is gone.
+bool drain_pass_ends_the_wait()
+{
+    for (uint16_t i = 0; i < door.drain_steps; ++i) {
+        wait_then_beat(55);
+        if (caller_gone() || all_sent()) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void raise_dtr()
@@ -83,59 +98,30 @@ LineStatus line_status()
 // the session has ended: the time check or the inactivity count may end it
 // again at every poll. So the wait ends when the bytes have left, when the
 // caller is gone, or when nothing has moved for its bound; never because the
-// session has ended.
+// session has ended. The bound is five passes in a row in which no byte left
+// the queue, on every path: a full connection or CTS low, and as much a
+// holding register that never empties because the line refuses the bytes
+// the FIFO and shift register still hold. A slow line that takes its bytes
+// is waited for as long as it takes.
 uint16_t drain_transmitter()
 {
     if (!line_is_uart()) return 0;
-    enum Step { CHECK_LOST, POLL, LOOK, WAIT, CHECK_EMPTY };
     uint16_t result = 0;
     door.drain_passes = 0;
-    Step step = CHECK_LOST;
-    for (;;) {
-        if (step == CHECK_LOST) {
-            if (caller_gone()) break;
-            step = POLL;
+    uint16_t queued_before = tx_queued();
+    while (!caller_gone()) {
+        (void)poll_key();
+        if (all_sent()) break;
+        if (tx_queued() < queued_before) door.drain_passes = 0;
+        queued_before = tx_queued();
+        if (door.drain_passes == 5) {
+            result = 1;
+            break;
         }
-        if (step == POLL) {
-            (void)poll_key();
-            step = LOOK;
-        }
-        if (step == LOOK) {
-            step = WAIT;
-            if (door.tx_active) {
-                if (tx_queued() == 0) {
-                    step = CHECK_EMPTY;
-                } else if (uart_in(UART_MSR) & MSR_CTS) {
-                    // Still sending: no limit while the modem takes bytes.
-                    door.drain_passes = 0;
-                    step = CHECK_LOST;
-                    continue;
-                }
-            }
-        }
-        if (step == WAIT) {
-            (void)poll_key();
-            door.drain_passes++;
-            step = POLL;
-            for (uint16_t i = 0; i < door.drain_steps; ++i) {
-                wait_then_beat(55);
-                if (caller_gone()) goto done;
-                if (tx_queued() == 0) {
-                    step = CHECK_EMPTY;
-                    break;
-                }
-            }
-            if (step == POLL && door.drain_passes == 5) {
-                result = 1;
-                break;
-            }
-        }
-        if (step == CHECK_EMPTY) {
-            if (uart_in(UART_LSR) & LSR_THR_EMPTY) break;
-            step = WAIT;
-        }
+        (void)poll_key();
+        door.drain_passes++;
+        if (drain_pass_ends_the_wait()) break;
     }
-done:
     door.tx_blocked = result;
     return result;
 }

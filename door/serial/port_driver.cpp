@@ -415,16 +415,24 @@ void discard_queued_output()
     door.xoff_paused = 0;
 }
 
-void drop_held_output_after_grace()
+bool output_held()
 {
-    if (!line_in_use() || !line_is_uart() || door.tx_count == 0) return;
+    return door.xoff_paused || line_status() == MUST_WAIT;
+}
+
+bool drop_held_output_after_grace()
+{
+    // With nothing queued a pause or CTS low holds the exit line instead, so
+    // the grace is the same whether or not a display left bytes behind.
+    if (!line_in_use() || !line_is_uart() || !output_held()) return false;
     // 5 s in 55-ms steps.
     enum { GRACE_STEPS = 91 };
-    auto held = [] { return door.xoff_paused || line_status() == MUST_WAIT; };
-    for (uint16_t step = 0; step < GRACE_STEPS && held(); ++step) {
+    for (uint16_t step = 0; step < GRACE_STEPS && output_held(); ++step) {
         wait_then_beat(55);
     }
-    if (held()) discard_queued_output();
+    if (!output_held()) return false;
+    discard_queued_output();
+    return true;
 }
 
 void purge_tx_queue()

@@ -44,10 +44,10 @@ void close_door()
     // A stuck transmitter would only hold the exit line back behind output
     // nobody will receive.
     if (door.tx_blocked == 1) discard_queued_output();
-    if (door.caller_line_lost == 0 && caller_silent()) drop_held_output_after_grace();
+    bool held_past_grace = door.caller_line_lost == 0 && caller_silent() && drop_held_output_after_grace();
     // What a display left queued goes out first, so the exit line finds room
     // and never meets a full queue's waits, which end with the session.
-    if (door.caller_line_lost == 0 && drain_queued_output() == 1) discard_queued_output();
+    if (door.caller_line_lost == 0 && !held_past_grace && drain_queued_output() == 1) discard_queued_output();
     if (door.caller_line_lost == 0) {
         put_newline();
         if (door.caller_colour != 0) set_colour(door.exit_colour);
@@ -67,6 +67,10 @@ void close_door()
     const char* exit_line = door.exit_texts[door.exit_reason];
     if (door.exit_text_to_caller == 1) put_ansi_text(exit_line);
     else local_console_text(exit_line);
+    // A hold that outlasted the grace keeps the node no longer: the exit line
+    // goes out if the line takes it now that the pause is let go, and is
+    // dropped where CTS still holds it back.
+    if (held_past_grace && output_held()) discard_queued_output();
 
     // Its drain waits for the queued output, the exit line included, whatever
     // ended the session; a DigiBoard line skips that wait once the session

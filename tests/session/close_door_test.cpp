@@ -334,6 +334,7 @@ struct HeldAtClosing {
     bool resumes;          // the caller ends the hold after 2 s
     bool gets_exit_line;   // a modem that keeps CTS low takes nothing more
     uint64_t within_us;    // closing's length on the virtual clock
+    size_t queued = 1500;  // what the display left queued behind the hold
 };
 
 void PrintTo(const HeldAtClosing& c, std::ostream* out) { *out << c.name; }
@@ -354,7 +355,7 @@ TEST_P(CloseDoorHeldOutput, WaitsBrieflyThenDropsIt)
     session.run_ms(20);
     ASSERT_TRUE(c.hold == CTS_LOW || door.xoff_paused == 1);
     session.line->sent.clear();
-    const std::string display = display_text(1500);
+    const std::string display = display_text(c.queued);
     send_string(display.c_str());
     end_session(c.cause);
     const std::string exit_line = std::string("\r\n") + door.exit_texts[door.exit_reason];
@@ -375,13 +376,74 @@ TEST_P(CloseDoorHeldOutput, WaitsBrieflyThenDropsIt)
 
 INSTANTIATE_TEST_SUITE_P(
     Callers, CloseDoorHeldOutput,
-    // The grace is 5 s; the exit line then takes 0.2 s at 2400 bit/s, the
-    // display 6.3 s, and the drain of an exit line CTS holds back 12.4 s.
+    // The grace is 5 s; the exit line then takes 0.2 s at 2400 bit/s and
+    // the display 6.3 s. An exit line CTS still holds back after the grace
+    // is dropped with the rest: its drain would take 12.4 s more.
     testing::Values(HeldAtClosing{"paused_silent_caller_dropped", KEYBOARD_TIMEOUT, XOFF, false, true, 6000000},
                     HeldAtClosing{"paused_time_used_up_dropped", TIME_USED_UP, XOFF, false, true, 6000000},
                     HeldAtClosing{"paused_resumed_within_the_grace", KEYBOARD_TIMEOUT, XOFF, true, true, 9000000},
-                    HeldAtClosing{"cts_low_time_used_up_dropped", TIME_USED_UP, CTS_LOW, false, false, 19000000},
+                    // Nothing queued: the pause holds the exit line itself.
+                    HeldAtClosing{"paused_nothing_queued_gets_the_exit_line", KEYBOARD_TIMEOUT, XOFF, false, true, 6000000, 0},
+                    HeldAtClosing{"paused_nothing_queued_time_used_up", TIME_USED_UP, XOFF, false, true, 6000000, 0},
+                    HeldAtClosing{"paused_nothing_queued_resumed", KEYBOARD_TIMEOUT, XOFF, true, true, 3000000, 0},
+                    HeldAtClosing{"cts_low_time_used_up_dropped", TIME_USED_UP, CTS_LOW, false, false, 6000000},
+                    HeldAtClosing{"cts_low_nothing_queued", KEYBOARD_TIMEOUT, CTS_LOW, false, false, 6000000, 0},
                     HeldAtClosing{"cts_rising_within_the_grace", TIME_USED_UP, CTS_LOW, true, true, 9000000}),
+    CaseName());
+
+}  // namespace
+
+namespace {
+
+struct StalledAtClosing {
+    const char* name;
+    EndedBy cause;
+    uint64_t within_us;   // closing's length on the virtual clock
+};
+
+void PrintTo(const StalledAtClosing& c, std::ostream* out) { *out << c.name; }
+
+class CloseDoorStalledLine : public testing::TestWithParam<StalledAtClosing> {};
+
+// The caller stops reading in the middle of a text and stays connected: the
+// connection fills, CTS drops, and the UART's FIFO and shift register keep
+// the bytes the line refused, so its holding register never empties again.
+// Closing still ends, and the caller is still connected when it does: the
+// hang-up long after is only there so that a closing which never ends fails
+// instead of spinning.
+TEST_P(CloseDoorStalledLine, EndsWithinItsBoundWhileTheLineTakesNothing)
+{
+    const StalledAtClosing& c = GetParam();
+    UartSession session(1, at_speed(2400));
+    door.drop_is_text = 1;
+    session.open();
+    session.line->sent.clear();
+    const std::string display = display_text(1500);
+    send_string(display.c_str());
+    session.run_ms(500);
+    session.line->cts = false;
+    session.run_ms(100);
+    const size_t taken = session.line->sent.size();
+    ASSERT_GT(taken, 0u);
+    ASSERT_LT(taken, display.size());
+    end_session(c.cause);
+    uint64_t start = pc::now_us();
+    pc::at_time(start + 900'000'000, [&] { session.line->dcd = false; });
+    close_door();
+    EXPECT_LT(pc::now_us() - start, c.within_us);
+    EXPECT_EQ(door.caller_line_lost, 0);
+    EXPECT_EQ(session.line->sent, display.substr(0, taken));
+    EXPECT_EQ(door.vectors_hooked, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, CloseDoorStalledLine,
+    // A silent caller's hold gets 5 s; the sysop's end waits out the drain's
+    // bound, five passes of a step for every byte queued: 5 x 1400 x 55 ms,
+    // then the same for the exit line.
+    testing::Values(StalledAtClosing{"inactivity", KEYBOARD_TIMEOUT, 6'000'000},
+                    StalledAtClosing{"time_used_up", TIME_USED_UP, 6'000'000},
+                    StalledAtClosing{"sysop", SYSOP, 420'000'000}),
     CaseName());
 
 }  // namespace
