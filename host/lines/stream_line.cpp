@@ -270,6 +270,10 @@ void StreamLine::flush()
 
 void StreamLine::flush_before_exit(int milliseconds)
 {
+    // A connection that took nothing in the first wait would only cost the
+    // node its bound a second time.
+    if (exit_flush_done_) milliseconds = 0;
+    exit_flush_done_ = true;
     uint64_t until = monotonic_us() + static_cast<uint64_t>(milliseconds) * 1000;
     for (;;) {
         flush();

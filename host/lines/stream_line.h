@@ -52,7 +52,9 @@ public:
         news_ = true;
     }
     void flush() override;
-    // Program end: keep writing for at most this long.
+    // Program end: keep writing for at most this long. Only the first call
+    // waits; a later one (the exit handler and the destructor both come)
+    // writes what the connection takes at once.
     void flush_before_exit(int milliseconds);
     int wait_descriptor() const override { return connected_ && rts_ && room_to_read() > 0 ? input_fd_ : -1; }
     int write_wait_descriptor() const override { return connected_ && unsent_bytes() > 0 ? output_fd_ : -1; }
@@ -93,6 +95,7 @@ private:
     bool news_ = true;
     uint64_t last_flush_us_ = 0;
     bool output_held_ = false;   // the last flush left bytes the connection did not take
+    bool exit_flush_done_ = false;   // the program's end has had its time to write
 };
 
 }  // namespace host

@@ -395,3 +395,24 @@ TEST(StreamLine, LooksWhileTheConnectionIsFullDoNotWriteAtEveryLook)
 }
 
 }  // namespace
+
+namespace {
+
+// A caller who stopped reading and stays connected: at the program's end the
+// exit handler and the destructor both give the line its last chance to
+// write. The bound is spent once; the second only tries.
+TEST(StreamLine, AConnectionThatTakesNothingCostsTheExitBoundOnce)
+{
+    Pair pair;
+    std::string block(1024, 'x');
+    for (int blocks = 0; pair.line->clear_to_send() && blocks < 100000; ++blocks)
+        pair.line->transmit(reinterpret_cast<const uint8_t*>(block.data()), block.size());
+    ASSERT_FALSE(pair.line->clear_to_send());
+    pair.line->flush_before_exit(200);
+    auto start = std::chrono::steady_clock::now();
+    pair.line.reset();   // its own exit flush would wait 2 s more
+    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_LT(took.count(), 1000);
+}
+
+}  // namespace
