@@ -5,11 +5,14 @@
 // for the serial port; it has no modem lines, as a three-wire port has none.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <map>
 #include <memory>
+#include <netinet/in.h>
 #include <ostream>
 #include <string>
 #include <sys/ioctl.h>
@@ -162,5 +165,101 @@ INSTANTIATE_TEST_SUITE_P(Lines, StalledCaller,
                                          StalledCase{"standard_io", Wire::standard_io},
                                          StalledCase{"handed_socket", Wire::handed_socket}),
                          CaseName());
+
+int wall_clock_second()
+{
+    std::time_t now = std::time(nullptr);
+    return std::localtime(&now)->tm_sec;
+}
+
+// A telnet caller on TCP, the connection handed over as a BBS hands it, with
+// small buffers on both ends so that it fills soon after the caller stops
+// reading. The door's end is `door_end`, the caller's is returned.
+int telnet_connection(int& door_end)
+{
+    uint16_t port = 0;
+    int server = listen_on_loopback(port);
+    if (server < 0) return -1;
+    int caller = socket(AF_INET, SOCK_STREAM, 0);
+    int small = 4096;
+    setsockopt(caller, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(caller, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(caller);
+        caller = -1;
+    }
+    door_end = accept_within(server, 2000ms);
+    close(server);
+    if (door_end >= 0) setsockopt(door_end, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    return caller;
+}
+
+// The caller stops reading in the middle of a long text and never reads
+// again, but stays connected; the session ends as the time runs out, once
+// the clock minute has changed (the caller has no minutes left). The door
+// may hold the silent caller's output back only briefly: it ends soon
+// after, and the node is free again while the caller is still on the line.
+TEST(StalledTelnetCaller, TimeRunningOutEndsTheDoorWhileTheCallerStaysConnected)
+{
+    // Room before the minute changes for the caller to get into the text,
+    // and none of the door's start-up on the minute before.
+    while (wall_clock_second() < 5 || wall_clock_second() > 40) std::this_thread::sleep_for(200ms);
+    int door_end = -1;
+    int fd = telnet_connection(door_end);
+    ASSERT_GE(fd, 0);
+    ASSERT_GE(door_end, 0);
+    DoorLaunch launch = launch_on("fd:3,telnet,speed=115200", numbered_lines(30000), door_end);
+    launch.files["DORINFO1.DEF"] =
+        "TEST BBS\r\nSYS\r\nOP\r\nCOM1\r\n38400 BAUD,N,8,1\r\n0\r\nERIKA\r\nMUSTER\r\nBERLIN\r\n1\r\n10\r\n0\r\n";
+    DoorProcess door(launch);
+    close(door_end);
+    Caller caller(fd, fd, true);
+    ASSERT_TRUE(reach_menu(caller)) << caller.text() << door.sysop_output();
+    caller.type("1\r");
+    ASSERT_TRUE(caller.wait_for("More:")) << caller.text();
+    caller.type("NS\r");
+    ASSERT_TRUE(caller.wait_for("Zeile 30\r\n")) << caller.text();
+
+    // From here on the caller reads nothing; the door's side shows how far
+    // the text got until the connection was full.
+    std::string shown;
+    for (auto until = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < until;) {
+        std::this_thread::sleep_for(1s);
+        std::string now_shown = door.sysop_output();
+        if (now_shown == shown) break;
+        shown = now_shown;
+    }
+    ASSERT_EQ(shown.find("Zeile 30000"), std::string::npos) << "the whole text went out";
+    ASSERT_EQ(shown.find("time Expired"), std::string::npos) << "the time ran out too early";
+
+    // The session ends at the time check after the clock minute: the text
+    // display stops and the reading room's Enter prompt follows it on the
+    // sysop's side (the caller gets nothing of it).
+    auto prompts = [&door] {
+        std::string sysop = door.sysop_output();
+        int count = 0;
+        for (size_t at = sysop.find(welcome_enter_cue); at != std::string::npos; at = sysop.find(welcome_enter_cue, at + 1))
+            ++count;
+        return count;
+    };
+    for (auto until = std::chrono::steady_clock::now() + 90s; prompts() < 2 && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(20ms);
+    ASSERT_EQ(prompts(), 2) << door.sysop_output();
+    auto ended = std::chrono::steady_clock::now();
+    // The hold's 5 s, then the exit line is dropped (CTS still holds it
+    // back), and the line's last 2 s to write at the program's end: about
+    // 7 s. Draining the exit line would take 13 s more.
+    int status = door.wait_for_exit(60s);
+    double closing = std::chrono::duration<double>(std::chrono::steady_clock::now() - ended).count();
+    EXPECT_EQ(status, 0) << door.sysop_output();
+    EXPECT_LT(closing, 11.0);
+    EXPECT_GT(closing, 4.5) << "the hold had its 5 s";
+    EXPECT_NE(door.sysop_output().find(" Returning to system, time Expired!"), std::string::npos)
+        << door.sysop_output();
+    close(fd);
+}
 
 }  // namespace
