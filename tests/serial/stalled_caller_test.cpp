@@ -262,4 +262,35 @@ TEST(StalledTelnetCaller, TimeRunningOutEndsTheDoorWhileTheCallerStaysConnected)
     close(fd);
 }
 
+// A caller pauses the output with Ctrl-S at the menu and goes silent while
+// nothing is queued; the time runs out. The pause would hold back the exit
+// line itself: it gets the same 5 s as held output, then the door lets it
+// go, the caller gets the exit line and the door ends.
+TEST(StalledTelnetCaller, CtrlSWithNothingQueuedStillBringsTheExitLine)
+{
+    while (wall_clock_second() < 5 || wall_clock_second() > 40) std::this_thread::sleep_for(200ms);
+    int door_end = -1;
+    int fd = telnet_connection(door_end);
+    ASSERT_GE(fd, 0);
+    ASSERT_GE(door_end, 0);
+    DoorLaunch launch = launch_on("fd:3,telnet", "Ein kurzer Text.\r\n", door_end);
+    launch.files["DORINFO1.DEF"] =
+        "TEST BBS\r\nSYS\r\nOP\r\nCOM1\r\n38400 BAUD,N,8,1\r\n0\r\nERIKA\r\nMUSTER\r\nBERLIN\r\n1\r\n10\r\n0\r\n";
+    DoorProcess door(launch);
+    close(door_end);
+    Caller caller(fd, fd, true);
+    ASSERT_TRUE(reach_menu(caller)) << caller.text() << door.sysop_output();
+    caller.type("\x13");
+
+    const std::string exit_line = " Returning to system, time Expired!";
+    for (auto until = std::chrono::steady_clock::now() + 90s;
+         door.sysop_output().find(exit_line) == std::string::npos && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(20ms);
+    ASSERT_NE(door.sysop_output().find(exit_line), std::string::npos) << door.sysop_output();
+    // The exit line goes to the caller as it is shown, and then the door ends.
+    EXPECT_EQ(door.wait_for_exit(3s), 0) << door.sysop_output();
+    EXPECT_TRUE(caller.wait_for(exit_line, 5s)) << caller.text();
+    close(fd);
+}
+
 }  // namespace
