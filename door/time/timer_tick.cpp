@@ -137,11 +137,13 @@ static void send_bell_to_caller()
         return;
     }
     for (uint16_t reads = 0; reads < bell_wait_reads; ++reads) {
-        if ((uart_in(UART_LSR) & LSR_THR_EMPTY) != 0 || door.keyboard_timed_out != 0) break;
-        // Behind CTS low the bytes ahead of the bell do not leave (a full
-        // connection holds them in the FIFO for good), and every tick spent
-        // waiting here would be lost to the clock and the watches.
+        // A line behind CTS low gets no bell. The bytes ahead of it do not
+        // leave (a full connection holds them in the UART for good), every
+        // tick spent waiting here would be lost to the clock and the watches,
+        // and a bell put behind them would keep the holding register full
+        // for closing's drain.
         if ((uart_in(UART_MSR) & MSR_CTS) == 0) return;
+        if ((uart_in(UART_LSR) & LSR_THR_EMPTY) != 0 || door.keyboard_timed_out != 0) break;
     }
     InterruptsOff off;
     uart_out(UART_DATA, bell);

@@ -447,3 +447,33 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 }  // namespace
+
+namespace {
+
+// As it comes on a real line: the caller stops reading and the line takes
+// nothing more while the UART still holds a byte it refused; the inactivity
+// watch warns with its bell and ends the session at its limit; closing runs.
+// A bell written behind the refused byte would fill the holding register
+// that closing's drain waits to see empty.
+TEST(CloseDoorStalledLine, TheInactivityDisconnectOfACallerWhoStoppedReadingEnds)
+{
+    UartSession session(1, at_speed(2400));
+    door.drop_is_text = 1;
+    session.open();
+    door.idle_warn_minute = 1;
+    door.idle_limit_minute = 2;
+    session.line->sent.clear();
+    send_string("x");
+    session.line->cts = false;   // before the byte has left the shift register
+    for (int second = 0; second < 200 && door.session_ended == 0; ++second) session.run_ms(1000);
+    ASSERT_EQ(door.exit_reason, 2);
+    uint64_t start = pc::now_us();
+    pc::at_time(start + 900'000'000, [&] { session.line->dcd = false; });
+    close_door();
+    EXPECT_LT(pc::now_us() - start, 6'000'000u);
+    EXPECT_EQ(door.caller_line_lost, 0);
+    EXPECT_EQ(session.line->sent, "");
+    EXPECT_EQ(door.vectors_hooked, 0);
+}
+
+}  // namespace
