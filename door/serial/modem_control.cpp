@@ -20,21 +20,6 @@ uint8_t modem_status()
 // talks to the modem, not the caller.
 bool caller_gone() { return door.carrier_watch_on_send && door.caller_line_lost; }
 
-// Everything handed over has left: the queue is empty and so is the
-// UART's holding register (with its FIFO on, the FIFO).
-bool all_sent() { return tx_queued() == 0 && (uart_in(UART_LSR) & LSR_THR_EMPTY); }
-
-// One pass of the drain: `drain_steps` waits of 55 ms. True when the wait is
-// over, because everything has left or the caller is gone.
-bool drain_pass_ends_the_wait()
-{
-    for (uint16_t i = 0; i < door.drain_steps; ++i) {
-        wait_then_beat(55);
-        if (caller_gone() || all_sent()) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 void raise_dtr()
@@ -109,18 +94,23 @@ uint16_t drain_transmitter()
     uint16_t result = 0;
     door.drain_passes = 0;
     uint16_t queued_before = tx_queued();
-    while (!caller_gone()) {
-        (void)poll_key();
-        if (all_sent()) break;
-        if (tx_queued() < queued_before) door.drain_passes = 0;
-        queued_before = tx_queued();
-        if (door.drain_passes == 5) {
-            result = 1;
-            break;
+    // A pass is `drain_steps` waits of 55 ms; the wait looks after each.
+    for (uint16_t step = 0; !caller_gone(); ++step) {
+        // Everything handed over has left: the queue and the UART's holding
+        // register (with its FIFO on, the FIFO) are empty.
+        if (tx_queued() == 0 && (uart_in(UART_LSR) & LSR_THR_EMPTY)) break;
+        if (step == door.drain_steps) step = 0;
+        if (step == 0) {
+            if (tx_queued() < queued_before) door.drain_passes = 0;
+            queued_before = tx_queued();
+            if (door.drain_passes == 5) {
+                result = 1;
+                break;
+            }
+            (void)poll_key();
+            door.drain_passes++;
         }
-        (void)poll_key();
-        door.drain_passes++;
-        if (drain_pass_ends_the_wait()) break;
+        wait_then_beat(55);
     }
     door.tx_blocked = result;
     return result;

@@ -272,6 +272,9 @@ void send_string_uart(const char* text)
     }
 }
 
+// Output is held back now: the caller's XOFF pause, or CTS low.
+bool output_held() { return door.xoff_paused || line_status() == MUST_WAIT; }
+
 }  // namespace
 
 void open_line(int16_t com_port)
@@ -415,24 +418,21 @@ void discard_queued_output()
     door.xoff_paused = 0;
 }
 
-bool output_held()
-{
-    return door.xoff_paused || line_status() == MUST_WAIT;
-}
-
 bool drop_held_output_after_grace()
 {
-    // With nothing queued a pause or CTS low holds the exit line instead, so
-    // the grace is the same whether or not a display left bytes behind.
-    if (!line_in_use() || !line_is_uart() || !output_held()) return false;
-    // 5 s in 55-ms steps.
+    if (!line_in_use() || !line_is_uart()) return false;
+    // 5 s in 55-ms steps. With nothing queued a pause or CTS low holds the
+    // exit line instead, so the grace is the same whether or not a display
+    // left bytes behind.
     enum { GRACE_STEPS = 91 };
-    for (uint16_t step = 0; step < GRACE_STEPS && output_held(); ++step) {
+    for (uint16_t step = 0; output_held(); ++step) {
+        if (step == GRACE_STEPS) {
+            discard_queued_output();
+            return true;
+        }
         wait_then_beat(55);
     }
-    if (!output_held()) return false;
-    discard_queued_output();
-    return true;
+    return false;
 }
 
 void purge_tx_queue()

@@ -20,8 +20,6 @@ uint16_t tx_queued();
 uint16_t drain_queued_output();
 // Closing throws away output the caller will not take, a pause included.
 void discard_queued_output();
-// Whether output is held back now: the caller's XOFF pause, or CTS low.
-bool output_held();
 // Closing, for a silent caller: output held back by an XOFF pause or by CTS
 // low gets 5 s to move again; then what is queued is thrown away and the
 // pause let go. True when the hold outlasted the grace.

@@ -47,7 +47,7 @@ void close_door()
     bool held_past_grace = door.caller_line_lost == 0 && caller_silent() && drop_held_output_after_grace();
     // What a display left queued goes out first, so the exit line finds room
     // and never meets a full queue's waits, which end with the session.
-    if (door.caller_line_lost == 0 && !held_past_grace && drain_queued_output() == 1) discard_queued_output();
+    if (door.caller_line_lost == 0 && drain_queued_output() == 1) discard_queued_output();
     if (door.caller_line_lost == 0) {
         put_newline();
         if (door.caller_colour != 0) set_colour(door.exit_colour);
@@ -70,7 +70,7 @@ void close_door()
     // A hold that outlasted the grace keeps the node no longer: the exit line
     // goes out if the line takes it now that the pause is let go, and is
     // dropped where CTS still holds it back.
-    if (held_past_grace && output_held()) discard_queued_output();
+    if (held_past_grace && line_status() == MUST_WAIT) discard_queued_output();
 
     // Its drain waits for the queued output, the exit line included, whatever
     // ended the session; a DigiBoard line skips that wait once the session

@@ -136,13 +136,13 @@ static void send_bell_to_caller()
         (void)driver_call(0x01, bell);
         return;
     }
+    // A line behind CTS low gets no bell. The bytes ahead of it do not leave
+    // (a full connection holds them in the UART for good), every tick spent
+    // waiting for them here would be lost to the clock and the watches, and
+    // a bell put behind them would keep the holding register full for
+    // closing's drain.
+    if (line_status() == MUST_WAIT) return;
     for (uint16_t reads = 0; reads < bell_wait_reads; ++reads) {
-        // A line behind CTS low gets no bell. The bytes ahead of it do not
-        // leave (a full connection holds them in the UART for good), every
-        // tick spent waiting here would be lost to the clock and the watches,
-        // and a bell put behind them would keep the holding register full
-        // for closing's drain.
-        if ((uart_in(UART_MSR) & MSR_CTS) == 0) return;
         if ((uart_in(UART_LSR) & LSR_THR_EMPTY) != 0 || door.keyboard_timed_out != 0) break;
     }
     InterruptsOff off;
