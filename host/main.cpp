@@ -109,6 +109,7 @@ int main(int argc, char** argv)
         std::string given = std::string("TOLVAR_SCREEN=") + std::getenv("TOLVAR_SCREEN");
         std::fprintf(stderr, "%s: %s\n%s", command.c_str(), host::screen_setting_hint(given).c_str(),
                      host::usage_hint(command, door_arguments).c_str());
+        host::log_startup_failure(host::screen_setting_hint(given));
         return wrong_call_status;
     }
     if (std::string problem = host::session_log_problem(); !problem.empty())
@@ -124,6 +125,7 @@ int main(int argc, char** argv)
     bool door_call_complete = command_line.door_argc() >= 3;
     if (host::Refusal refusal = host::refuse_port(drop_file); door_call_complete && refusal.status != 0) {
         std::fprintf(stderr, "%s: %s\n", command.c_str(), refusal.reason.c_str());
+        host::log_startup_failure(refusal.reason);
         return refusal.status;
     }
     host::ComLines lines = host::open_com_lines(config, drop_file.local);
@@ -148,6 +150,7 @@ int main(int argc, char** argv)
     if (host::Refusal refusal = host::refuse_local_session(drop_file, screen); door_call_complete && refusal.status != 0) {
         turn_callers_away();
         std::fprintf(stderr, "%s: %s\n", command.c_str(), refusal.reason.c_str());
+        host::log_startup_failure(refusal.reason);
         return refusal.status;
     }
     auto program_host = std::make_shared<host::ProgramHost>(host::sysop_side(screen));

@@ -233,6 +233,17 @@ TEST(Program, LineAndOptionFailuresAreLoggedToo)
     }
 }
 
+// The screen setting's variable is held to the option's rule, and its
+// mistake is logged as the option's is.
+TEST(Program, WrongScreenVariableIsLoggedAsTheOptionIs)
+{
+    ProgramRun run = run_program(catalogue, "TOLVAR_SCREEN=junk", "--log=tolvar.log DORINFO1.DEF TOLVAR.KFG");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.door->read("tolvar.log").find("node - start failed TOLVAR_SCREEN=junk: the screen is tty, line or none"),
+              std::string::npos)
+        << run.door->read("tolvar.log");
+}
+
 // The door opens PCBOARD.SYS to write it back; as the BBS's user, one it
 // may only read is refused with the system's reason.
 TEST(Program, PcboardSysTheDoorMayNotWriteIsNamedWithTheReason)

@@ -64,6 +64,29 @@ TEST_P(RefusedSession, EndsAtOnceWithItsStatusAndSaysWhy)
     EXPECT_EQ(console.text(), "") << "the door opened";
 }
 
+// A BBS that throws away what the door prints finds the refusal in the
+// session log, as every other start-up failure.
+TEST_P(RefusedSession, IsInTheSessionLog)
+{
+    const RefusalCase& c = GetParam();
+    DoorLaunch launch;
+    launch.files = reading_room_files("x\r\n");
+    launch.files.erase("DORINFO1.DEF");
+    launch.files[c.drop_file] = c.bytes;
+    launch.arguments = {"--log=tolvar.log", c.drop_file, "TOLVAR.KFG"};
+    launch.environment = {"TOLVAR_SCREEN=none"};
+    int nothing = open("/dev/null", O_RDONLY);
+    launch.descriptors[0] = nothing;
+    DoorProcess door(launch);
+    close(nothing);
+    Caller console(door.stdout_fd(), -1);
+    console.read_to_end();
+
+    EXPECT_EQ(door.wait_for_exit(10s), c.status);
+    EXPECT_NE(door.read("tolvar.log").find(std::string("node - start failed ") + c.error + "\n"), std::string::npos)
+        << door.read("tolvar.log");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     DropFiles, RefusedSession,
     testing::Values(
