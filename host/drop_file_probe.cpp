@@ -14,7 +14,10 @@ DropFileProbe probe_drop_file(const std::string& drop_file, const char* port_opt
 {
     DropFileProbe probe;
     // A path the door refuses for its length is never read; the door says so.
-    if (drop_file.size() >= DROP_FILE_PATH_SIZE) return probe;
+    if (drop_file.size() >= DROP_FILE_PATH_SIZE) {
+        probe.path_too_long = true;
+        return probe;
+    }
     // The files as the door's DOS will find them, and nothing else of the
     // PC: no lines, no drivers, no host to draw on, no real time to wait.
     pc::Config files_only;
@@ -27,7 +30,8 @@ DropFileProbe probe_drop_file(const std::string& drop_file, const char* port_opt
     std::vector<char> path(drop_file.begin(), drop_file.end());
     path.push_back('\0');
     text_upper_case(path.data());
-    probe.read = read_drop_file(path.data()) == DOOR_OPEN_OK;
+    probe.read_error = read_drop_file(path.data());
+    probe.read = probe.read_error == DOOR_OPEN_OK;
     if (probe.read) {
         probe.local = speed_is_local(door.connect_speed);
         probe.door32 = door.drop_is_door32 != 0;

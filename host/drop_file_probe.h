@@ -19,6 +19,8 @@ struct DropFileProbe {
     bool door32 = false;        // a DOOR32.SYS, whose connection the host puts behind COM1
     bool port_option = false;   // a port option chooses the port, not the drop file
     int com_port = 0;           // the COM port the drop file names
+    bool path_too_long = false; // the door refuses the path, never reading it
+    int read_error = 0;         // why the door's reader failed (DoorOpenError), 0: it did not
 };
 
 // `drop_file` is the door's drop-file argument, `port_option` the one after

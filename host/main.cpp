@@ -170,8 +170,18 @@ int main(int argc, char** argv)
     if (status != 0) {
         program_host->repeat_report_on_stderr();
         // A file the door could not open once it ran is no start-up failure.
-        host::FailedStart failed{status == wrong_call_status, program_host->port_not_found_option(),
-                                 program_host->door_has_opened() ? pc::FailedOpen{} : pc::last_failed_open()};
+        host::FailedStart failed;
+        failed.wrong_call = status == wrong_call_status;
+        failed.port_not_found = program_host->port_not_found_option();
+        if (!program_host->door_has_opened()) failed.failed_open = pc::last_failed_open();
+        // Nothing else stopped the door before it took its drop file: then
+        // the drop file's path or contents did, as the probe found them.
+        if (command_line.door_argc() >= 2 && !program_host->door_has_opened() && !failed.wrong_call &&
+            failed.port_not_found.empty() && failed.failed_open.path.empty()) {
+            failed.drop_file = command_line.door_argv[1];
+            failed.drop_file_path_too_long = drop_file.path_too_long;
+            failed.drop_file_error = drop_file.read_error;
+        }
         std::vector<std::string> arguments(command_line.door_argv.begin() + 1, command_line.door_argv.end() - 1);
         program_host->tell_sysop(host::explain_failed_start(command, failed, arguments, door_arguments));
         for (const std::string& problem : host::failed_start_problems(failed, arguments, door_arguments))

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <sstream>
 
+#include "door/session/door_session.h"
+
 namespace host {
 namespace {
 
@@ -43,6 +45,30 @@ std::string failed_open_problem(const pc::FailedOpen& failed, const std::vector<
     return "cannot open " + failed.path + ": " + failed.reason;
 }
 
+// The drop file the door opened and could not take, or whose path it
+// refused; "" for anything else.
+std::string drop_file_problem(const FailedStart& failed)
+{
+    if (failed.drop_file_path_too_long)
+        return "the drop-file path is " + std::to_string(failed.drop_file.size()) +
+               " characters long, longer than the 127 the door takes";
+    if (failed.drop_file_error == UNKNOWN_DROP_FILE_KIND)
+        return "the drop file " + failed.drop_file + " is of no kind the door knows by its name";
+    if (failed.drop_file_error == DROP_FILE_READ_FAILED)
+        return "cannot read the drop file " + failed.drop_file +
+               ": it ends early, or a line holds what its kind does not allow";
+    return "";
+}
+
+std::string drop_file_advice(const FailedStart& failed)
+{
+    if (failed.drop_file_path_too_long) return "have the BBS write it to a shorter path";
+    if (failed.drop_file_error == UNKNOWN_DROP_FILE_KIND)
+        return "its file name must contain PCBOARD.SYS, CALLINFO.BBS, DORINFOx.DEF, DOOR.SYS, GENERIC.SYS or "
+               "DOOR32.SYS";
+    return "check which kind the BBS writes and that the file's name says it";
+}
+
 std::string port_problem(const std::string& option)
 {
     return "the port option " + option + ": no UART answers at that address on that IRQ";
@@ -57,6 +83,7 @@ std::vector<std::string> failed_start_problems(const FailedStart& failed, const 
     if (failed.wrong_call) problems.push_back("too few arguments");
     if (!failed.port_not_found.empty()) problems.push_back(port_problem(failed.port_not_found));
     if (!failed.failed_open.path.empty()) problems.push_back(failed_open_problem(failed.failed_open, arguments, usage));
+    if (std::string problem = drop_file_problem(failed); !problem.empty()) problems.push_back(problem);
     return problems;
 }
 
@@ -75,6 +102,8 @@ std::string explain_failed_start(const std::string& command, const FailedStart& 
         lines += command + ": " + failed_open_problem(failed.failed_open, arguments, usage) +
                  "; check the path the BBS passes and that the door's user may read it (and write it, for a "
                  "PCBOARD.SYS); " + help + "\n";
+    if (std::string problem = drop_file_problem(failed); !problem.empty())
+        lines += command + ": " + problem + "; " + drop_file_advice(failed) + "; " + help + "\n";
     return lines;
 }
 

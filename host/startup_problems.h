@@ -15,6 +15,11 @@ struct FailedStart {
     bool wrong_call = false;       // the door's status says it was called wrongly
     std::string port_not_found;    // the port option that named no UART, if any
     pc::FailedOpen failed_open;    // the file the door could not open, if any
+    // Why the door did not take its drop file, when it opened it or never
+    // tried: the path too long, or what its reader found (a DoorOpenError).
+    std::string drop_file;         // the drop file's argument
+    bool drop_file_path_too_long = false;
+    int drop_file_error = 0;
 };
 
 // What went wrong, one text per problem, without what to do: for the

@@ -233,6 +233,44 @@ TEST(Program, LineAndOptionFailuresAreLoggedToo)
     }
 }
 
+// A drop file the door opened and could not take, or a path it refused:
+// beside the German report, what was wrong with it and what to do, on
+// standard error and in the session log.
+TEST(Program, DropFileTheDoorCannotTakeIsSaidInEnglishAndLogged)
+{
+    const struct {
+        const char* name;
+        std::map<std::string, std::string> files;
+        std::string arguments;
+        int status;
+        const char* said;     // after "tolvar: ", up to the advice
+        const char* logged;   // after "start failed "
+    } runs[] = {
+        {"no_kind_in_the_name", catalogue, "TOLVAR.KFG TOLVAR.KFG", 13,
+         "the drop file TOLVAR.KFG is of no kind the door knows by its name; its file name must contain "
+         "PCBOARD.SYS, CALLINFO.BBS, DORINFOx.DEF, DOOR.SYS, GENERIC.SYS or DOOR32.SYS; see tolvar --help\n",
+         "the drop file TOLVAR.KFG is of no kind the door knows by its name\n"},
+        {"door32_sys_of_no_comm_type", {{"TOLVAR.KFG", "A.TXT\r\nTitel\r\n"}, {"DOOR32.SYS", "9\r\n"}},
+         "DOOR32.SYS TOLVAR.KFG", 12,
+         "cannot read the drop file DOOR32.SYS: it ends early, or a line holds what its kind does not allow; check "
+         "which kind the BBS writes and that the file's name says it; see tolvar --help\n",
+         "cannot read the drop file DOOR32.SYS: it ends early, or a line holds what its kind does not allow\n"},
+        {"path_too_long", catalogue, too_long, 4,
+         "the drop-file path is 156 characters long, longer than the 127 the door takes; have the BBS write it to a "
+         "shorter path; see tolvar --help\n",
+         "the drop-file path is 156 characters long, longer than the 127 the door takes\n"},
+    };
+    for (const auto& run : runs) {
+        ProgramRun result = run_program(run.files, "", "--log=tolvar.log " + run.arguments);
+        EXPECT_EQ(result.status, run.status) << run.name;
+        EXPECT_NE(result.errors.find(std::string("tolvar: ") + run.said), std::string::npos)
+            << run.name << "\n" << result.errors;
+        EXPECT_NE(result.door->read("tolvar.log").find(std::string("node - start failed ") + run.logged),
+                  std::string::npos)
+            << run.name << "\n" << result.door->read("tolvar.log");
+    }
+}
+
 // The screen setting's variable is held to the option's rule, and its
 // mistake is logged as the option's is.
 TEST(Program, WrongScreenVariableIsLoggedAsTheOptionIs)
