@@ -176,6 +176,7 @@ const char* get_environment(const char* name)
 // The console has the door's report; DOS keeps no other place for more.
 
 void report_port_not_found(const char*) {}
+void report_driver_missing(const char*, char) {}
 
 // ---- session log ---------------------------------------------------------------
 // Nodes under a multitasker or on a network share one log. The file is taken

@@ -173,11 +173,13 @@ int main(int argc, char** argv)
         host::FailedStart failed;
         failed.wrong_call = status == wrong_call_status;
         failed.port_not_found = program_host->port_not_found_option();
+        failed.driver_missing = program_host->driver_missing_option();
+        failed.missing_driver = program_host->missing_driver();
         if (!program_host->door_has_opened()) failed.failed_open = pc::last_failed_open();
         // Nothing else stopped the door before it took its drop file: then
         // the drop file's path or contents did, as the probe found them.
         if (command_line.door_argc() >= 2 && !program_host->door_has_opened() && !failed.wrong_call &&
-            failed.port_not_found.empty() && failed.failed_open.path.empty()) {
+            failed.port_not_found.empty() && failed.driver_missing.empty() && failed.failed_open.path.empty()) {
             failed.drop_file = command_line.door_argv[1];
             failed.drop_file_path_too_long = drop_file.path_too_long;
             failed.drop_file_error = drop_file.read_error;

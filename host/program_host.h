@@ -55,6 +55,13 @@ public:
     void door_hooks(bool installed) override;
     void port_not_found(const std::string& option) override { port_not_found_ = option; }
     const std::string& port_not_found_option() const { return port_not_found_; }
+    void driver_missing(const std::string& option, char driver) override
+    {
+        driver_missing_option_ = option;
+        missing_driver_ = driver;
+    }
+    const std::string& driver_missing_option() const { return driver_missing_option_; }
+    char missing_driver() const { return missing_driver_; }
     bool door_has_opened() const { return door_has_opened_; }
     // Runs `action` once, when the door first opens: its texts are set then.
     void when_door_opens(std::function<void()> action) { on_door_opening_ = std::move(action); }
@@ -110,6 +117,8 @@ private:
     bool line_started_ = false;   // something shows on the transcript's last line
     std::string before_door_;     // the console's text until the door first opened
     std::string port_not_found_;  // the port option that named no UART
+    std::string driver_missing_option_;   // the port option whose driver is missing
+    char missing_driver_ = 0;             // 'F' FOSSIL, 'D' DigiBoard
     bool door_has_opened_ = false;
     std::function<void()> on_door_opening_;
     bool session_transcript_;     // line mode goes on while the door is open

@@ -69,6 +69,12 @@ std::string drop_file_advice(const FailedStart& failed)
     return "check which kind the BBS writes and that the file's name says it";
 }
 
+std::string driver_problem(const FailedStart& failed)
+{
+    return "the port option " + failed.driver_missing + " needs the " +
+           (failed.missing_driver == 'D' ? "DigiBoard" : "FOSSIL") + " driver, and none is loaded";
+}
+
 std::string port_problem(const std::string& option)
 {
     return "the port option " + option + ": no UART answers at that address on that IRQ";
@@ -82,6 +88,7 @@ std::vector<std::string> failed_start_problems(const FailedStart& failed, const 
     std::vector<std::string> problems;
     if (failed.wrong_call) problems.push_back("too few arguments");
     if (!failed.port_not_found.empty()) problems.push_back(port_problem(failed.port_not_found));
+    if (!failed.driver_missing.empty()) problems.push_back(driver_problem(failed));
     if (!failed.failed_open.path.empty()) problems.push_back(failed_open_problem(failed.failed_open, arguments, usage));
     if (std::string problem = drop_file_problem(failed); !problem.empty()) problems.push_back(problem);
     return problems;
@@ -98,6 +105,10 @@ std::string explain_failed_start(const std::string& command, const FailedStart& 
         lines += command + ": " + port_problem(failed.port_not_found) +
                  "; give the caller's port as PORT:3F8:4 (hexadecimal address, IRQ), or leave the option out for "
                  "the drop file's COM port\n";
+    if (!failed.driver_missing.empty())
+        lines += command + ": " + driver_problem(failed) + "; give " +
+                 (failed.missing_driver == 'D' ? "--digi (TOLVAR_DIGI=1)" : "--fossil (TOLVAR_FOSSIL=1)") +
+                 ", or leave the option out for the drop file's COM port\n";
     if (!failed.failed_open.path.empty())
         lines += command + ": " + failed_open_problem(failed.failed_open, arguments, usage) +
                  "; check the path the BBS passes and that the door's user may read it (and write it, for a "

@@ -14,6 +14,8 @@ namespace host {
 struct FailedStart {
     bool wrong_call = false;       // the door's status says it was called wrongly
     std::string port_not_found;    // the port option that named no UART, if any
+    std::string driver_missing;    // the port option whose driver is not loaded, if any
+    char missing_driver = 0;       // 'F' FOSSIL, 'D' DigiBoard
     pc::FailedOpen failed_open;    // the file the door could not open, if any
     // Why the door did not take its drop file, when it opened it or never
     // tried: the path too long, or what its reader found (a DoorOpenError).

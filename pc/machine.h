@@ -60,6 +60,13 @@ public:
     virtual void log_line_dropped(const std::string& path, int error) { (void)path; (void)error; }
     // The door's port option names no UART (report_port_not_found).
     virtual void port_not_found(const std::string& option) { (void)option; }
+    // The door's port option names a driver that is not there
+    // (report_driver_missing).
+    virtual void driver_missing(const std::string& option, char driver)
+    {
+        (void)option;
+        (void)driver;
+    }
 };
 
 enum class UartKind { uart_16550a, uart_16450, uart_8250 };

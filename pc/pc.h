@@ -136,6 +136,9 @@ const char* get_environment(const char* name);   // nullptr when not set
 // the program runs under a BBS on another system, that system may say more
 // where the BBS keeps what a door says; on DOS the report is all.
 void report_port_not_found(const char* option);
+// The port option names a driver port (`driver` 'F' for FOSSIL, 'D' for
+// DigiBoard) and no such driver answers INT 14h; the same as above.
+void report_driver_missing(const char* option, char driver);
 
 // Appends one line (`length` bytes, no line end of its own) and this
 // system's line end to the log file at `path`, creating the file when it is

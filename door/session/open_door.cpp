@@ -226,12 +226,18 @@ DoorOpenError apply_port_option(const char* option_text)
 
     if (address[0] == 'F') {
         door.com_port = static_cast<int16_t>(next_field[0] - '0' - 1);
-        if (start_fossil(door.com_port) == 0) return port_option_failed(PORT_DRIVER_MISSING);
+        if (start_fossil(door.com_port) == 0) {
+            report_driver_missing(option_text, 'F');
+            return port_option_failed(PORT_DRIVER_MISSING);
+        }
         return DOOR_OPEN_OK;
     }
     if (address[0] == 'D') {
         door.com_port = static_cast<int16_t>(next_field[0] - '0');
-        if (start_digi(door.com_port) == 0) return port_option_failed(PORT_DRIVER_MISSING);
+        if (start_digi(door.com_port) == 0) {
+            report_driver_missing(option_text, 'D');
+            return port_option_failed(PORT_DRIVER_MISSING);
+        }
         return DOOR_OPEN_OK;
     }
 

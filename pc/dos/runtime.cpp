@@ -112,6 +112,12 @@ void report_port_not_found(const char* option)
     pc::host().port_not_found(option != nullptr ? option : "");
 }
 
+void report_driver_missing(const char* option, char driver)
+{
+    pc::cpu::enter();
+    pc::host().driver_missing(option != nullptr ? option : "", driver);
+}
+
 const char* get_environment(const char* name)
 {
     pc::cpu::enter();

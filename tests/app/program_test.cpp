@@ -185,7 +185,16 @@ INSTANTIATE_TEST_SUITE_P(
                     "Port-Syntax Fehler", "tolvar: the port option PORT:0:4: no UART answers at that address on that IRQ"},
         ProgramCase{"port_option_naming_another_irq", "", "{elsewhere}/dorinfo1.def TOLVAR.KFG PORT:3F8:1", 17,
                     "Port-Syntax Fehler",
-                    "tolvar: the port option PORT:3F8:1: no UART answers at that address on that IRQ"}),
+                    "tolvar: the port option PORT:3F8:1: no UART answers at that address on that IRQ"},
+        // A driver's port without the driver: what to give instead.
+        ProgramCase{"fossil_port_without_the_driver", "", "{elsewhere}/dorinfo1.def TOLVAR.KFG PORT:F:1", 18,
+                    "Fossil nicht installiert",
+                    "tolvar: the port option PORT:F:1 needs the FOSSIL driver, and none is loaded; give --fossil "
+                    "(TOLVAR_FOSSIL=1)"},
+        ProgramCase{"digiboard_port_without_the_driver", "", "{elsewhere}/dorinfo1.def TOLVAR.KFG PORT:D:0", 18,
+                    "Fossil nicht installiert",
+                    "tolvar: the port option PORT:D:0 needs the DigiBoard driver, and none is loaded; give --digi "
+                    "(TOLVAR_DIGI=1)"}),
     CaseName());
 
 // A drop file that is a folder: the reason on standard error and, for a BBS
