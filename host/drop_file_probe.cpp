@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "pc/hw/uart_registers.h"
+
 #include "door/common/text.h"
 #include "door/dropfile/local_speed.h"
 #include "door/session/door_session.h"
@@ -9,6 +11,23 @@
 #include "door/session/open_door.h"
 
 namespace host {
+namespace {
+
+// The COM port (1-4) whose UART the door's PORT:address:irq option drives,
+// as the door's own parser reads the option; 0 for a driver's port, an
+// option the door refuses, or none.
+int com_port_of_option(const char* port_option, const pc::Config& config)
+{
+    if (!port_option_given(port_option) || apply_port_option(port_option) != DOOR_OPEN_OK || door.port_from_option == 0)
+        return 0;
+    for (int n = 0; n < 4; ++n) {
+        uint16_t base = config.com[n].base != 0 ? config.com[n].base : pc::uart::com_defaults[n].base;
+        if (door.uart_base == base) return n + 1;
+    }
+    return 0;
+}
+
+}  // namespace
 
 DropFileProbe probe_drop_file(const std::string& drop_file, const char* port_option, const pc::Config& config)
 {
@@ -37,6 +56,7 @@ DropFileProbe probe_drop_file(const std::string& drop_file, const char* port_opt
         probe.door32 = door.drop_is_door32 != 0;
         probe.port_option = port_option_given(port_option);
         probe.com_port = door.com_port;
+        probe.option_com_port = com_port_of_option(port_option, config);
     }
     // The door starts from nothing, as if this had never run; the next boot
     // closes what the reader left open (a PCBOARD.SYS held exclusively).

@@ -117,13 +117,11 @@ int main(int argc, char** argv)
 
     pc::Config config = host::config_from_environment();
     host::DropFileProbe drop_file;
-    if (command_line.door_argc() >= 2) {
-        const char* port_option = command_line.door_argc() > 3 ? command_line.door_argv[3] : nullptr;
-        drop_file = host::probe_drop_file(command_line.door_argv[1], port_option, config);
-    }
+    const char* port_option = command_line.door_argc() > 3 ? command_line.door_argv[3] : nullptr;
+    if (command_line.door_argc() >= 2) drop_file = host::probe_drop_file(command_line.door_argv[1], port_option, config);
     // Without the catalogue argument the door's usage says what is wrong.
     bool door_call_complete = command_line.door_argc() >= 3;
-    if (host::Refusal refusal = host::refuse_port(drop_file); door_call_complete && refusal.status != 0) {
+    if (host::Refusal refusal = host::refuse_port(drop_file, port_option); door_call_complete && refusal.status != 0) {
         std::fprintf(stderr, "%s: %s\n", command.c_str(), refusal.reason.c_str());
         host::log_startup_failure(refusal.reason);
         return refusal.status;

@@ -6,9 +6,32 @@
 
 namespace host {
 
-Refusal refuse_port(const DropFileProbe& drop_file)
+namespace {
+
+bool line_given_for(int com_port)
 {
-    if (!drop_file.read || drop_file.local || drop_file.port_option) return {};
+    const char* line = std::getenv(("TOLVAR_COM" + std::to_string(com_port)).c_str());
+    return line != nullptr && *line != '\0';
+}
+
+// A UART chosen by the port option is driven as the drop file's port is:
+// without a line behind it the caller is nobody.
+Refusal refuse_option_port(const DropFileProbe& drop_file, const std::string& option)
+{
+    int n = drop_file.option_com_port;
+    if (n == 0 || line_given_for(n)) return {};
+    std::string com = std::to_string(n);
+    return {no_line_for_port_status, "the port option " + option + " drives the UART of COM" + com +
+                                         " and no line is given for it: give --com" + com + "=LINE (or TOLVAR_COM" +
+                                         com + ")"};
+}
+
+}  // namespace
+
+Refusal refuse_port(const DropFileProbe& drop_file, const char* port_option)
+{
+    if (!drop_file.read || drop_file.local) return {};
+    if (drop_file.port_option) return refuse_option_port(drop_file, port_option != nullptr ? port_option : "");
     std::string port = "COM" + std::to_string(drop_file.com_port);
     if (drop_file.com_port < 1 || drop_file.com_port > 4) {
         return {no_such_port_status, "the drop file names " + port +
@@ -17,8 +40,7 @@ Refusal refuse_port(const DropFileProbe& drop_file)
     }
     if (drop_file.com_port == 1 && drop_file.door32) return {};
     std::string n = std::to_string(drop_file.com_port);
-    const char* line = std::getenv(("TOLVAR_COM" + n).c_str());
-    if (line != nullptr && *line != '\0') return {};
+    if (line_given_for(drop_file.com_port)) return {};
     return {no_line_for_port_status, "the drop file names " + port + " and no line is given for it: give --com" + n +
                                          "=LINE (or TOLVAR_COM" + n + ")"};
 }

@@ -35,6 +35,7 @@ struct RefusalCase {
     std::string bytes;
     int status;
     const char* error;   // the line on standard error, after "tolvar: "
+    const char* port_option = nullptr;
 };
 
 void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
@@ -49,6 +50,7 @@ TEST_P(RefusedSession, EndsAtOnceWithItsStatusAndSaysWhy)
     launch.files.erase("DORINFO1.DEF");
     launch.files[c.drop_file] = c.bytes;
     launch.arguments = {c.drop_file, "TOLVAR.KFG"};
+    if (c.port_option) launch.arguments.push_back(c.port_option);
     launch.environment = {"TOLVAR_SCREEN=none"};
     int nothing = open("/dev/null", O_RDONLY);
     launch.descriptors[0] = nothing;
@@ -74,6 +76,7 @@ TEST_P(RefusedSession, IsInTheSessionLog)
     launch.files.erase("DORINFO1.DEF");
     launch.files[c.drop_file] = c.bytes;
     launch.arguments = {"--log=tolvar.log", c.drop_file, "TOLVAR.KFG"};
+    if (c.port_option) launch.arguments.push_back(c.port_option);
     launch.environment = {"TOLVAR_SCREEN=none"};
     int nothing = open("/dev/null", O_RDONLY);
     launch.descriptors[0] = nothing;
@@ -95,6 +98,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "the drop file names COM1 and no line is given for it: give --com1=LINE (or TOLVAR_COM1)"},
         RefusalCase{"door_sys_com2_without_line", "DOOR.SYS", door_sys_on_com2, 6,
                     "the drop file names COM2 and no line is given for it: give --com2=LINE (or TOLVAR_COM2)"},
+        // A port option that drives a COM port's UART, no line behind it.
+        RefusalCase{"port_option_uart_without_line", "DORINFO1.DEF", dorinfo_on_com1, 6,
+                    "the port option PORT:2F8:3 drives the UART of COM2 and no line is given for it: give "
+                    "--com2=LINE (or TOLVAR_COM2)",
+                    "PORT:2F8:3"},
         // A port the door does not have: "garbage" reads as COM50.
         RefusalCase{"door_sys_garbage", "DOOR.SYS", "garbage", 7,
                     "the drop file names COM50, a port this door does not have: it drives COM1 to COM4, or the port a "
