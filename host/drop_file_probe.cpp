@@ -13,13 +13,15 @@
 namespace host {
 namespace {
 
-// The COM port (1-4) whose UART the door's PORT:address:irq option drives,
-// as the door's own parser reads the option; 0 for a driver's port, an
-// option the door refuses, or none.
+// The COM port (1-4) the door's port option drives, as the door's own
+// parser reads the option: the one at the UART's address, or the line
+// behind a driver's port; 0 for an option the door refuses, or none.
 int com_port_of_option(const char* port_option, const pc::Config& config)
 {
-    if (!port_option_given(port_option) || apply_port_option(port_option) != DOOR_OPEN_OK || door.port_from_option == 0)
-        return 0;
+    if (!port_option_given(port_option) || apply_port_option(port_option) != DOOR_OPEN_OK) return 0;
+    if (door.use_fossil != 0 || door.use_digi != 0)
+        return door.com_port >= 0 && door.com_port < 4 ? door.com_port + 1 : 0;
+    if (door.port_from_option == 0) return 0;
     for (int n = 0; n < 4; ++n) {
         uint16_t base = config.com[n].base != 0 ? config.com[n].base : pc::uart::com_defaults[n].base;
         if (door.uart_base == base) return n + 1;
@@ -38,12 +40,15 @@ DropFileProbe probe_drop_file(const std::string& drop_file, const char* port_opt
         return probe;
     }
     // The files as the door's DOS will find them, and nothing else of the
-    // PC: no lines, no drivers, no host to draw on, no real time to wait.
+    // PC: no lines, no host to draw on, no real time to wait.
     pc::Config files_only;
     files_only.virtual_clock = true;
     files_only.drives = config.drives;
     files_only.current_directories = config.current_directories;
     files_only.current_drive = config.current_drive;
+    // The drivers, for the port a driver's port option names.
+    files_only.fossil = config.fossil;
+    files_only.digi = config.digi;
     pc::boot(files_only);
     kit_reset();
     std::vector<char> path(drop_file.begin(), drop_file.end());

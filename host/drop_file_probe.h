@@ -19,7 +19,7 @@ struct DropFileProbe {
     bool door32 = false;        // a DOOR32.SYS, whose connection the host puts behind COM1
     bool port_option = false;   // a port option chooses the port, not the drop file
     int com_port = 0;           // the COM port the drop file names
-    int option_com_port = 0;    // the COM port whose UART a PORT:address:irq option names, 0: none
+    int option_com_port = 0;    // the COM port the port option drives (its UART or a driver's port), 0: none
     bool path_too_long = false; // the door refuses the path, never reading it
     int read_error = 0;         // why the door's reader failed (DoorOpenError), 0: it did not
 };

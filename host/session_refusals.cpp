@@ -14,14 +14,15 @@ bool line_given_for(int com_port)
     return line != nullptr && *line != '\0';
 }
 
-// A UART chosen by the port option is driven as the drop file's port is:
-// without a line behind it the caller is nobody.
+// The COM port a port option drives (its UART, or a driver's port) is
+// driven as the drop file's port is: without a line behind it the caller
+// is nobody.
 Refusal refuse_option_port(const DropFileProbe& drop_file, const std::string& option)
 {
     int n = drop_file.option_com_port;
     if (n == 0 || line_given_for(n)) return {};
     std::string com = std::to_string(n);
-    return {no_line_for_port_status, "the port option " + option + " drives the UART of COM" + com +
+    return {no_line_for_port_status, "the port option " + option + " drives COM" + com +
                                          " and no line is given for it: give --com" + com + "=LINE (or TOLVAR_COM" +
                                          com + ")"};
 }

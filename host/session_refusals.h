@@ -27,8 +27,9 @@ struct Refusal {
 // or TOLVAR_COMn, or the connection a DOOR32.SYS hands over on COM1).
 // Looked at before the lines open, so no listening line waits for a caller
 // who could not be served.
-// A port option's UART (PORT:address:irq at a COM port's address, `port_option`
-// the option as given) needs its line the same way.
+// The COM port a port option drives (PORT:address:irq at a COM port's
+// address, or a driver's port; `port_option` as given) needs its line the
+// same way.
 Refusal refuse_port(const DropFileProbe& drop_file, const char* port_option);
 
 // A local session needs a sysop at a terminal (see no_sysop_terminal).

@@ -36,6 +36,7 @@ struct RefusalCase {
     int status;
     const char* error;   // the line on standard error, after "tolvar: "
     const char* port_option = nullptr;
+    const char* setting = nullptr;   // a variable beside TOLVAR_SCREEN
 };
 
 void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
@@ -52,6 +53,7 @@ TEST_P(RefusedSession, EndsAtOnceWithItsStatusAndSaysWhy)
     launch.arguments = {c.drop_file, "TOLVAR.KFG"};
     if (c.port_option) launch.arguments.push_back(c.port_option);
     launch.environment = {"TOLVAR_SCREEN=none"};
+    if (c.setting) launch.environment.push_back(c.setting);
     int nothing = open("/dev/null", O_RDONLY);
     launch.descriptors[0] = nothing;
     DoorProcess door(launch);
@@ -78,6 +80,7 @@ TEST_P(RefusedSession, IsInTheSessionLog)
     launch.arguments = {"--log=tolvar.log", c.drop_file, "TOLVAR.KFG"};
     if (c.port_option) launch.arguments.push_back(c.port_option);
     launch.environment = {"TOLVAR_SCREEN=none"};
+    if (c.setting) launch.environment.push_back(c.setting);
     int nothing = open("/dev/null", O_RDONLY);
     launch.descriptors[0] = nothing;
     DoorProcess door(launch);
@@ -100,9 +103,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "the drop file names COM2 and no line is given for it: give --com2=LINE (or TOLVAR_COM2)"},
         // A port option that drives a COM port's UART, no line behind it.
         RefusalCase{"port_option_uart_without_line", "DORINFO1.DEF", dorinfo_on_com1, 6,
-                    "the port option PORT:2F8:3 drives the UART of COM2 and no line is given for it: give "
-                    "--com2=LINE (or TOLVAR_COM2)",
+                    "the port option PORT:2F8:3 drives COM2 and no line is given for it: give --com2=LINE (or "
+                    "TOLVAR_COM2)",
                     "PORT:2F8:3"},
+        RefusalCase{"fossil_port_without_line", "DORINFO1.DEF", dorinfo_on_com1, 6,
+                    "the port option PORT:F:2 drives COM2 and no line is given for it: give --com2=LINE (or "
+                    "TOLVAR_COM2)",
+                    "PORT:F:2", "TOLVAR_FOSSIL=1"},
         // A port the door does not have: "garbage" reads as COM50.
         RefusalCase{"door_sys_garbage", "DOOR.SYS", "garbage", 7,
                     "the drop file names COM50, a port this door does not have: it drives COM1 to COM4, or the port a "
