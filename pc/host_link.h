@@ -2,7 +2,7 @@
 #ifndef TOLVARIN_PC_HOST_LINK_H
 #define TOLVARIN_PC_HOST_LINK_H
 
-#include "pc/machine.h"
+#include "pc/config.h"
 
 namespace pc {
 

@@ -119,10 +119,7 @@ FailedOpen last_failed_open() { return {dos_files::last_failure_path(), dos_file
 
 std::string host_path(const std::string& dos_path)
 {
-    dos_paths::Resolved where = dos_paths::resolve(dos_path);
-    bool usable = where.resolution == dos_paths::Resolution::found ||
-                  where.resolution == dos_paths::Resolution::last_missing;
-    return usable ? where.host_path : std::string();
+    return dos_paths::host_path(dos_path);
 }
 
 }  // namespace pc

@@ -17,7 +17,7 @@
 #ifndef TOLVARIN_PC_BIOS_VIDEO_H
 #define TOLVARIN_PC_BIOS_VIDEO_H
 
-#include "pc/machine.h"
+#include "pc/screen_cell.h"
 #include "pc/pc.h"
 
 namespace pc::video {

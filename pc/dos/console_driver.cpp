@@ -1,6 +1,7 @@
 #include "pc/dos/console_driver.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "pc/bios/video.h"
 #include "pc/pc.h"

@@ -8,11 +8,13 @@
 #include "pc/dos/console_driver.h"
 #include "pc/hw/cpu.h"
 #include "pc/dos/files.h"
+#include "pc/dos/paths.h"
+#include "pc/dos/runtime.h"
 #include "pc/hw/hurry.h"
 #include "pc/host_link.h"
 #include "pc/hw/idle.h"
 #include "pc/hw/io_bus.h"
-#include "pc/machine.h"
+#include "pc/hw/uart.h"
 
 namespace pc::dos {
 namespace {
@@ -63,7 +65,7 @@ void run_program(Registers& r)
         return;
     }
     std::string program = path_of(r);
-    if (program.empty() || program[0] != '/') program = host_path(program);
+    if (program.empty() || program[0] != '/') program = dos_paths::host_path(program);
     if (program.empty() || !host().start_program(program)) {
         r.carry = true;
         r.ax = dos_files::file_not_found;
@@ -103,7 +105,10 @@ void get_time(Registers& r)
 
 void end_on_ctrl_break(Registers&)
 {
-    run_exit_routines();
+    // The program ends as at its own exit: its exit routines, then its
+    // UARTs send on what they hold.
+    runtime::run_exit_routines();
+    uarts_finish_sending();
     std::exit(ctrl_break_exit_status);
 }
 

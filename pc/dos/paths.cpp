@@ -149,4 +149,11 @@ Resolved resolve(const std::string& dos_path)
     return {Resolution::found, joined(root, found)};
 }
 
+std::string host_path(const std::string& dos_path)
+{
+    Resolved where = resolve(dos_path);
+    bool usable = where.resolution == Resolution::found || where.resolution == Resolution::last_missing;
+    return usable ? where.host_path : std::string();
+}
+
 }  // namespace pc::dos_paths

@@ -31,6 +31,9 @@ struct Resolved {
 void configure(const std::map<char, std::string>& drives,
                const std::map<char, std::string>& current_directories, char current_drive);
 Resolved resolve(const std::string& dos_path);
+// The host path of a file that is there or may be made there; empty when a
+// folder on the way is missing or the drive is unknown.
+std::string host_path(const std::string& dos_path);
 
 }  // namespace pc::dos_paths
 

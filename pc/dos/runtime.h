@@ -1,13 +1,13 @@
 // The run-time library's share of the PC: the DOS heap with its limit, the
 // exit routines and the environment. The kit reaches them through pc.h
 // (allocate_memory, release_memory, register_exit_routine, get_environment,
-// delay_ms); host/ and tests through machine.h.
+// delay_ms); host/ and tests through pc/machine.h.
 #ifndef TOLVARIN_PC_DOS_RUNTIME_H
 #define TOLVARIN_PC_DOS_RUNTIME_H
 
 #include <cstddef>
 
-#include "pc/machine.h"
+#include "pc/config.h"
 
 namespace pc::runtime {
 

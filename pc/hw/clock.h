@@ -21,7 +21,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "pc/machine.h"
+#include "pc/config.h"
 
 namespace pc::clock {
 

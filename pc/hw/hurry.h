@@ -13,7 +13,7 @@
 #ifndef TOLVARIN_PC_HW_HURRY_H
 #define TOLVARIN_PC_HW_HURRY_H
 
-#include "pc/machine.h"
+#include "pc/config.h"
 
 namespace pc::hurry {
 

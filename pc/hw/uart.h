@@ -4,7 +4,7 @@
 #ifndef TOLVARIN_PC_HW_UART_H
 #define TOLVARIN_PC_HW_UART_H
 
-#include "pc/machine.h"
+#include "pc/config.h"
 
 namespace pc {
 

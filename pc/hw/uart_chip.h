@@ -11,7 +11,7 @@
 
 #include "pc/hw/byte_fifo.h"
 #include "pc/hw/line_backend.h"
-#include "pc/machine.h"
+#include "pc/config.h"
 
 namespace pc {
 

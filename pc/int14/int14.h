@@ -34,7 +34,7 @@
 #ifndef TOLVARIN_PC_INT14_INT14_H
 #define TOLVARIN_PC_INT14_INT14_H
 
-#include "pc/machine.h"
+#include "pc/config.h"
 
 namespace pc {
 

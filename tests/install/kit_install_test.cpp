@@ -70,9 +70,11 @@ TEST_F(InstalledKit, HeadersAreTheKitsAndOnlyTheOneViewOfThePc)
         of_the_pc.push_back(fs::relative(entry.path(), include).string());
     }
     std::sort(of_the_pc.begin(), of_the_pc.end());
-    // The kit's one view, and the PC's boot for a door's tests with the line
-    // interface it names; nothing of the chips, the BIOS or DOS.
-    EXPECT_EQ(of_the_pc, (std::vector<std::string>{"pc/hw", "pc/hw/line_backend.h", "pc/machine.h", "pc/pc.h"}));
+    // The kit's one view, and the PC's boot for a door's tests with the
+    // configuration, line interface and screen cell it names; nothing of the
+    // chips, the BIOS or DOS.
+    EXPECT_EQ(of_the_pc, (std::vector<std::string>{"pc/config.h", "pc/hw", "pc/hw/line_backend.h", "pc/machine.h",
+                                                   "pc/pc.h", "pc/screen_cell.h"}));
     EXPECT_FALSE(fs::exists(include / "host"));
     for (const char* library : {"libtolvar_host_main.a", "libtolvar_host.a", "libtolvar_kit.a", "libtolvar_pc.a"}) {
         EXPECT_TRUE(fs::is_regular_file(root_ / "usr/lib" / library)) << library;
