@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "pc/hw/io_bus.h"
+#include "pc/hw/oracle.h"
 
 namespace pc::pic {
 namespace {
@@ -59,6 +60,13 @@ int deliverable(const Controller& chip)
 bool slave_wants_service() { return deliverable(pics.slave) >= 0; }
 
 void refresh_pending() { pics.pending = deliverable(pics.master) >= 0; }
+
+// A line or an end of interrupt that changes no request leaves the pending
+// interrupt as it was, without a refresh.
+void check_kept_state()
+{
+    oracle::expect("the 8259s", "a pending interrupt", pics.pending, deliverable(pics.master) >= 0);
+}
 
 void end_of_interrupt(Controller& chip, uint8_t command)
 {
@@ -139,6 +147,7 @@ bool write_controller(void* device, uint16_t offset, uint8_t value)
     if (offset == 1) write_data(chip, value);
     else write_command(chip, value);
     refresh_pending();
+    if constexpr (oracle::enabled) check_kept_state();
     // An end of interrupt or a mask moves no data: a handler that found
     // nothing to do leaves the door as idle as it was.
     return false;
@@ -187,6 +196,7 @@ void set_irq_line(int irq, bool level)
     // A line that falls once its request was acknowledged changes nothing
     // the controllers would deliver.
     if (chip.requests != requests) refresh_pending();
+    if constexpr (oracle::enabled) check_kept_state();
 }
 
 bool interrupt_pending() { return pics.pending; }

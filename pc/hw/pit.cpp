@@ -2,6 +2,7 @@
 
 #include "pc/host_link.h"
 #include "pc/hw/io_bus.h"
+#include "pc/hw/oracle.h"
 #include "pc/hw/pic.h"
 
 namespace pc::pit {
@@ -37,7 +38,7 @@ uint64_t tick_time_us(uint64_t tick)
 // behind (a real clock and a long stretch without entries), the missed
 // ticks are lost too, but the period it wakes in is still raised.
 // Returns when the output next changes.
-uint64_t step_channel0(uint64_t now)
+uint64_t change_channel0(uint64_t now)
 {
     if (timer.output_high && now >= timer.output_falls_us) {
         pic::set_irq_line(timer_irq, false);
@@ -54,6 +55,21 @@ uint64_t step_channel0(uint64_t now)
     timer.output_high = true;
     pic::set_irq_line(timer_irq, true);
     return timer.output_falls_us;
+}
+
+// The period's bounds are kept for the entries that find no change due.
+uint64_t step_channel0(uint64_t now)
+{
+    uint64_t next = change_channel0(now);
+    if constexpr (oracle::enabled) {
+        uint64_t period_start = tick_time_us(timer.ticks_raised);
+        uint64_t period_end = tick_time_us(timer.ticks_raised + 1);
+        uint64_t falls = period_start + (period_end - period_start) / 2;
+        oracle::expect("the timer", "its next period", timer.next_tick_us, period_end);
+        if (timer.output_high) oracle::expect("the timer", "its output's fall", timer.output_falls_us, falls);
+        oracle::expect("the timer", "its next change", next, timer.output_high ? falls : period_end);
+    }
+    return next;
 }
 
 uint32_t speaker_hertz() { return input_hertz / timer.channel2_count; }

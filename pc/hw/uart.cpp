@@ -8,6 +8,7 @@
 #include "pc/hw/clock.h"
 #include "pc/hw/cpu.h"
 #include "pc/hw/io_bus.h"
+#include "pc/hw/oracle.h"
 #include "pc/hw/pic.h"
 #include "pc/hw/uart_chip.h"
 #include "pc/hw/uart_registers.h"
@@ -38,6 +39,11 @@ void drive_irq(int irq, bool level)
     uint8_t& high = drivers_high[static_cast<size_t>(irq)];
     high = static_cast<uint8_t>(level ? high + 1 : high - 1);
     pic::set_irq_line(irq, high != 0);
+    if constexpr (oracle::enabled) {
+        uint8_t driving = 0;
+        for (const SerialPort& port : ports) driving += port.irq == irq && port.chip->irq_line();
+        oracle::expect("the UARTs", "how many drive an IRQ line", high, driving);
+    }
 }
 
 // A paced chip counts µs, an unpaced one the clock's moments.

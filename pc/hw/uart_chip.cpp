@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "pc/hw/oracle.h"
 #include "pc/hw/uart_registers.h"
 
 namespace pc {
@@ -66,6 +67,25 @@ uint8_t UartChip::line_status() const
 
 void UartChip::advance(uint64_t now)
 {
+    step(now);
+    if constexpr (oracle::enabled) check_kept_state();
+}
+
+uint8_t UartChip::read(uint8_t offset, uint64_t now)
+{
+    uint8_t value = read_register(offset, now);
+    if constexpr (oracle::enabled) check_kept_state();
+    return value;
+}
+
+void UartChip::write(uint8_t offset, uint8_t value, uint64_t now)
+{
+    write_register(offset, value, now);
+    if constexpr (oracle::enabled) check_kept_state();
+}
+
+void UartChip::step(uint64_t now)
+{
     bool look = !line_ || line_->may_have_news();
     look_soon_ = false;
     bool due = paced_ ? now >= due_us_
@@ -76,10 +96,10 @@ void UartChip::advance(uint64_t now)
     else schedule_step();
 }
 
-uint8_t UartChip::read(uint8_t offset, uint64_t now)
+uint8_t UartChip::read_register(uint8_t offset, uint64_t now)
 {
     // An unpaced chip was brought up to date by the PC's step just before.
-    if (paced_) advance(now);
+    if (paced_) step(now);
     bool dlab = state_.lcr & LCR_DLAB;
     uint8_t value = 0xFF;
     last_access_work_ = false;
@@ -135,9 +155,9 @@ uint8_t UartChip::read(uint8_t offset, uint64_t now)
     return value;
 }
 
-void UartChip::write(uint8_t offset, uint8_t value, uint64_t now)
+void UartChip::write_register(uint8_t offset, uint8_t value, uint64_t now)
 {
-    if (paced_) advance(now);
+    if (paced_) step(now);
     bool dlab = state_.lcr & LCR_DLAB;
     // Only the interrupt enable is rewritten as a matter of routine.
     last_access_work_ = (offset & 7) != IER || dlab;
@@ -448,9 +468,11 @@ bool UartChip::transmit_to_line(uint64_t now)
 // change at any moment gets each byte at once, as it is written. Asked at
 // every byte written, so worked out whenever the FIFO control or the modem
 // control changes.
-void UartChip::decide_bursts()
+void UartChip::decide_bursts() { bursts_ = bursts_by_settings(); }
+
+bool UartChip::bursts_by_settings() const
 {
-    bursts_ = !paced_ && line_tells_news_ && fifo_on() && !(state_.mcr & MCR_LOOP);
+    return !paced_ && line_tells_news_ && fifo_on() && !(state_.mcr & MCR_LOOP);
 }
 
 void UartChip::send_held_bytes(uint64_t now)
@@ -471,6 +493,7 @@ void UartChip::finish_sending()
         start_shifting(0);
     }
     update();
+    if constexpr (oracle::enabled) check_kept_state();
 }
 
 bool UartChip::sample_modem_inputs()
@@ -533,7 +556,7 @@ void UartChip::update()
 // one place after every change of what they show. The enables, the status
 // reads and the transmit-empty latch move nothing in time, so a change of
 // only those needs this and not the step.
-void UartChip::derive_interrupt()
+UartChip::Interrupt UartChip::derived_interrupt() const
 {
     const State& s = state_;
     static constexpr size_t trigger_levels[4] = {1, 4, 8, 14};
@@ -544,38 +567,56 @@ void UartChip::derive_interrupt()
     if (receive_trigger || s.timeout_pending) causes |= IER_RECEIVE;
     if (s.thre_pending) causes |= IER_TRANSMIT;
     if (s.msr_deltas) causes |= IER_MODEM;
-    pending_causes_ = causes;
     uint8_t shown = causes & s.ier;
     uint8_t id = IIR_NONE;
     if (shown & IER_LINE) id = IIR_LINE;
     else if (shown & IER_RECEIVE) id = receive_trigger ? IIR_RECEIVE : IIR_TIMEOUT;
     else if (shown & IER_TRANSMIT) id = IIR_THR_EMPTY;
     else if (shown & IER_MODEM) id = IIR_MODEM;
-    state_.iir = static_cast<uint8_t>(id | (fifo_on() ? IIR_FIFOS_ON : 0));
     // On a PC the OUT2 pin gates the UART's interrupt onto the bus; loopback
     // holds that pin inactive as well.
     bool level = id != IIR_NONE && (s.mcr & MCR_OUT2) && !(s.mcr & MCR_LOOP);
-    if (level != irq_level_) {
-        irq_level_ = level;
-        if (on_irq_change) on_irq_change(level);
+    return {causes, static_cast<uint8_t>(id | (fifo_on() ? IIR_FIFOS_ON : 0)), level};
+}
+
+void UartChip::derive_interrupt()
+{
+    Interrupt interrupt = derived_interrupt();
+    pending_causes_ = interrupt.causes;
+    state_.iir = interrupt.iir;
+    if (interrupt.level != irq_level_) {
+        irq_level_ = interrupt.level;
+        if (on_irq_change) on_irq_change(interrupt.level);
     }
 }
 
-void UartChip::schedule_step()
+void UartChip::schedule_step() { step_ = step_for(due_us_); }
+
+uint64_t UartChip::step_for(uint64_t due_us) const
 {
-    if (look_soon_) {
-        step_ = 0;
-    } else if (paced_) {
-        step_ = due_us_;
-    } else {
-        // A byte held for a burst waits for the next moment; one the line
-        // refused, or bytes for the receiver, want a look at once.
-        uint64_t step = std::numeric_limits<uint64_t>::max();
-        if (state_.shifting) step = state_.tsr_done_us;
-        if (!state_.timeout_pending && !state_.rx_fifo.empty()) step = 0;
-        if (state_.thre_delayed) step = std::min(step, state_.thre_due_us);
-        step_ = step;
-    }
+    if (look_soon_) return 0;
+    if (paced_) return due_us;
+    // A byte held for a burst waits for the next moment; one the line
+    // refused, or bytes for the receiver, want a look at once.
+    uint64_t step = std::numeric_limits<uint64_t>::max();
+    if (state_.shifting) step = state_.tsr_done_us;
+    if (!state_.timeout_pending && !state_.rx_fifo.empty()) step = 0;
+    if (state_.thre_delayed) step = std::min(step, state_.thre_due_us);
+    return step;
+}
+
+// What the chip keeps to spare the accesses that change nothing a derive,
+// against the derive itself.
+void UartChip::check_kept_state() const
+{
+    Interrupt interrupt = derived_interrupt();
+    oracle::expect("a UART", "its IIR", state_.iir, interrupt.iir);
+    oracle::expect("a UART", "its IRQ level", irq_level_, interrupt.level);
+    oracle::expect("a UART", "its pending causes", pending_causes_, interrupt.causes);
+    uint64_t due = paced_ ? next_event_us() : 0;
+    if (paced_) oracle::expect("a UART", "its next event", due_us_, due);
+    oracle::expect("a UART", "its next step", step_, step_for(due));
+    oracle::expect("a UART", "whether it holds bytes for a burst", bursts_, bursts_by_settings());
 }
 
 }  // namespace pc

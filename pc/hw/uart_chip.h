@@ -111,11 +111,23 @@ private:
     void holding_register_emptied(uint64_t now);
     bool holds_for_burst() const { return bursts_; }
     void decide_bursts();
+    bool bursts_by_settings() const;
     void send_held_bytes(uint64_t now);
     void schedule_step();
+    uint64_t step_for(uint64_t due_us) const;
     bool sample_modem_inputs();
     void update();
+    struct Interrupt {
+        uint8_t causes;   // by the enable bit that gates each
+        uint8_t iir;
+        bool level;
+    };
+    Interrupt derived_interrupt() const;
     void derive_interrupt();
+    uint8_t read_register(uint8_t offset, uint64_t now);
+    void write_register(uint8_t offset, uint8_t value, uint64_t now);
+    void step(uint64_t now);
+    void check_kept_state() const;
 
     UartKind kind_;
     std::shared_ptr<LineBackend> line_;
