@@ -121,7 +121,7 @@ void look_next(bool at_next_entry)
     state.entries_until_look = state.look_span = at_next_entry ? 1 : state.entries_until_moment;
 }
 
-uint64_t moment() { return state.moment; }
+Moment moment() { return Moment{state.moment}; }
 void wake_steps_at_next_moment() { state.wake_at_next_moment = true; }
 
 void wait_until(uint64_t deadline_us)

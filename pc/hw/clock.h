@@ -22,6 +22,7 @@
 #include <functional>
 
 #include "pc/config.h"
+#include "pc/hw/moment.h"
 
 namespace pc::clock {
 
@@ -56,7 +57,7 @@ void host_had_the_cpu();                // real: a long host call ended, sample 
 // real one has a moment at every entries_per_moment-th entry and at every
 // sample. Something that waits only for the clock to move on (an unpaced
 // UART) counts these, and may have the PC's steps run again at the next one.
-uint64_t moment();
+Moment moment();
 void wake_steps_at_next_moment();
 void add_action(uint64_t at_us, std::function<void()> action);
 void run_due_actions();

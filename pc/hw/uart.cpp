@@ -46,23 +46,22 @@ void drive_irq(int irq, bool level)
     }
 }
 
-// A paced chip counts µs, an unpaced one the clock's moments.
-uint64_t time_for(const UartChip& uart) { return uart.paced() ? clock::now_us() : clock::moment(); }
+static_assert(UartChip::never_us == bus::no_event);
+
+UartTime time_now() { return {clock::now_us(), clock::moment()}; }
 
 // After an access or a step: when the chip wants its next step.
 void wake_for(const UartChip& uart)
 {
-    uint64_t step = uart.next_step();
-    if (step == bus::no_event) return;
-    if (uart.paced()) bus::wake_steps(step);
-    else if (step <= clock::moment()) bus::wake_steps(0);
-    else clock::wake_steps_at_next_moment();
+    UartChip::NextStep step = uart.next_step(clock::moment());
+    if (step.at_next_moment) clock::wake_steps_at_next_moment();
+    else if (step.at_us != bus::no_event) bus::wake_steps(step.at_us);
 }
 
 bus::Access read_register(void* chip, uint16_t offset)
 {
     UartChip& uart = *static_cast<UartChip*>(chip);
-    uint8_t value = uart.read(static_cast<uint8_t>(offset), time_for(uart));
+    uint8_t value = uart.read(static_cast<uint8_t>(offset), time_now());
     wake_for(uart);
     return {value, uart.last_access_was_work()};
 }
@@ -70,7 +69,7 @@ bus::Access read_register(void* chip, uint16_t offset)
 bool write_register(void* chip, uint16_t offset, uint8_t value)
 {
     UartChip& uart = *static_cast<UartChip*>(chip);
-    uart.write(static_cast<uint8_t>(offset), value, time_for(uart));
+    uart.write(static_cast<uint8_t>(offset), value, time_now());
     wake_for(uart);
     return uart.last_access_was_work();
 }
@@ -91,8 +90,8 @@ uint64_t step_uarts(uint64_t now_us)
             if (interval) line->look_at_host();
             look = true;
         }
-        uint64_t at = time_for(uart);
-        if (look || uart.next_step() <= at) uart.advance(at);
+        UartTime at = time_now();
+        if (look || uart.step_due(at)) uart.advance(at);
         wake_for(uart);
         if (line) next = std::min(next, port.next_look_us);
     }

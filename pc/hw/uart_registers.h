@@ -22,6 +22,9 @@ struct ComDefault {
 // COM1 and COM3 share IRQ 4, COM2 and COM4 IRQ 3.
 constexpr ComDefault com_defaults[4] = {{0x3F8, 4}, {0x2F8, 3}, {0x3E8, 4}, {0x2E8, 3}};
 
+// The bit rate of divisor 1: the PC's 1.8432 MHz UART clock over 16.
+constexpr uint32_t clock_bits_per_second = 115200;
+
 enum Register : uint8_t { RBR = 0, THR = 0, IER = 1, IIR = 2, FCR = 2, LCR = 3, MCR = 4, LSR = 5, MSR = 6, SCRATCH = 7 };
 
 enum : uint8_t {

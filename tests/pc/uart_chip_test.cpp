@@ -17,9 +17,11 @@ struct Rig {
     {
         chip.on_irq_change = [this](bool level) { edges += level ? 1 : 0; };
     }
-    uint8_t in(uint8_t offset) { return chip.read(offset, now); }
-    void out(uint8_t offset, uint8_t value) { chip.write(offset, value, now); }
-    void at(uint64_t us) { now = us; chip.advance(now); }
+    // The rig's clock has a moment every µs.
+    pc::UartTime time() const { return {now, pc::Moment{now}}; }
+    uint8_t in(uint8_t offset) { return chip.read(offset, time()); }
+    void out(uint8_t offset, uint8_t value) { chip.write(offset, value, time()); }
+    void at(uint64_t us) { now = us; chip.advance(time()); }
     std::shared_ptr<ScriptedLine> line;
     pc::UartChip chip;
     uint64_t now = 0;
