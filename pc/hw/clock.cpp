@@ -37,18 +37,34 @@ struct Clock {
     time_t virtual_start_seconds = 0;   // the configured start, as if it were UTC
     std::multimap<uint64_t, std::function<void()>> actions;
     uint64_t moment = 0;
-    bool wake_at_next_moment = false;
+    uint32_t wake_at_next_moment = 0;   // bit n: device n
+    bus::DeviceId actions_device = 0;
 };
+
+static_assert(bus::max_devices <= 32);
 
 Clock state;
 
 void next_moment()
 {
     ++state.moment;
-    if (state.wake_at_next_moment) {
-        state.wake_at_next_moment = false;
-        bus::wake_steps(0);
+    for (uint32_t devices = state.wake_at_next_moment; devices != 0; devices &= devices - 1)
+        bus::wake(static_cast<bus::DeviceId>(__builtin_ctz(devices)), 0);
+    state.wake_at_next_moment = 0;
+}
+
+uint64_t next_action_us() { return state.actions.empty() ? bus::no_event : state.actions.begin()->first; }
+
+uint64_t run_due_actions(uint64_t now_us)
+{
+    // Take each action out before running it: it may enter the PC again or
+    // schedule further actions.
+    while (!state.actions.empty() && state.actions.begin()->first <= now_us) {
+        auto action = std::move(state.actions.begin()->second);
+        state.actions.erase(state.actions.begin());
+        action();
     }
+    return next_action_us();
 }
 
 // The count starts afresh from here: the next look comes at the moment.
@@ -86,6 +102,7 @@ void reset(const Config& config)
 {
     state = Clock{};
     state.virtual_clock = config.virtual_clock;
+    state.actions_device = bus::add_device({run_due_actions, next_action_us, nullptr});
     if (state.virtual_clock) count_to_moment(1);
     else sample_real_clock();
     // The first entry looks at what the PC's boot left due.
@@ -122,7 +139,7 @@ void look_next(bool at_next_entry)
 }
 
 Moment moment() { return Moment{state.moment}; }
-void wake_steps_at_next_moment() { state.wake_at_next_moment = true; }
+void wake_at_next_moment(bus::DeviceId device) { state.wake_at_next_moment |= 1u << device; }
 
 void wait_until(uint64_t deadline_us)
 {
@@ -139,33 +156,20 @@ void wait_until(uint64_t deadline_us)
     }
     sample_real_clock();
     // The host may have moved the lines' bytes meanwhile.
-    bus::wake_steps(0);
+    bus::wake_all(0);
 }
 
 void host_had_the_cpu()
 {
     if (!state.virtual_clock) sample_real_clock();
-    bus::wake_steps(0);
+    bus::wake_all(0);
 }
 
 void add_action(uint64_t at_us, std::function<void()> action)
 {
     state.actions.emplace(at_us, std::move(action));
-    bus::wake_steps(at_us);
+    bus::wake(state.actions_device, at_us);
 }
-
-void run_due_actions()
-{
-    // Take each action out before running it: it may enter the PC again or
-    // schedule further actions.
-    while (!state.actions.empty() && state.actions.begin()->first <= state.now_us) {
-        auto action = std::move(state.actions.begin()->second);
-        state.actions.erase(state.actions.begin());
-        action();
-    }
-}
-
-uint64_t next_action_us() { return state.actions.empty() ? bus::no_event : state.actions.begin()->first; }
 
 DateTime local_time()
 {

@@ -14,7 +14,8 @@
 //            date and time of day run from the configured start
 //
 // at_time actions run at the first entry at or after their time, earliest
-// first, and count as events that idle waits wake for.
+// first, and count as events that idle waits wake for: to the bus they are
+// a timed device, the first.
 #ifndef TOLVARIN_PC_HW_CLOCK_H
 #define TOLVARIN_PC_HW_CLOCK_H
 
@@ -22,6 +23,7 @@
 #include <functional>
 
 #include "pc/config.h"
+#include "pc/hw/io_bus.h"
 #include "pc/hw/moment.h"
 
 namespace pc::clock {
@@ -56,12 +58,10 @@ void host_had_the_cpu();                // real: a long host call ended, sample 
 // The clock's moments: it moves on at every entry on the virtual clock; the
 // real one has a moment at every entries_per_moment-th entry and at every
 // sample. Something that waits only for the clock to move on (an unpaced
-// UART) counts these, and may have the PC's steps run again at the next one.
+// UART) counts these, and may have its work run again at the next one.
 Moment moment();
-void wake_steps_at_next_moment();
+void wake_at_next_moment(bus::DeviceId device);
 void add_action(uint64_t at_us, std::function<void()> action);
-void run_due_actions();
-uint64_t next_action_us();              // bus::no_event when none
 DateTime local_time();
 
 }  // namespace pc::clock

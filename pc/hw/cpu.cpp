@@ -39,12 +39,6 @@ std::atomic<bool> ctrl_break_posted{false};
     }
 }
 
-[[gnu::noinline]] void run_due_work(uint64_t now)
-{
-    clock::run_due_actions();
-    bus::run_entry_work(now);
-    bus::wake_steps(clock::next_action_us());
-}
 
 void serve_ctrl_break()
 {
@@ -65,9 +59,9 @@ void serve_ctrl_break()
 {
     clock::look();
     uint64_t now = clock::now_us();
-    if (bus::entry_work_due(now)) run_due_work(now);
+    if (bus::work_due(now)) bus::run_due_devices(now);
     if (serve_break) serve_ctrl_break();
-    clock::look_next(bus::entry_work_due(clock::now_us()));
+    clock::look_next(bus::work_due(clock::now_us()));
 }
 
 // The kit's port accesses, interrupt-flag changes and software interrupts

@@ -5,7 +5,6 @@
 #include "pc/hw/clock.h"
 #include "pc/hw/cpu.h"
 #include "pc/hw/io_bus.h"
-#include "pc/hw/pit.h"
 
 namespace pc::idle {
 namespace {
@@ -56,11 +55,12 @@ void pay_quiet_time()
     cpu::enter();
 }
 
-uint64_t next_event_us()
-{
-    return std::min({pit::next_tick_us(), clock::next_action_us(), bus::next_device_event()});
-}
+uint64_t next_event_us() { return bus::next_event_us(); }
 
-void wait_for_event(uint64_t deadline_us) { clock::wait_until(std::min(deadline_us, next_event_us())); }
+void wait_for_event(uint64_t deadline_us)
+{
+    bus::before_idle();
+    clock::wait_until(std::min(deadline_us, next_event_us()));
+}
 
 }  // namespace pc::idle

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pc/hw/clock.h"
+#include "pc/hw/oracle.h"
 
 namespace pc::bus {
 namespace ports {
@@ -30,22 +31,32 @@ struct PortRange {
     uint16_t count;
 };
 
+struct Device {
+    TimedDevice timed;
+    uint64_t due_us;
+};
+
 struct Bus {
     // The ranges claimed, in the order of ports::claims from slot 1 on.
     std::vector<PortRange> ranges;
-    std::vector<void (*)()> entry_work;
-    std::vector<uint64_t (*)(uint64_t)> steps;
-    uint64_t steps_due_us = 0;
-    // What every entry compares with: steps_due_us, or 0 while there is
-    // entry work, which runs at every entry.
+    std::vector<Device> devices;
+    // What every entry compares with: the earliest device's due time.
     uint64_t work_due_us = 0;
-    std::vector<std::function<uint64_t()>> next_events;
-    bool in_entry_work = false;
+    bool running = false;
 };
 
 Bus bus;
 
 constexpr uint32_t port_count = sizeof ports::claim_of;
+
+// Every entry compares the clock with one time, kept as the devices' times
+// change.
+void check_kept_state()
+{
+    uint64_t due = no_event;
+    for (const Device& device : bus.devices) due = std::min(due, device.due_us);
+    oracle::expect("the bus", "when a device is next due", bus.work_due_us, due);
+}
 
 }  // namespace
 
@@ -63,57 +74,69 @@ void claim_ports(uint16_t first, uint16_t count, void* device, PortRead read, Po
         if (ports::claim_of[port] == 0) ports::claim_of[port] = slot;
 }
 
-void on_entry(void (*work)())
+DeviceId add_device(const TimedDevice& device)
 {
-    bus.entry_work.push_back(work);
+    if (bus.devices.size() >= max_devices) {
+        std::fprintf(stderr, "tolvar: more than %u timed devices on one PC\n", max_devices);
+        std::abort();
+    }
+    bus.devices.push_back({device, 0});
     bus.work_due_us = 0;
     clock::look_next(true);
+    return static_cast<DeviceId>(bus.devices.size() - 1);
 }
 
-void on_step(uint64_t (*step)(uint64_t now_us))
+void wake(DeviceId device, uint64_t at_us)
 {
-    bus.steps.push_back(step);
-    bus.steps_due_us = 0;
-    bus.work_due_us = 0;
-    clock::look_next(true);
-}
-
-void wake_steps(uint64_t at_us)
-{
-    bus.steps_due_us = std::min(bus.steps_due_us, at_us);
+    uint64_t& due = bus.devices[device].due_us;
+    due = std::min(due, at_us);
     bus.work_due_us = std::min(bus.work_due_us, at_us);
     // Due by the clock as the PC knows it: the next entry looks. Due later:
     // the sample that reaches that time comes at one of the clock's
     // moments, which look anyway.
     if (at_us <= clock::now_us()) clock::look_next(true);
+    // While the devices run, the time is worked out anew at their end.
+    if constexpr (oracle::enabled)
+        if (!bus.running) check_kept_state();
 }
 
-bool entry_work_due(uint64_t now_us) { return now_us >= bus.work_due_us; }
-
-void on_next_event(std::function<uint64_t()> next_event_us)
+void wake_all(uint64_t at_us)
 {
-    bus.next_events.push_back(std::move(next_event_us));
+    for (size_t i = 0; i < bus.devices.size(); ++i) wake(static_cast<DeviceId>(i), at_us);
 }
 
-void run_entry_work(uint64_t now_us)
+bool work_due(uint64_t now_us) { return now_us >= bus.work_due_us; }
+
+void run_due_devices(uint64_t now_us)
 {
-    if (bus.in_entry_work) return;
-    bus.in_entry_work = true;
-    for (size_t i = 0; i < bus.entry_work.size(); ++i) bus.entry_work[i]();
-    if (now_us >= bus.steps_due_us) {
-        // A step's own accesses may wake the steps again meanwhile: that
-        // moment stands beside what the steps name.
-        bus.steps_due_us = no_event;
-        for (size_t i = 0; i < bus.steps.size(); ++i) wake_steps(bus.steps[i](now_us));
+    if (bus.running) return;
+    bus.running = true;
+    for (Device& device : bus.devices) {
+        if (now_us < device.due_us) continue;
+        // Its own accesses may wake it again meanwhile: that time stands
+        // beside the one it names.
+        device.due_us = no_event;
+        uint64_t next = device.timed.run(now_us);
+        device.due_us = std::min(device.due_us, next);
     }
-    bus.work_due_us = bus.entry_work.empty() ? bus.steps_due_us : 0;
-    bus.in_entry_work = false;
+    uint64_t due = no_event;
+    for (const Device& device : bus.devices) due = std::min(due, device.due_us);
+    bus.work_due_us = due;
+    bus.running = false;
+    if constexpr (oracle::enabled) check_kept_state();
 }
 
-uint64_t next_device_event()
+void before_idle()
+{
+    for (const Device& device : bus.devices)
+        if (device.timed.before_idle) device.timed.before_idle();
+}
+
+uint64_t next_event_us()
 {
     uint64_t next = no_event;
-    for (const auto& event : bus.next_events) next = std::min(next, event());
+    for (const Device& device : bus.devices)
+        if (device.timed.next_event_us) next = std::min(next, device.timed.next_event_us());
     return next;
 }
 
@@ -125,12 +148,9 @@ void reset()
         for (uint32_t port = range.first; port < uint32_t{range.first} + range.count && port < port_count; ++port)
             ports::claim_of[port] = 0;
     bus.ranges.clear();
-    bus.entry_work.clear();
-    bus.steps.clear();
-    bus.steps_due_us = 0;
+    bus.devices.clear();
     bus.work_due_us = 0;
-    bus.next_events.clear();
-    bus.in_entry_work = false;
+    bus.running = false;
 }
 
 }  // namespace pc::bus

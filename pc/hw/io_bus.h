@@ -8,31 +8,29 @@
 //   read_port / write_port                   what in_byte / out_byte reach;
 //                                            unclaimed ports read 0xFF, and a
 //                                            write to one counts as work
-//   on_entry(work)                           run at every entry into the PC
-//                                            (not nested: an entry made from
-//                                            inside the work skips it)
-//   on_step(step)                            a device's own work, run at the
-//                                            first entry at or after the
-//                                            moment (µs) its last run named,
-//                                            or no_event, as the clock
-//                                            shows it; most entries find
-//                                            nothing due and only count
-//                                            themselves on the clock
-//   wake_steps(at)                           something (a register access,
-//                                            a test action, the host waking
-//                                            the PC) may have brought a
-//                                            device's moment forward: steps
-//                                            run again at `at`
-//   on_next_event(when)                      the device's next moment of
-//                                            interest in µs, or no_event; idle
-//                                            waits and delays wake then
+//   add_device(timed)                        a device with work of its own in
+//                                            time: it is run at the first
+//                                            entry at or after the time (µs)
+//                                            it is due, as the clock shows
+//                                            it, and tells when it is due
+//                                            next; most entries find nothing
+//                                            due and only count themselves on
+//                                            the clock
+//   wake(device, at) / wake_all(at)          something (a register access, a
+//                                            test action, the host waking the
+//                                            PC) brought a device's time
+//                                            forward: it is due at `at`
+//   before_idle() / next_event_us()          the PC is about to wait: devices
+//                                            hand on what they batched, and
+//                                            the earliest event that should
+//                                            end the wait (asking changes
+//                                            nothing)
 //
 // Everything registered here belongs to the PC booted last; boot() clears it.
 #ifndef TOLVARIN_PC_HW_IO_BUS_H
 #define TOLVARIN_PC_HW_IO_BUS_H
 
 #include <cstdint>
-#include <functional>
 
 namespace pc::bus {
 
@@ -57,18 +55,34 @@ void claim_ports(uint16_t first, uint16_t count, void* device, PortRead read, Po
 inline Access read_port(uint16_t port);
 inline bool write_port(uint16_t port, uint8_t value);
 
-// Plain functions: they run at every entry, where a std::function's extra
-// indirection shows.
-void on_entry(void (*work)());
-void on_step(uint64_t (*step)(uint64_t now_us));
-void wake_steps(uint64_t at_us);
-void on_next_event(std::function<uint64_t()> next_event_us);
+// Plain functions, as for the ports: they run at the entries.
+struct TimedDevice {
+    // Its work at `now_us`; returns when it is due next: 0 at the next
+    // entry, no_event when only a wake brings it back. Not nested: an entry
+    // made from inside a device's work runs no device.
+    uint64_t (*run)(uint64_t now_us);
+    // The earliest of its events that should end an idle wait, or no_event.
+    // Changes nothing. May be null: none.
+    uint64_t (*next_event_us)();
+    // The PC is about to wait: hand on what is held back for batching, so
+    // that an echo never waits for the wait. May be null.
+    void (*before_idle)();
+};
+using DeviceId = uint8_t;
+constexpr unsigned max_devices = 8;
 
-// Used by the PC's own entry and idle code: whether this entry has work to
+// Due at once. More than max_devices on one PC is a fault in its wiring
+// and aborts.
+DeviceId add_device(const TimedDevice& device);
+void wake(DeviceId device, uint64_t at_us);
+void wake_all(uint64_t at_us);
+void before_idle();
+uint64_t next_event_us();
+
+// Used by the PC's own entry code: whether this entry has device work to
 // run, and running it.
-bool entry_work_due(uint64_t now_us);
-void run_entry_work(uint64_t now_us);
-uint64_t next_device_event();
+bool work_due(uint64_t now_us);
+void run_due_devices(uint64_t now_us);
 void reset();
 
 // The port table, in the header so that in_byte and out_byte reach a

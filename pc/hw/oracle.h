@@ -1,10 +1,11 @@
 // A check of the devices' shortcuts, for the sanitizer build.
 //
 // Devices keep some of what they could derive from their state (a UART's
-// interrupt identification, IRQ level and next step, the 8259s' pending
-// interrupt, how many UARTs drive an IRQ line, the timer's next change), so
-// that the many accesses that change nothing need not work it out again, and
-// each shortcut decides on its own when a derive is due. Built with
+// interrupt identification, IRQ level and next event, the 8259s' pending
+// interrupt, how many UARTs drive an IRQ line, the timer's next change, the
+// bus's earliest due device), so that the many accesses that change nothing
+// need not work it out again, and each shortcut decides on its own when a
+// derive is due. Built with
 // TOLVAR_DEVICE_ORACLE, every device compares what it keeps with a full
 // derive after each register access and step, and the first difference
 // aborts with both values: the whole suite then checks every shortcut. Other

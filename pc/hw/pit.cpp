@@ -125,7 +125,7 @@ void install()
             update_speaker(false);
             return true;
         });
-    bus::on_step(step_channel0);
+    bus::add_device({step_channel0, next_tick_us, nullptr});
 }
 
 uint64_t next_tick_us() { return timer.next_tick_us; }

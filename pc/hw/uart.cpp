@@ -32,6 +32,7 @@ std::vector<UartChip*> lined_chips;
 // output's changes, so counting them keeps the line without asking the
 // others at every change.
 std::array<uint8_t, 16> drivers_high{};
+bus::DeviceId uarts_device = 0;
 
 void drive_irq(int irq, bool level)
 {
@@ -54,8 +55,8 @@ UartTime time_now() { return {clock::now_us(), clock::moment()}; }
 void wake_for(const UartChip& uart)
 {
     UartChip::NextStep step = uart.next_step(clock::moment());
-    if (step.at_next_moment) clock::wake_steps_at_next_moment();
-    else if (step.at_us != bus::no_event) bus::wake_steps(step.at_us);
+    if (step.at_next_moment) clock::wake_at_next_moment(uarts_device);
+    else if (step.at_us != bus::no_event) bus::wake(uarts_device, step.at_us);
 }
 
 bus::Access read_register(void* chip, uint16_t offset)
@@ -98,6 +99,27 @@ uint64_t step_uarts(uint64_t now_us)
     return next;
 }
 
+// Before the PC goes idle: lines push out what they batched, and whatever
+// wakes the PC (a caller's key, room to send) is looked for at the first
+// step after the wait.
+void lines_before_idle()
+{
+    for (SerialPort& port : ports) {
+        LineBackend* line = port.chip->line();
+        if (!line) continue;
+        line->flush();
+        port.next_look_us = 0;
+    }
+}
+
+uint64_t next_uart_event_us()
+{
+    uint64_t next = bus::no_event;
+    for (const SerialPort& port : ports)
+        if (port.chip->line()) next = std::min(next, port.chip->next_event_us());
+    return next;
+}
+
 }  // namespace
 
 uint64_t uart_interrupts()
@@ -136,21 +158,7 @@ void install_uarts(const Config& config)
         if (uart->line()) lined_chips.push_back(uart);
         ports.push_back({std::move(chip), irq});
     }
-    bus::on_step(step_uarts);
-    bus::on_next_event([] {
-        // Asked before the PC goes idle: lines push out what they batched,
-        // and whatever wakes the PC (a caller's key, room to send) is looked
-        // for at the first step after the wait.
-        uint64_t next = bus::no_event;
-        for (SerialPort& port : ports) {
-            LineBackend* line = port.chip->line();
-            if (!line) continue;
-            line->flush();
-            port.next_look_us = 0;
-            next = std::min(next, port.chip->next_event_us());
-        }
-        return next;
-    });
+    uarts_device = bus::add_device({step_uarts, next_uart_event_us, lines_before_idle});
 }
 
 void uarts_finish_sending()

@@ -123,10 +123,12 @@ void pump(DriverPort& port)
     for (size_t n = 0; n < port.fifo_depth && !port.output.empty(); ++n) port.write(THR, port.output.pop());
 }
 
-void pump_engaged_ports()
+// The drivers poll their UARTs at every entry.
+uint64_t pump_engaged_ports(uint64_t)
 {
     for (DriverPort& port : state.ports)
         if (port.engaged) pump(port);
+    return 0;
 }
 
 // Waits the way a resident driver does, with interrupts enabled so that the
@@ -324,7 +326,7 @@ void install_int14_drivers(const Config& config)
         state.ports[n].personality = config.fossil ? Personality::fossil : Personality::digi;
     }
     set_vector(0x14, int14_handler, InterruptKind::SOFTWARE);
-    bus::on_entry(pump_engaged_ports);
+    bus::add_device({pump_engaged_ports, nullptr, nullptr});
 }
 
 }  // namespace pc

@@ -3,6 +3,7 @@
 #include "pc/hw/idle.h"
 #include "pc/hw/pic.h"
 #include "pc/pc.h"
+#include "support/scripted_line.h"
 #include "support/virtual_pc.h"
 
 namespace {
@@ -93,6 +94,26 @@ TEST(Idle, TheHostHearsWhenTheTimerVectorLeavesTheBiosAndComesBack)
     set_vector(0x08, [](Registers&) {}, InterruptKind::HARDWARE);
     set_vector(0x08, bios);
     EXPECT_EQ(machine.host().hook_events, (std::vector<bool>{true, false}));
+}
+
+// Asking when the next event comes is a question: it moves no byte and
+// pushes out nothing a line batched. The wait itself has the lines push out
+// first, so an echo never waits for the wait.
+class FlushCountingLine : public ScriptedLine {
+public:
+    void flush() override { ++flushes; }
+    int flushes = 0;
+};
+
+TEST(Idle, AskingForTheNextEventChangesNothingButAWaitFlushesTheLines)
+{
+    auto line = std::make_shared<FlushCountingLine>();
+    VirtualPc machine([&](pc::Config& config) { config.com[0].line = line; });
+    uint64_t next = pc::idle::next_event_us();
+    EXPECT_EQ(pc::idle::next_event_us(), next);
+    EXPECT_EQ(line->flushes, 0);
+    pc::idle::wait_for_event(pc::now_us() + 1000);
+    EXPECT_EQ(line->flushes, 1);
 }
 
 }  // namespace
