@@ -36,8 +36,11 @@ public:
     bool may_have_news() override;
     // While the PC is busy its UART looks at the socket this often; when it
     // is idle it sleeps on the descriptors instead.
-    uint64_t look_interval_us() const override { return 200; }
-    void look_at_host() override { looks_ = looks_per_read; }
+    uint64_t look_at_host() override
+    {
+        looks_ = looks_per_read;
+        return 200;
+    }
     size_t receive(uint8_t* buffer, size_t capacity) override;
     size_t transmit(const uint8_t* bytes, size_t count) override;
     bool carrier_detect() const override;

@@ -24,14 +24,15 @@ public:
     // new, so the step may skip it; a back-end that cannot tell says true.
     virtual bool may_have_news() { return true; }
 
-    // How long the UART may go without a look at the line while nothing it
-    // did itself changed it. 0 (the default): a step at every entry of the
-    // PC, for a line whose bytes and modem lines may change at any moment.
-    // A line whose news waits on the host's side until it is read (a
-    // socket, a pipe) names a spell; at its end the UART calls look_at_host,
-    // after which may_have_news tells whether to take bytes and sample.
-    virtual uint64_t look_interval_us() const { return 0; }
-    virtual void look_at_host() {}
+    // The UART's look at the host's side of the line: once when it is
+    // plugged in, and again whenever the spell this returned is over; after
+    // it may_have_news tells whether to take bytes and sample. The spell is
+    // how long the UART may go without a look while nothing it did itself
+    // changed the line. A line whose news waits on the host's side until it
+    // is read (a socket, a pipe) names one; 0 (the default) is a line whose
+    // bytes and modem lines may change at any moment, which the UART looks
+    // at in every step it takes.
+    virtual uint64_t look_at_host() { return 0; }
 
     // True when the caller's bytes wait on the host's side (a socket, a pipe,
     // a tty's input buffer) until they are taken, so a paced receiver that is

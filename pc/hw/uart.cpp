@@ -86,9 +86,7 @@ uint64_t step_uarts(uint64_t now_us)
         LineBackend* line = uart.line();
         bool look = false;
         if (line && now_us >= port.next_look_us) {
-            uint64_t interval = line->look_interval_us();
-            port.next_look_us = now_us + interval;
-            if (interval) line->look_at_host();
+            port.next_look_us = now_us + line->look_at_host();
             look = true;
         }
         UartTime at = time_now();

@@ -10,7 +10,7 @@ namespace pc {
 using namespace uart;
 
 UartChip::UartChip(UartKind kind, std::shared_ptr<LineBackend> line, bool paced, uint32_t speed)
-    : kind_(kind), line_(std::move(line)), paced_(paced), line_tells_news_(line_ && line_->look_interval_us() != 0)
+    : kind_(kind), line_(std::move(line)), paced_(paced), line_tells_news_(line_ && line_->look_at_host() != 0)
 {
     // As a BBS leaves the port: 8N1 at its speed, DTR, RTS and OUT2 on.
     state_.divisor = static_cast<uint16_t>(std::max<uint32_t>(1, clock_bits_per_second / std::max<uint32_t>(1, speed)));

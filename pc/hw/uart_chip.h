@@ -107,8 +107,8 @@ private:
     UartKind kind_;
     std::shared_ptr<LineBackend> line_;
     bool paced_;
-    // The line asks for looks now and then and tells of every other change
-    // through may_have_news.
+    // The line named a spell at its first look: it asks for looks now and
+    // then and tells of every other change through may_have_news.
     bool line_tells_news_;
     UartState state_;
     PacedTiming paced_timing_;       // used when paced_

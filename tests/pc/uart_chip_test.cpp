@@ -235,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(Fifo, UartTransmitHold, ::testing::ValuesIn(transmit_ho
 // that could tell.
 class NewsTellingLine : public ScriptedLine {
 public:
-    uint64_t look_interval_us() const override { return 200; }
+    uint64_t look_at_host() override { return 200; }
     void set_data_terminal_ready(bool on) override
     {
         if (!on) sent_before_hangup = sent;
