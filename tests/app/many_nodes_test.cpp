@@ -30,7 +30,7 @@ std::string caller_name(int node) { return "ANRUFER " + std::to_string(node); }
 PcboardFile node_drop_file(int node)
 {
     // A remote caller at 2400 bit/s on COM1, the node number in byte 111.
-    return layout_b().put(84, caller_name(node)).put(40, "GEHEIM" + std::to_string(node)).byte(111, uint8_t(node));
+    return layout_b().put(112, event_half_a_day_away()).put(84, caller_name(node)).put(40, "GEHEIM" + std::to_string(node)).byte(111, uint8_t(node));
 }
 
 struct CallerRun {

@@ -4,6 +4,8 @@
 #define TOLVARIN_TESTS_DROPFILE_PCBOARD_IMAGES_H
 
 #include <cstdint>
+#include <cstdio>
+#include <ctime>
 #include <string>
 
 struct PcboardFile {
@@ -28,6 +30,19 @@ inline PcboardFile layout_b(size_t size = 128)
     image.put(121, "MEMO").put(125, "1");
     if (size > 128) image.byte(128, 1);
     return image;
+}
+
+// The BBS event, offset 112, half a day from now: for the tests that run the
+// real program on the real clock, so that layout_b's 23:30 never cuts the
+// caller's minutes, or ends the session, at the hour the test happens to run.
+inline std::string event_half_a_day_away()
+{
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d", (local.tm_hour + 12) % 24, local.tm_min);
+    return text;
 }
 
 // Seconds as MBF reals: 36000 (10:00) and 54000 (15:00, past what 16 bits hold).

@@ -7,8 +7,6 @@
 // BBS wrote it.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <ctime>
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
@@ -34,16 +32,6 @@ std::string read_all(int descriptor)
     char buffer[4096];
     ssize_t got;
     while ((got = ::read(descriptor, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(got));
-    return text;
-}
-
-std::string event_half_a_day_away()
-{
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d", (local.tm_hour + 12) % 24, local.tm_min);
     return text;
 }
 

@@ -56,7 +56,7 @@ class CallerHangsUp : public testing::TestWithParam<HangUpCase> {};
 TEST_P(CallerHangsUp, FreesTheNodeWithinASecondAsACarrierLoss)
 {
     const Going going = GetParam().going;
-    PcboardFile image = layout_b();
+    PcboardFile image = layout_b().put(112, event_half_a_day_away());
     DoorLaunch launch;
     launch.files = reading_room_files("x\r\n");
     launch.files.erase("DORINFO1.DEF");

@@ -85,7 +85,7 @@ class SignalInASession : public testing::TestWithParam<SessionCase> {};
 TEST_P(SignalInASession, EndsTheSessionInOrderWithTheWriteBack)
 {
     const SessionCase& c = GetParam();
-    PcboardFile image = layout_b();
+    PcboardFile image = layout_b().put(112, event_half_a_day_away());
     if (!c.telnet) image.put(18, "Local").put(125, "0");
     DoorLaunch launch;
     launch.files = reading_room_files("x\r\n");
