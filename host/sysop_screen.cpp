@@ -14,14 +14,15 @@
 #include <curses.h>
 
 #include "host/cp437.h"
+#include "host/folded_status_row.h"
 #include "host/sysop_descriptors.h"
 #include "host/terminal_restore.h"
 
 namespace host {
 namespace {
 
-constexpr int pc_rows = 25;
-constexpr int pc_columns = 80;
+constexpr int pc_rows = pc_screen_rows;
+constexpr int pc_columns = pc_screen_columns;
 // How often a busy door, one that never idles, gets its keys read and its
 // screen drawn: often enough for the sysop, rarely enough to cost nothing.
 constexpr auto keep_up_interval = std::chrono::milliseconds(20);
@@ -221,7 +222,8 @@ void SysopScreen::close()
 
 void SysopScreen::fit_to_size()
 {
-    too_small_ = LINES < pc_rows || COLS < pc_columns;
+    too_small_ = LINES < fewest_terminal_rows || COLS < pc_columns;
+    shown_rows_ = std::min(LINES, pc_rows);
     // A terminal does what it likes with its cells at a resize: one drops
     // its top rows, another brings back rows it had hidden. Only a screen
     // cleared and drawn whole is sure to match the PC's.
@@ -235,7 +237,7 @@ void SysopScreen::fit_to_size()
     curs_set(0);
     std::string size = std::to_string(COLS) + "x" + std::to_string(LINES);
     // Short lines, so that even a narrow terminal shows all of it.
-    const std::string lines[] = {"Tolvarin needs a terminal", "of at least 80x25.", "This one is " + size + ":",
+    const std::string lines[] = {"Tolvarin needs a terminal", "of at least 80x24.", "This one is " + size + ":",
                                  "please make it larger."};
     for (int row = 0; row < 4 && row < LINES; ++row) mvaddnstr(row, 0, lines[row].c_str(), COLS);
     refresh();
@@ -262,16 +264,18 @@ void SysopScreen::update()
     uint64_t generation = pc::screen_generation();
     if (shown_valid_ && generation == shown_generation_) return;
     if (!takes_bytes(output_)) return;
-    for (int row = 0; row < pc_rows; ++row) {
+    int folded_row = shown_rows_ < pc_rows ? shown_rows_ - 1 : -1;
+    int note_column = folded_row >= 0 ? fold_note_column(folded_row) : -1;
+    for (int row = 0; row < shown_rows_; ++row) {
         for (int column = 0; column < pc_columns; ++column) {
-            const pc::Cell& cell = pc::screen_cell(row, column);
+            pc::Cell cell = row == folded_row ? folded_row_cell(row, column, note_column) : pc::screen_cell(row, column);
             pc::Cell& shown = shown_[static_cast<size_t>(row * pc_columns + column)];
             if (shown_valid_ && cell.character == shown.character && cell.attribute == shown.attribute) continue;
             draw_cell(row, column, cell);
             shown = cell;
         }
     }
-    move(std::clamp(pc::cursor_row(), 0, pc_rows - 1), std::clamp(pc::cursor_column(), 0, pc_columns - 1));
+    move(std::clamp(pc::cursor_row(), 0, shown_rows_ - 1), std::clamp(pc::cursor_column(), 0, pc_columns - 1));
     refresh();
     shown_generation_ = generation;
     shown_valid_ = true;

@@ -4,8 +4,10 @@
 //
 // Drawing follows the PC's screen generation: nothing happens while the
 // screen stands still, and when it changed only the cells that differ from
-// what the terminal shows are drawn again. A terminal too small for 80x25
-// shows a message instead until it is made large enough.
+// what the terminal shows are drawn again; after a resize the whole screen
+// is. A terminal of 24 rows shows the PC's screen with its bottom status row
+// folded away (folded_status_row.h); one smaller shows a message instead
+// until it is made large enough.
 #ifndef TOLVARIN_HOST_SYSOP_SCREEN_H
 #define TOLVARIN_HOST_SYSOP_SCREEN_H
 
@@ -94,6 +96,7 @@ private:
     Palette palette_ = Palette::none;
     KeyDecoder decoder_;
     bool too_small_ = false;
+    int shown_rows_ = 25;   // the PC's rows the terminal has room for
     bool shown_valid_ = false;
     uint64_t shown_generation_ = 0;
     std::array<pc::Cell, 80 * 25> shown_{};

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "host/cp437.h"
+#include "host/folded_status_row.h"
 #include "host/sysop_descriptors.h"
 #include "host/pc_colours.h"
 #include "pc/pc.h"
@@ -139,13 +140,13 @@ TEST(SysopScreen, TooSmallATerminalGetsAMessageUntilItIsLargeEnough)
     put_cell(10, 0, 'X', 0x07);
     terminal.screen().update();
 
-    const std::pair<int, int> too_small[] = {{24, 80}, {25, 79}, {12, 30}};
+    const std::pair<int, int> too_small[] = {{23, 80}, {25, 79}, {12, 30}};
     for (auto [rows, columns] : too_small) {
         resize_term(rows, columns);
         ungetch(KEY_RESIZE);
         terminal.type("");
         std::string message = message_shown();
-        EXPECT_NE(message.find("at least 80x25"), std::string::npos) << message;
+        EXPECT_NE(message.find("at least 80x24"), std::string::npos) << message;
         EXPECT_NE(message.find(std::to_string(columns) + "x" + std::to_string(rows)), std::string::npos) << message;
         EXPECT_EQ(PipeTerminal::shown(10, 0).glyph, L' ');
         put_cell(10, 0, 'Y', 0x07);   // the door goes on meanwhile, unseen
@@ -163,6 +164,83 @@ TEST(SysopScreen, TooSmallATerminalGetsAMessageUntilItIsLargeEnough)
     resize_term(30, 100);   // larger is fine: the PC's screen at the top left
     ungetch(KEY_RESIZE);
     terminal.type("");
+    expect_terminal_shows_pc_screen();
+}
+
+void put_text(int row, int column, const char* text, uint8_t attribute = 0x70)
+{
+    for (int i = 0; text[i] != '\0'; ++i) put_cell(row, column + i, static_cast<uint8_t>(text[i]), attribute);
+}
+
+void fit_terminal(PipeTerminal& terminal, int rows, int columns)
+{
+    resize_term(rows, columns);
+    ungetch(KEY_RESIZE);
+    terminal.type("");
+}
+
+// Fills a row from the column added to it to its end.
+const char* const dots = "................................................................................";
+
+struct FoldNoteCase {
+    const char* name;
+    struct Text {
+        int column;
+        const char* text;
+    } texts[3];
+    int note_column;   // -1: no room for it
+};
+
+class FoldNotePlace : public ::testing::TestWithParam<FoldNoteCase> {};
+
+TEST_P(FoldNotePlace, TheNoteTakesOnlyBlanksWithABlankEitherSide)
+{
+    const FoldNoteCase& c = GetParam();
+    VirtualPc pc;
+    for (const FoldNoteCase::Text& text : c.texts)
+        if (text.text != nullptr) put_text(23, text.column, text.text);
+    EXPECT_EQ(host::fold_note_column(23), c.note_column);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FoldNotePlace,
+    ::testing::Values(
+        FoldNoteCase{"blank_row", {}, 59},
+        FoldNoteCase{"caller_clock_and_log_on_time",
+                     {{0, "1 (Local) Lokaler Leser - Bremen"}, {68, "22:33"}, {74, "22:33"}}, 47},
+        FoldNoteCase{"stretch_of_exactly_note_and_two_blanks", {{0, "x"}, {23, dots + 23}}, 2},
+        FoldNoteCase{"stretch_one_short", {{0, "x"}, {22, dots + 22}}, -1},
+        FoldNoteCase{"long_caller_part", {{0, "1 (38400E) Erika Mustermann-Schulze - Bremerhaven"}, {68, "22:33"}},
+                     -1}),
+    CaseName());
+
+TEST(SysopScreen, TwentyFourRowsShowTheCallerWindowAndTheCallersStatusRow)
+{
+    PipeTerminal terminal;
+    put_text(0, 0, "first row", 0x07);
+    put_text(22, 0, "last row of the caller window", 0x07);
+    put_text(23, 0, "1 (Local) Lokaler Leser - Bremen");
+    put_text(23, 68, "22:33");
+    put_text(24, 0, "01/03/27  Sec=100");
+    set_cursor(24, 5);
+    fit_terminal(terminal, 24, 80);
+
+    for (int row = 0; row < 23; ++row) {
+        for (int column = 0; column < 80; ++column)
+            ASSERT_EQ(PipeTerminal::shown(row, column).glyph,
+                      static_cast<wchar_t>(host::cp437_glyph(pc::screen_cell(row, column).character)))
+                << row << "," << column;
+    }
+    EXPECT_EQ(PipeTerminal::shown_text(23),
+              "1 (Local) Lokaler Leser - Bremen               (row 25 folded away) 22:33");
+    EXPECT_EQ(getcury(stdscr), 23);   // the cursor stays on the terminal
+
+    put_text(23, 40, "a long city name, no room");   // the caller's row wins over the note
+    terminal.screen().update();
+    EXPECT_EQ(PipeTerminal::shown_text(23),
+              "1 (Local) Lokaler Leser - Bremen        a long city name, no room   22:33");
+
+    fit_terminal(terminal, 25, 80);
     expect_terminal_shows_pc_screen();
 }
 

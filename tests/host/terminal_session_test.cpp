@@ -424,17 +424,17 @@ TEST_P(TerminalSessionTooSmall, TooSmallAPaneShowsAMessageUntilItIsEnlarged)
 {
     // A size left in the environment is not the terminal's: it must not count.
     start(GetParam().environment, 70, 20);
-    ASSERT_TRUE(pane().wait_for_text("at least 80x25")) << pane().screen();
+    ASSERT_TRUE(pane().wait_for_text("at least 80x24")) << pane().screen();
     EXPECT_TRUE(shows("This one is 70x20")) << pane().screen();
     EXPECT_FALSE(shows(welcome)) << pane().screen();
 
     pane().resize(80, 25);
     ASSERT_TRUE(pane().wait_for_text(welcome)) << pane().screen();
-    EXPECT_FALSE(shows("at least 80x25")) << pane().screen();
+    EXPECT_FALSE(shows("at least 80x24")) << pane().screen();
     EXPECT_TRUE(shows(press_enter)) << pane().screen();
 
-    pane().resize(80, 24);
-    ASSERT_TRUE(pane().wait_for_text("This one is 80x24")) << pane().screen();
+    pane().resize(80, 23);
+    ASSERT_TRUE(pane().wait_for_text("This one is 80x23")) << pane().screen();
     pane().resize(80, 25);
     ASSERT_TRUE(pane().wait_for_text(press_enter)) << pane().screen();
 
@@ -449,6 +449,26 @@ INSTANTIATE_TEST_SUITE_P(Environments, TerminalSessionTooSmall,
                          ::testing::Values(PaneEnvironment{"nothing_in_the_environment", ""},
                                            PaneEnvironment{"a_size_in_the_environment", "LINES=25 COLUMNS=80"}),
                          CaseName());
+
+// xterm and most desktop terminals open at 80x24: the door shows there with
+// the PC's bottom status row folded away, and says so.
+TEST_F(TerminalSession, TheDoorShowsInATerminalOf80x24WithItsBottomStatusRowFoldedAway)
+{
+    start("", 80, 24);
+    ASSERT_TRUE(pane().wait_for_text(press_enter)) << pane().screen();
+    EXPECT_TRUE(shows(welcome)) << pane().screen();
+    EXPECT_FALSE(shows("at least")) << pane().screen();
+    std::string bottom = pane().row(24);
+    EXPECT_NE(bottom.find("Lokaler Leser - Bremen"), std::string::npos) << pane().screen();   // the caller's row
+    EXPECT_NE(bottom.find("(row 25 folded away)"), std::string::npos) << pane().screen();
+    EXPECT_EQ(pane().format("#{cursor_x},#{cursor_y}"), "31,7");
+
+    pane().keys("Enter");
+    ASSERT_TRUE(pane().wait_for_text(menu)) << pane().screen();
+    pane().type("e");
+    pane().keys("Enter");
+    expect_terminal_given_back("0");
+}
 
 // The pane with the clock on the caller's row blanked: the minute may turn
 // while a test looks twice.
@@ -507,7 +527,8 @@ TEST_P(TerminalSessionResize, AfterAResizeThePaneShowsThePcsScreenAndNothingElse
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TerminalSessionResize,
                          ::testing::Values(ResizeCase{"narrower_and_lower", 60, 20, "This one is 60x20"},
-                                           ResizeCase{"lower", 80, 20, "This one is 80x20"}),
+                                           ResizeCase{"lower", 80, 20, "This one is 80x20"},
+                                           ResizeCase{"one_row_short", 80, 24, "(row 25 folded away)"}),
                          CaseName());
 
 }  // namespace
