@@ -76,14 +76,19 @@ std::string last_written_line()
     return {};
 }
 
-// A terminal stopped (Ctrl-S) or one whose reader has stalled would hold
-// the door in the terminal library's write: the screen is drawn only when
-// the terminal takes bytes, and what changed meanwhile is drawn then.
-bool takes_bytes(FILE* output, int milliseconds = 0)
+// Whether the terminal has some room now, or within `milliseconds`.
+bool has_room(FILE* output, int milliseconds)
 {
     pollfd ready{fileno(output), POLLOUT, 0};
     return poll(&ready, 1, milliseconds) > 0 && (ready.revents & POLLOUT);
 }
+
+// Cancels an escape sequence a terminal may be in the middle of, when the
+// rest of it was dropped.
+constexpr char cancel_sequence[] = "\x18";
+// How long closing and the hand-over to a shell wait for the terminal to
+// take the last drawing: a stalled terminal does without it.
+constexpr int farewell_wait_ms = 1000;
 
 }  // namespace
 
@@ -125,13 +130,18 @@ bool SysopScreen::open_on(FILE* output, FILE* input, const char* terminal_type)
     if (is_open()) return true;
     // A terminal that takes nothing now would hold the door in the first
     // drawing: the door stays in line mode, which never waits.
-    if (!takes_bytes(output, 1000)) return false;
+    if (!has_room(output, 1000)) return false;
+    FILE* library_output = output_queue_.open(fileno(output));
+    if (library_output == nullptr) return false;
     saved_locale_ = std::setlocale(LC_CTYPE, nullptr);
     use_utf8_characters();
     have_saved_modes_ = tcgetattr(fileno(output), &saved_modes_) == 0;
     prepare_terminal_restore();
-    screen_ = newterm(terminal_type, output, input);
+    // The library draws into the queue; the terminal's modes and size are
+    // worked on the terminal itself, here.
+    screen_ = newterm(terminal_type, library_output, input);
     if (screen_ == nullptr) {
+        output_queue_.close();
         std::setlocale(LC_CTYPE, saved_locale_.c_str());
         return false;
     }
@@ -148,6 +158,7 @@ bool SysopScreen::open_on(FILE* output, FILE* input, const char* terminal_type)
 
     // Raw keys: Ctrl-C, Ctrl-S and Ctrl-Z are keys of the door, not signals
     // or flow control of the terminal.
+    take_raw_modes();
     raw();
     noecho();
     nonl();
@@ -162,6 +173,20 @@ bool SysopScreen::open_on(FILE* output, FILE* input, const char* terminal_type)
     follow_terminal_size();
     fit_to_size();
     return true;
+}
+
+void SysopScreen::take_raw_modes()
+{
+    // What the library would set on a terminal it writes to itself.
+    if (!have_saved_modes_) return;
+    termios modes = saved_modes_;
+    modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ISIG | IEXTEN | ECHO | ECHONL);
+    modes.c_iflag &= ~static_cast<tcflag_t>(IXON | BRKINT | PARMRK | ICRNL | INLCR | IGNCR);
+    // The library moves the cursor down with a bare line feed.
+    modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+    modes.c_cc[VMIN] = 1;
+    modes.c_cc[VTIME] = 0;
+    tcsetattr(fileno(output_), TCSANOW, &modes);
 }
 
 bool SysopScreen::follow_terminal_size()
@@ -200,16 +225,20 @@ void SysopScreen::close()
 {
     if (!is_open()) return;
     // A terminal that takes nothing for a while gets no farewell drawing.
-    bool farewell = takes_bytes(output_, 1000);
-    if (farewell) endwin();
+    bool farewell = output_queue_.wait_taken(farewell_wait_ms);
+    if (farewell) {
+        endwin();
+        farewell = output_queue_.wait_taken(farewell_wait_ms);
+    }
     if (have_saved_modes_) tcsetattr(fileno(output_), TCSANOW, &saved_modes_);
     if (shown_valid_ && farewell) {
-        std::fputs(last_written_line().c_str(), output_);
-        std::fflush(output_);
+        output_queue_.put(last_written_line());
+        output_queue_.wait_taken(farewell_wait_ms);
     }
     disarm_terminal_restore();
     delscreen(screen_);
     screen_ = nullptr;
+    output_queue_.close();
     if (owns_streams_) {
         std::fclose(output_);
         std::fclose(input_);
@@ -241,6 +270,7 @@ void SysopScreen::fit_to_size()
                                  "please make it larger."};
     for (int row = 0; row < 4 && row < LINES; ++row) mvaddnstr(row, 0, lines[row].c_str(), COLS);
     refresh();
+    hand_on();
 }
 
 void SysopScreen::draw_cell(int row, int column, const pc::Cell& cell)
@@ -260,10 +290,18 @@ void SysopScreen::draw_cell(int row, int column, const pc::Cell& cell)
 
 void SysopScreen::update()
 {
-    if (!is_open() || too_small_) return;
+    if (!is_open()) return;
+    if (output_queue_.lost()) {
+        if (takes_bytes() && output_queue_.lost_bytes()) redraw_after_loss();
+        return;
+    }
+    if (too_small_) return;
     uint64_t generation = pc::screen_generation();
     if (shown_valid_ && generation == shown_generation_) return;
-    if (!takes_bytes(output_)) return;
+    // A terminal stopped (Ctrl-S) or one whose reader has stalled gets
+    // nothing more while it holds back a drawing; what changed meanwhile
+    // is drawn when it has taken that.
+    if (!takes_bytes()) return;
     int folded_row = shown_rows_ < pc_rows ? shown_rows_ - 1 : -1;
     int note_column = folded_row >= 0 ? fold_note_column(folded_row) : -1;
     for (int row = 0; row < shown_rows_; ++row) {
@@ -277,8 +315,21 @@ void SysopScreen::update()
     }
     move(std::clamp(pc::cursor_row(), 0, shown_rows_ - 1), std::clamp(pc::cursor_column(), 0, pc_columns - 1));
     refresh();
+    hand_on();
     shown_generation_ = generation;
     shown_valid_ = true;
+}
+
+void SysopScreen::redraw_after_loss()
+{
+    // The terminal shows some unknown part of what was dropped: it is
+    // taken out of any half-sent sequence and gets the screen whole, from
+    // the modes up, as after a hand-over to another program.
+    endwin();
+    output_queue_.forget_unsent();
+    output_queue_.put(cancel_sequence);
+    clearok(curscr, TRUE);
+    fit_to_size();
 }
 
 bool SysopScreen::read_keys()
@@ -296,6 +347,7 @@ bool SysopScreen::read_keys()
         }
         decoder_.take(value, got == KEY_CODE_YES, words);
     }
+    hand_on();
     decoder_.pause(words);
     push_key_words(words);
     return !words.empty();
@@ -317,7 +369,9 @@ void SysopScreen::keep_up()
 
 void SysopScreen::bell()
 {
-    if (is_open() && takes_bytes(output_)) beep();
+    if (!is_open() || !takes_bytes()) return;
+    beep();
+    hand_on();
 }
 
 void SysopScreen::suspend()
@@ -325,6 +379,9 @@ void SysopScreen::suspend()
     if (!is_open()) return;
     def_prog_mode();
     endwin();
+    // The other program writes straight to the terminal: the end of the
+    // screen goes first, or not at all on a terminal that takes nothing.
+    if (!output_queue_.wait_taken(farewell_wait_ms)) output_queue_.forget_unsent();
     if (have_saved_modes_) tcsetattr(fileno(output_), TCSANOW, &saved_modes_);
 }
 
@@ -332,6 +389,7 @@ void SysopScreen::resume()
 {
     if (!is_open()) return;
     reset_prog_mode();
+    take_raw_modes();
     follow_terminal_size();   // the other program may have left it another size
     clearok(curscr, TRUE);
     fit_to_size();

@@ -21,6 +21,7 @@
 
 #include "host/pc_colours.h"
 #include "host/terminal_keys.h"
+#include "host/terminal_output_queue.h"
 #include "pc/machine.h"
 
 struct screen;
@@ -80,9 +81,14 @@ private:
     void fit_to_size();
     void draw_cell(int row, int column, const pc::Cell& cell);
     void arm_restore();
+    void take_raw_modes();
+    bool takes_bytes() { return output_queue_.all_taken(); }
+    void hand_on() { output_queue_.move_on(); }
+    void redraw_after_loss();
 
     ::screen* screen_ = nullptr;
-    FILE* output_ = nullptr;
+    FILE* output_ = nullptr;   // the terminal itself: its modes, its size
+    TerminalOutputQueue output_queue_;   // what the library draws, on its way to output_
     FILE* input_ = nullptr;
     bool owns_streams_ = false;
     int input_descriptor_ = -1;
