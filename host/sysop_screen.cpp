@@ -83,9 +83,6 @@ bool has_room(FILE* output, int milliseconds)
     return poll(&ready, 1, milliseconds) > 0 && (ready.revents & POLLOUT);
 }
 
-// Cancels an escape sequence a terminal may be in the middle of, when the
-// rest of it was dropped.
-constexpr char cancel_sequence[] = "\x18";
 // How long closing and the hand-over to a shell wait for the terminal to
 // take the last drawing: a stalled terminal does without it.
 constexpr int farewell_wait_ms = 1000;
@@ -291,17 +288,12 @@ void SysopScreen::draw_cell(int row, int column, const pc::Cell& cell)
 void SysopScreen::update()
 {
     if (!is_open()) return;
-    if (output_queue_.lost()) {
-        if (takes_bytes() && output_queue_.lost_bytes()) redraw_after_loss();
-        return;
-    }
-    if (too_small_) return;
+    // A terminal stopped (Ctrl-S) or one whose reader has stalled gets the
+    // rest of a drawing as it takes it, and nothing more meanwhile; what
+    // changed is drawn when it has taken all.
+    if (!takes_bytes() || too_small_) return;
     uint64_t generation = pc::screen_generation();
     if (shown_valid_ && generation == shown_generation_) return;
-    // A terminal stopped (Ctrl-S) or one whose reader has stalled gets
-    // nothing more while it holds back a drawing; what changed meanwhile
-    // is drawn when it has taken that.
-    if (!takes_bytes()) return;
     int folded_row = shown_rows_ < pc_rows ? shown_rows_ - 1 : -1;
     int note_column = folded_row >= 0 ? fold_note_column(folded_row) : -1;
     for (int row = 0; row < shown_rows_; ++row) {
@@ -318,18 +310,6 @@ void SysopScreen::update()
     hand_on();
     shown_generation_ = generation;
     shown_valid_ = true;
-}
-
-void SysopScreen::redraw_after_loss()
-{
-    // The terminal shows some unknown part of what was dropped: it is
-    // taken out of any half-sent sequence and gets the screen whole, from
-    // the modes up, as after a hand-over to another program.
-    endwin();
-    output_queue_.forget_unsent();
-    output_queue_.put(cancel_sequence);
-    clearok(curscr, TRUE);
-    fit_to_size();
 }
 
 bool SysopScreen::read_keys()

@@ -84,7 +84,6 @@ private:
     void take_raw_modes();
     bool takes_bytes() { return output_queue_.all_taken(); }
     void hand_on() { output_queue_.move_on(); }
-    void redraw_after_loss();
 
     ::screen* screen_ = nullptr;
     FILE* output_ = nullptr;   // the terminal itself: its modes, its size

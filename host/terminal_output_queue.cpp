@@ -45,7 +45,6 @@ void TerminalOutputQueue::close()
     library_stream_ = nullptr;
     pipe_read_ = own_writer_ = terminal_ = -1;
     held_.clear();
-    lost_ = false;
 }
 
 void TerminalOutputQueue::collect()
@@ -55,10 +54,6 @@ void TerminalOutputQueue::collect()
     char block[16384];
     ssize_t got;
     while ((got = read(pipe_read_, block, sizeof block)) > 0) held_.append(block, static_cast<size_t>(got));
-    if (held_.size() > bound) {
-        held_.clear();
-        lost_ = true;
-    }
 }
 
 ssize_t TerminalOutputQueue::write_without_waiting(const char* bytes, size_t count)
@@ -120,7 +115,13 @@ void TerminalOutputQueue::forget_unsent()
 {
     collect();
     held_.clear();
-    lost_ = false;
+}
+
+void TerminalOutputQueue::put(const std::string& bytes)
+{
+    collect();
+    held_ += bytes;
+    send();
 }
 
 }  // namespace host

@@ -4,7 +4,8 @@
 // the door moves those bytes on with writes that never wait and holds what
 // the terminal has no room for. A terminal that takes a little and then
 // stops (stopped with Ctrl-S, a reader that stalls, a pty nobody reads) so
-// never holds the door.
+// never holds the door. The screen draws nothing new while bytes are held,
+// so what is held is never more than one drawing.
 #ifndef TOLVARIN_HOST_TERMINAL_OUTPUT_QUEUE_H
 #define TOLVARIN_HOST_TERMINAL_OUTPUT_QUEUE_H
 
@@ -31,28 +32,10 @@ public:
     bool all_taken();
     // Waits up to `milliseconds` for the terminal to take what is held.
     bool wait_taken(int milliseconds);
-    // Forgets what the library wrote and was not yet handed on.
+    // Forgets what the library wrote and the terminal has not taken.
     void forget_unsent();
     // Bytes of the door's own, after what the library wrote.
-    void put(const std::string& bytes)
-    {
-        collect();
-        held_ += bytes;
-        send();
-    }
-    // Once per overflow: the held bytes went past the bound and were
-    // dropped, so the terminal no longer shows what the library believes.
-    bool lost() const { return lost_; }
-    bool lost_bytes()
-    {
-        bool lost = lost_;
-        lost_ = false;
-        return lost;
-    }
-
-    // More than any whole-screen drawing: only a terminal that takes
-    // nothing for long lets this much pile up.
-    static constexpr size_t bound = 256 * 1024;
+    void put(const std::string& bytes);
 
 private:
     void collect();
@@ -64,7 +47,6 @@ private:
     int pipe_read_ = -1;
     FILE* library_stream_ = nullptr;
     std::string held_;
-    bool lost_ = false;
 };
 
 }  // namespace host
