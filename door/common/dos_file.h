@@ -19,8 +19,9 @@ enum : uint16_t { DOS_FILE_NOT_FOUND = 2, DOS_SHARING_VIOLATION = 32, DOS_FILE_E
 // On failure `handle` holds the DOS error code instead.
 bool dos_open(const char* path, uint8_t mode, uint16_t& handle);
 // Function 5Bh: a new file, opened read-write; fails with DOS_FILE_EXISTS
-// when there is one already, which a file created at once from two nodes
-// needs (function 3Ch would empty what the other one just wrote).
+// when there is one already, in any case of its name, which a file created
+// at once from two nodes needs (function 3Ch would empty what the other one
+// just wrote).
 bool dos_create_new(const char* path, uint16_t& handle);
 // The file's length; the position is back at the start afterwards.
 bool dos_file_length(uint16_t handle, uint32_t& length);

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "pc/dos/creation_lock.h"
 #include "pc/dos/paths.h"
 
 namespace pc::dos_files {
@@ -96,10 +97,8 @@ int free_handle()
     return -1;
 }
 
-Result open_host(const std::string& dos_path, int flags, uint8_t access, uint8_t sharing)
+Result open_resolved(const dos_paths::Resolved& where, int flags, uint8_t access, uint8_t sharing)
 {
-    failure_path = dos_path;
-    dos_paths::Resolved where = dos_paths::resolve(dos_path);
     if (where.resolution == dos_paths::Resolution::no_drive) return refused(path_not_found, "no such drive");
     if (where.resolution == dos_paths::Resolution::folder_missing) return refused(path_not_found, ENOENT);
     if (where.resolution == dos_paths::Resolution::last_missing && !(flags & O_CREAT)) {
@@ -137,6 +136,19 @@ Result open_host(const std::string& dos_path, int flags, uint8_t access, uint8_t
     }
     files[handle] = {descriptor, info.st_dev, info.st_ino, access, denied};
     return {true, static_cast<uint32_t>(handle)};
+}
+
+Result open_host(const std::string& dos_path, int flags, uint8_t access, uint8_t sharing)
+{
+    failure_path = dos_path;
+    dos_paths::Resolved where = dos_paths::resolve(dos_path);
+    if ((flags & O_CREAT) && where.resolution == dos_paths::Resolution::last_missing) {
+        // Another node may be creating the same name in another case right
+        // now: look again while holding the folder, and create under it.
+        CreationLock lock(where.host_path);
+        return open_resolved(dos_paths::resolve(dos_path), flags, access, sharing);
+    }
+    return open_resolved(where, flags, access, sharing);
 }
 
 }  // namespace

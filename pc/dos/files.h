@@ -45,7 +45,9 @@ Result open(const std::string& dos_path, uint8_t mode);
 Result create(const std::string& dos_path);
 // Function 5Bh: creates the file only when there is none, in one step, so
 // that of two programs creating it at once one gets file_exists and opens
-// what the other made instead of cutting it.
+// what the other made instead of cutting it. That holds whatever case each
+// spells the name in: the look for a matching entry and the creation happen
+// under one lock on the folder (creation_lock.h), shared with function 3Ch.
 Result create_new(const std::string& dos_path);
 Result close(uint16_t handle);
 Result read(uint16_t handle, void* buffer, uint16_t count);
