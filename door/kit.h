@@ -21,6 +21,7 @@
 #include "door/session/door_session.h"
 #include "door/session/end_session.h"
 #include "door/session/heartbeat.h"
+#include "door/session/kit_reset.h"
 #include "door/session/open_door.h"
 #include "door/session/session_log.h"
 #include "door/time/clock.h"

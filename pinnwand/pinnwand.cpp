@@ -238,6 +238,10 @@ const char door_description[] =
 
 int door_main(int argc, char** argv)
 {
+    // A test may run several sessions in one process: this door's own state
+    // starts afresh with each, as the kit's does with kit_reset().
+    door_opened = 0;
+    door_closed = 0;
     door.program_name = program_version;
     door.prompt_texts[2] = "Dr\x81" "cke <ENTER> zum Weitermachen";
     door.prompt_texts[7] = "(Enter=nichts)? ";

@@ -6,6 +6,9 @@
 //                          five minutes of the inactivity limit, the wall as it was
 //   pinnwand_test paged    a ten-row screen (DOOR.SYS) pages the wall with the
 //                          More prompt, and N there stops it
+//   pinnwand_test twice    two sessions one after the other in this one
+//                          process: the first let go for silence, the second
+//                          pins a line and is closed as the first was
 // Exit status 0 when the case holds.
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +42,28 @@ const char paged_door_sys[] =
     "SECRET\r\n110\r\n5\r\n03-15-94\r\n2700\r\n45\r\nGR\r\n10\r\nN\r\n1\r\n1\r\n12-31-99\r\n1\r\nZ\r\n"
     "0\r\n0\r\n0\r\n1000\r\n";
 
+// One session: a fresh PC on `folder`, the kit back to its start values,
+// `keys` queued for the local caller, the door run to its end.
+int run_session(const char* folder, const std::string& keys, const char* drop_file)
+{
+    pc::Config config;
+    config.virtual_clock = true;   // 22 December 2026, 10:00
+    config.drives['C'] = folder;
+    pc::boot(config);
+    // The session before left the kit ended, closed and hooked out: without
+    // this the next door_main would find the session over at once.
+    kit_reset();
+    for (char key : keys) pc::push_key(static_cast<uint8_t>(key));
+    char program[] = "PINNWAND";
+    char drop[16];
+    std::snprintf(drop, sizeof drop, "%s", drop_file);
+    char wall_file[] = "WALL.TXT";
+    char* arguments[] = {program, drop, wall_file, nullptr};
+    int status = door_main(3, arguments);
+    pc::run_exit_routines();
+    return status;
+}
+
 int fail(const std::string& why)
 {
     std::fprintf(stderr, "pinnwand_test: %s\n", why.c_str());
@@ -51,8 +76,8 @@ int fail(const std::string& why)
 int main(int argc, char** argv)
 {
     std::string kind = argc > 1 ? argv[1] : "";
-    if (kind != "pin" && kind != "silent" && kind != "paged") {
-        std::fprintf(stderr, "usage: pinnwand_test pin|silent|paged\n");
+    if (kind != "pin" && kind != "silent" && kind != "paged" && kind != "twice") {
+        std::fprintf(stderr, "usage: pinnwand_test pin|silent|paged|twice\n");
         return 2;
     }
     char folder[] = "/tmp/pinnwand-test-XXXXXX";
@@ -68,25 +93,25 @@ int main(int argc, char** argv)
     std::ofstream(std::string(folder) + "/DOOR.SYS", std::ios::binary) << paged_door_sys;
     std::ofstream(std::string(folder) + "/WALL.TXT", std::ios::binary) << wall;
 
-    pc::Config config;
-    config.virtual_clock = true;   // 22 December 2026, 10:00
-    config.drives['C'] = folder;
-    pc::boot(config);
     // Pin: yes, the saying, Enter. Paged: N at the More prompt, no, Enter.
     std::string keys = kind == "pin" ? "j\rHallo vom Sysop\r\r" : kind == "paged" ? "n\r\r\r" : "";
-    for (char key : keys) pc::push_key(static_cast<uint8_t>(key));
-    char program[] = "PINNWAND";
-    char drop_file[16] = "DORINFO1.DEF";
-    if (kind == "paged") std::snprintf(drop_file, sizeof drop_file, "DOOR.SYS");
-    char wall_file[] = "WALL.TXT";
-    char* arguments[] = {program, drop_file, wall_file, nullptr};
-    int status = door_main(3, arguments);
-    pc::run_exit_routines();
+    int status = 0;
+    if (kind == "twice") {
+        status = run_session(folder, "", "DORINFO1.DEF");
+        if (status == 0) status = run_session(folder, "j\rZweiter Anruf\r\r", "DORINFO1.DEF");
+    } else {
+        status = run_session(folder, keys, kind == "paged" ? "DOOR.SYS" : "DORINFO1.DEF");
+    }
 
     std::string now = read_file(std::string(folder) + "/WALL.TXT");
     std::string dropped = std::string("rm -rf ") + folder;
     if (status != 0) return fail("exit status " + std::to_string(status));
     if (kind == "pin" && now != wall + "22.12.26 JOHN DOE: Hallo vom Sysop\r\n") return fail("wall: " + now);
+    if (kind == "twice") {
+        if (now != wall + "22.12.26 JOHN DOE: Zweiter Anruf\r\n") return fail("wall: " + now);
+        if (door.exit_reason != CALLER_LEFT) return fail("ended for " + std::to_string(door.exit_reason));
+        if (!screen_shows("ck zum System, bitte warten")) return fail("the second session was not closed");
+    }
     if (kind == "silent") {
         if (now != wall) return fail("wall changed: " + now);
         if (door.exit_reason != KEYBOARD_TIMEOUT) return fail("ended for " + std::to_string(door.exit_reason));

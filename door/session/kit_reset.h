@@ -2,7 +2,9 @@
 // timer handler's counts, the local screen's remembered attribute, window and
 // cursor row, what the port driver saved at opening, the chat and the command
 // scan, and every replaced vector forgotten. For a fresh PC between runs in
-// one process (tests, fuzz targets); the program itself starts that way.
+// one process (a door's tests, fuzz targets): call it after each pc::boot and
+// before door_main, or a session after one that ended finds itself over at
+// once. The program itself starts that way and never needs it.
 #ifndef TOLVARIN_DOOR_SESSION_KIT_RESET_H
 #define TOLVARIN_DOOR_SESSION_KIT_RESET_H
 

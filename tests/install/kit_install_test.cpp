@@ -99,6 +99,7 @@ TEST_F(InstalledKit, ExampleTestRunsTheDoorOnTheVirtualClock)
     run("./pinnwand_test pin");
     run("./pinnwand_test silent");
     run("./pinnwand_test paged");
+    run("./pinnwand_test twice");
 }
 
 const std::string caller_drop_file =
