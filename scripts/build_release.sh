@@ -5,12 +5,12 @@
 # folder. TOLVAR_RELEASE_FOLDER names another folder.
 # Usage: scripts/build_release.sh [target...]
 #   default: everything `cmake --install` installs (the program, its manual
-#   page and the door kit's libraries)
+#   page, the door kit's libraries and its DOS side)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 folder=${TOLVAR_RELEASE_FOLDER:-$top/build-release}
 cmake -S "$top" -B "$folder" -DCMAKE_BUILD_TYPE=Release >/dev/null
 targets=("$@")
-[ "${#targets[@]}" -gt 0 ] || targets=(tolvar tolvar_host_main)
+[ "${#targets[@]}" -gt 0 ] || targets=(tolvar tolvar_host_main tolvar_dos_kit)
 cmake --build "$folder" -j "${JOBS:-$(nproc)}" --target "${targets[@]}" >/dev/null
 echo "$folder"

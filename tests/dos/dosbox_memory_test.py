@@ -22,7 +22,6 @@ Usage: dosbox_memory_test.py DOS_BUILD_FOLDER
 import os
 import re
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
@@ -83,8 +82,7 @@ def main():
         lay_out_folder(folder)
         for name in ("TOLPROBE.COM", "TOLPROBE.EXE"):
             shutil.copy(os.path.join(dos_build, name), folder)
-        subprocess.run(["nasm", "-f", "bin", "-o", os.path.join(folder, "BBS.COM"),
-                        os.path.join(dosbox.HERE, "bbs.asm")], check=True)
+        dosbox.bbs_program(folder)
         runs = ["TOLPROBE.COM PCBOARD.SYS", "TOLPROBE.EXE PCBOARD.SYS", "TOLPROBE.COM DOOR.SYS",
                 "TOLPROBE.EXE DOOR.SYS"]
         commands = ["copy PCBOARD.SYS FIRST.SYS"]
@@ -93,7 +91,7 @@ def main():
             # file's runs.
             commands += ["copy FIRST.SYS PCBOARD.SYS", "BBS K" if "DOOR" in run else "BBS B",
                          "%s TOLVAR.KFG > RUN%d.OUT" % (run, n)]
-        caller = dosbox.Caller(len(runs))
+        caller = dosbox.Caller(len(runs), dosbox.SCRIPT, dosbox.GOODBYE)
         dosbox.dosbox_run(folder, caller, commands)
         check(caller.failure is None, "the probe plays all %d sessions (%s)" % (len(runs), caller.failure))
 

@@ -6,16 +6,22 @@ show the wall's lines and end with their goodbye, and the wall then holds
 its old lines and the two new ones, whole and CR LF ended. Called without
 arguments, each names itself in its usage by the path DOS started it by.
 
-Usage: dosbox_pinnwand_test.py DOS_BUILD_FOLDER
+NAME is the programs' name (PINNWAND unless told); KIT_DOS_FOLDER the
+folder of the DOSBox runner (dosbox_door.py, bbs.asm), this tree's dos/
+unless told, so that a door built on an installed kit is played with the
+installed runner.
+
+Usage: dosbox_pinnwand_test.py DOS_BUILD_FOLDER [NAME [KIT_DOS_FOLDER]]
 """
 import os
 import re
 import shutil
-import subprocess
 import sys
 import tempfile
 
-import dosbox_session_test as dosbox
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, sys.argv[3] if len(sys.argv) > 3 else os.path.join(HERE, "..", "..", "dos"))
+import dosbox_door as dosbox  # noqa: E402
 
 SCRIPT = [
     (b"Zeile 3", None),
@@ -30,19 +36,19 @@ WALL = b"".join(b"24.12.26 ANRUFER: Zeile %d\r\n" % n for n in range(1, 4))
 
 def main():
     dos_build = sys.argv[1]
+    name = sys.argv[2] if len(sys.argv) > 2 else "PINNWAND"
     work = tempfile.mkdtemp(prefix="tolvar-pinnwand-")
     failures = []
     try:
         folder = os.path.join(work, "dos")
         os.makedirs(folder)
-        for name in ("PINNWAND.COM", "PINNWAND.EXE"):
-            shutil.copy(os.path.join(dos_build, name), folder)
+        for program in ("COM", "EXE"):
+            shutil.copy(os.path.join(dos_build, "%s.%s" % (name, program)), os.path.join(folder, "PINNWAND." + program))
         with open(os.path.join(folder, "PCBOARD.SYS"), "wb") as f:
             f.write(dosbox.pcboard_sys())
         with open(os.path.join(folder, "PINNWAND.TXT"), "wb") as f:
             f.write(WALL)
-        subprocess.run(["nasm", "-f", "bin", "-o", os.path.join(folder, "BBS.COM"),
-                        os.path.join(dosbox.HERE, "bbs.asm")], check=True)
+        dosbox.bbs_program(folder)
         caller = dosbox.Caller(2, SCRIPT, GOODBYE)
         commands = ["copy PCBOARD.SYS FIRST.SYS",
                     "BBS B", "PINNWAND.COM PCBOARD.SYS PINNWAND.TXT > COM.OUT",
@@ -58,8 +64,8 @@ def main():
         added = wall[len(WALL):]
         if not wall.startswith(WALL) or not re.fullmatch(rb"(\d\d\.\d\d\.\d\d ERIKA MUSTER: aus DOSBox\r\n){2}", added):
             failures.append("the wall keeps its lines and gets both new ones: %r" % wall)
-        for name, path in (("COMUSAGE.OUT", b"C:\\PINNWAND.COM"), ("EXEUSAGE.OUT", b"C:\\DOORS\\PINNWAND.EXE")):
-            with open(os.path.join(folder, name), "rb") as f:
+        for output, path in (("COMUSAGE.OUT", b"C:\\PINNWAND.COM"), ("EXEUSAGE.OUT", b"C:\\DOORS\\PINNWAND.EXE")):
+            with open(os.path.join(folder, output), "rb") as f:
                 usage = f.read()
             if b"Syntax : " + path + b" <" not in usage:
                 failures.append("the usage names the program by its path %r: %r" % (path, usage))

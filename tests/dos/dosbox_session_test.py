@@ -4,7 +4,7 @@
 One scripted caller listens on a loopback port and plays the same session
 (welcome, menu, a long text with More and NS, help, page 2, E) against the
 Linux program on a TCP line and against both DOS programs on DOSBox's
-nullmodem COM1, where a small BBS program of the test's own (bbs.asm)
+nullmodem COM1, where a small BBS program (dos/bbs.asm)
 prepares the line and records the vectors, 8259 masks and UART registers
 before and after each door. What must hold:
 - the caller receives the same bytes from all three;
@@ -18,16 +18,14 @@ Usage: dosbox_session_test.py TOLVAR_BINARY DOS_BUILD_FOLDER
 """
 import os
 import shutil
-import socket
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SESSION_LIMIT = 60          # seconds for one door, anywhere
-DOSBOX_LIMIT = 240          # seconds for the whole DOSBox run
+sys.path.insert(0, os.path.join(HERE, "..", "..", "dos"))
+from dosbox_door import SESSION_LIMIT, Caller, bbs_program, dosbox_run, pcboard_sys  # noqa: E402
 
 # (what the door shows last, what the caller then types)
 SCRIPT = [
@@ -42,28 +40,6 @@ SCRIPT = [
     (b"[E]nde : ", b"E\r"),              # leave
 ]
 GOODBYE = b"Returning to system, Please wait..."
-
-
-def pcboard_sys():
-    """A remote caller on COM1 at 38400 in the 128-byte layout with the
-    expert and time fields the door writes back."""
-    image = bytearray(b" " * 128)
-
-    def put(offset, data):
-        image[offset:offset + len(data)] = data
-
-    def word(offset, value):
-        put(offset, (value & 0xFFFF).to_bytes(2, "little"))
-
-    put(0, b"-1 0-1 0N"); put(9, b"-1"); put(11, b"Y"); put(12, b"U"); put(13, b"38400"); put(18, b"2400")
-    word(23, 7); put(25, b"ERIKA"); put(40, b"GEHEIM"); word(52, 600); word(54, -12); put(56, b"10:00")
-    word(61, 60); word(63, 1024); image[65] = 2; put(66, b"ABCDE"); put(71, b"FGHIJ"); word(76, 5); word(78, 3)
-    # The event lies two hours ahead whatever the time of day, so it never
-    # cuts the 42 minutes left.
-    event = time.strftime("%H:%M", time.localtime(time.time() + 2 * 3600)).encode()
-    put(80, b"GER"); put(84, b"ERIKA MUSTER"); word(109, 42); image[111] = 3; put(112, event); put(117, b"-1 0")
-    put(121, b"MEMO"); put(125, b"1")
-    return bytes(image)
 
 
 def lay_out_folder(folder):
@@ -85,94 +61,8 @@ def lay_out_folder(folder):
         f.write(pcboard_sys())
 
 
-class Caller:
-    """Listens for the door's line and plays a script (SCRIPT unless told)
-    once per session, for as many sessions as are asked for, over one
-    connection or several; a session ends with its goodbye line."""
-
-    def __init__(self, sessions, script=SCRIPT, goodbye=GOODBYE):
-        self.script = script
-        self.goodbye = goodbye
-        self.listener = socket.socket()
-        self.listener.bind(("127.0.0.1", 0))
-        self.listener.listen(1)
-        self.port = self.listener.getsockname()[1]
-        self.sessions = sessions
-        self.received = []              # the bytes of each session
-        self.failure = None
-        self.thread = threading.Thread(target=self._run, daemon=True)
-        self.thread.start()
-
-    def _run(self):
-        try:
-            self._play()
-        except Exception as error:      # reported by the test, not lost in the thread
-            self.failure = "caller: %r" % error
-
-    def _play(self):
-        self.listener.settimeout(DOSBOX_LIMIT)
-        connection, _ = self.listener.accept()
-        connection.settimeout(0.2)
-        pending = b""
-        for _ in range(self.sessions):
-            data = pending
-            looked = 0
-            deadline = time.time() + SESSION_LIMIT
-            steps = list(self.script) + [(self.goodbye, None)]
-            while steps:
-                cue, keys = steps[0]
-                at = data.find(cue, looked)
-                if at >= 0:
-                    looked = at + len(cue)
-                    steps.pop(0)
-                    if keys is not None:
-                        connection.sendall(keys)
-                    continue
-                if time.time() > deadline:
-                    self.received.append(data)
-                    self.failure = "caller: waited in vain for %r after %d bytes" % (cue, len(data))
-                    return
-                try:
-                    chunk = connection.recv(4096)
-                except socket.timeout:
-                    continue
-                if not chunk:
-                    connection.close()
-                    connection, _ = self.listener.accept()
-                    connection.settimeout(0.2)
-                    continue
-                data += chunk
-            # The session's last bytes follow the goodbye: the rest of its line.
-            end = data.find(b"\n", looked)
-            while end < 0 and time.time() < deadline:
-                try:
-                    chunk = connection.recv(4096)
-                except socket.timeout:
-                    chunk = b""
-                data += chunk
-                end = data.find(b"\n", looked)
-            self.received.append(data[:end + 1])
-            pending = data[end + 1:]
-        self.trailing = pending
-        linger = time.time() + getattr(self, "linger", 0)
-        while time.time() < linger:
-            try:
-                chunk = connection.recv(4096)
-            except socket.timeout:
-                continue
-            if not chunk:
-                break
-            self.trailing += chunk
-        connection.close()
-
-    def wait(self, limit):
-        self.thread.join(limit)
-        if self.thread.is_alive():
-            self.failure = self.failure or "caller: still waiting at the end"
-
-
 def run_linux(tolvar, folder):
-    caller = Caller(1)
+    caller = Caller(1, SCRIPT, GOODBYE)
     environment = {"PATH": "/usr/bin:/bin", "TOLVAR_SCREEN": "none",
                    "TOLVAR_COM1": "connect:127.0.0.1:%d,raw" % caller.port,
                    "TOLVAR_LOG": os.path.join(folder, "SESSION.LOG")}
@@ -189,7 +79,7 @@ def run_linux(tolvar, folder):
 
 
 def run_dosbox(folder):
-    caller = Caller(2)
+    caller = Caller(2, SCRIPT, GOODBYE)
     commands = [
         "md FIRST",
         "set TOLVAR_LOG=C:\\SESSION.LOG",
@@ -212,31 +102,6 @@ def run_dosbox(folder):
         "TOLVAR.EXE FIRST\\PCBOARD.SYS TOLVAR.KFG PORT:D:0 > EXED.OUT",
     ]
     return dosbox_run(folder, caller, commands)
-
-
-def dosbox_run(folder, caller, commands):
-    """Runs `commands` in a headless DOSBox on drive C: = `folder`, COM1 the
-    null modem to `caller`; returns the caller once DOSBox is done."""
-    config = os.path.join(folder, "..", "dosbox.conf")
-    autoexec = ["mount c %s" % folder, "c:"] + commands + ["exit"]
-    with open(config, "w") as f:
-        f.write("[sdl]\nfullscreen=false\n[dosbox]\nmemsize=4\n[cpu]\ncycles=max\n"
-                "[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n"
-                "[serial]\nserial1=nullmodem server:127.0.0.1 port:%d usedtr:1\n"
-                "serial2=disabled\nserial3=disabled\nserial4=disabled\n"
-                "[autoexec]\n%s\n" % (caller.port, "\n".join(autoexec)))
-    environment = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
-    with open(os.path.join(folder, "..", "dosbox.log"), "wb") as log:
-        dosbox = subprocess.Popen(["dosbox", "-conf", config, "-noconsole"], env=environment,
-                                  stdin=subprocess.DEVNULL, stdout=log, stderr=log)
-        try:
-            dosbox.wait(DOSBOX_LIMIT)
-        except subprocess.TimeoutExpired:
-            dosbox.kill()
-            dosbox.wait()
-            caller.failure = caller.failure or "dosbox: did not finish"
-    caller.wait(5)
-    return caller
 
 
 def read(folder, name):
@@ -267,8 +132,7 @@ def main():
         lay_out_folder(dos)
         for name in ("TOLVAR.COM", "TOLVAR.EXE"):
             shutil.copy(os.path.join(dos_build, name), dos)
-        subprocess.run(["nasm", "-f", "bin", "-o", os.path.join(dos, "BBS.COM"), os.path.join(HERE, "bbs.asm")],
-                       check=True)
+        bbs_program(dos)
 
         on_linux = run_linux(tolvar, linux)
         check(on_linux.failure is None, "the Linux program plays the session (%s)" % on_linux.failure)

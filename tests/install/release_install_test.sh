@@ -13,7 +13,8 @@ TOLVAR_RELEASE_FOLDER=$folder "$top/scripts/build_release.sh" >/dev/null
 DESTDIR=$root cmake --install "$folder" --prefix /usr >"$root/install.txt" 2>&1 || {
     cat "$root/install.txt"; echo "FAIL: cmake --install $folder"; exit 1; }
 for file in usr/bin/tolvar usr/share/man/man1/tolvar.1.gz usr/share/doc/tolvarin/copyright \
-            usr/share/doc/tolvarin/examples/TOLVAR.KFG usr/lib/libtolvar_host_main.a; do
+            usr/share/doc/tolvarin/examples/TOLVAR.KFG usr/lib/libtolvar_host_main.a \
+            usr/lib/tolvarin/dos/tolvar_dos_kit.o; do
     [ -f "$root/$file" ] || { echo "FAIL: the install makes no $file"; exit 1; }
 done
 said=$("$root/usr/bin/tolvar" --version)
