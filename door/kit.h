@@ -9,11 +9,14 @@
 #define TOLVARIN_DOOR_KIT_H
 
 #include "door/common/dos_file.h"
+#include "door/common/error_texts.h"
 #include "door/common/text.h"
+#include "door/input/choices.h"
 #include "door/input/key_input.h"
 #include "door/input/line_input.h"
 #include "door/input/prompts.h"
 #include "door/output/file_display.h"
+#include "door/output/formatted_output.h"
 #include "door/output/local_screen.h"
 #include "door/output/output.h"
 #include "door/session/close_door.h"

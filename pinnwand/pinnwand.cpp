@@ -45,6 +45,9 @@ void print_console(const char* text)
     dos_write(1, text, text_length(text), written);
 }
 
+// The colours reach a caller whose terminal takes them; put_ansi_or_plain
+// leaves them out for one that does not.
+//
 // The wall is opened by every node at once: one that finds it held by
 // another (writing or reading) tries again a moment later, the heartbeat
 // kept going meanwhile so the caller's time and carrier are still watched.
@@ -103,25 +106,23 @@ void read_wall()
 void show_head()
 {
     clear_screen();
-    put_ansi_text(title_colour);
-    put_ansi_text("Pinnwand - was Anrufer hier hinterlassen haben\r\n");
-    put_ansi_text(rule_colour);
+    put_ansi_or_plain(title_colour);
+    put_text("Pinnwand - was Anrufer hier hinterlassen haben\r\n");
+    put_ansi_or_plain(rule_colour);
     char rule[SHOWN_WIDTH + 1];
     fill_bytes(rule, 0xC4, SHOWN_WIDTH);
     rule[SHOWN_WIDTH] = 0;
-    put_ansi_text(rule);
-    put_ansi_text("\r\n");
+    put_text(rule);
+    put_text("\r\n");
 }
 
 // The kit watches the caller's time all along; he is told what is left.
 void show_time_left()
 {
-    char minutes[8];
-    format_decimal(minutes_left_now(), minutes);
-    put_ansi_text(note_colour);
-    put_ansi_text("\r\nDu hast noch ");
-    put_ansi_text(minutes);
-    put_ansi_text(" Minuten.\r\n");
+    put_ansi_or_plain(note_colour);
+    put_text("\r\nDu hast noch ");
+    put_decimal(minutes_left_now());
+    put_text(" Minuten.\r\n");
 }
 
 // The lines page by page with the kit's More prompt; the head takes two
@@ -129,8 +130,8 @@ void show_time_left()
 void show_wall()
 {
     show_head();
-    put_ansi_text(line_colour);
-    if (shown_count == 0) put_ansi_text("Die Pinnwand ist noch leer.\r\n");
+    put_ansi_or_plain(line_colour);
+    if (shown_count == 0) put_text("Die Pinnwand ist noch leer.\r\n");
     bool paging = door.screen_length > 2;
     uint16_t rows = 2;
     for (int16_t i = 0; i < shown_count && door.session_ended != 1; ++i) {
@@ -139,10 +140,10 @@ void show_wall()
             MoreChoice choice = more_prompt();
             if (choice == STOP) break;
             if (choice == NONSTOP) paging = false;
-            put_ansi_text(line_colour);
+            put_ansi_or_plain(line_colour);
         }
-        put_ansi_text(shown[(oldest + i) % SHOWN_LINES]);
-        put_ansi_text("\r\n");
+        put_text(shown[(oldest + i) % SHOWN_LINES]);
+        put_text("\r\n");
         ++rows;
     }
 }
@@ -191,25 +192,25 @@ bool pin(const char* entry)
 
 void offer_to_pin()
 {
-    put_ansi_text("\r\n");
+    put_text("\r\n");
     ask_yes_no("M\x94" "chtest du etwas an die Pinnwand heften? ", 0);
     if (door.session_ended == 1 || door.command_line[0] != 'J') return;
     show_question("\r\nDein Spruch: ", "");
     char saying[SAYING_WIDTH + 1];
     input_line(saying, SAYING_WIDTH);
     if (door.session_ended == 1) return;
-    put_ansi_text("\r\n");
-    put_ansi_text(note_colour);
+    put_text("\r\n");
+    put_ansi_or_plain(note_colour);
     if (saying[0] == 0) {
-        put_ansi_text("Nichts angeheftet.\r\n");
+        put_text("Nichts angeheftet.\r\n");
         return;
     }
     char entry[ENTRY_SIZE];
     format_entry(entry, saying);
     if (pin(entry)) {
-        put_ansi_text("Angeheftet. Danke!\r\n");
+        put_text("Angeheftet. Danke!\r\n");
     } else {
-        put_ansi_text("Die Pinnwand ist gerade nicht zu beschreiben, dein Spruch ist nicht angeheftet.\r\n");
+        put_text("Die Pinnwand ist gerade nicht zu beschreiben, dein Spruch ist nicht angeheftet.\r\n");
     }
 }
 

@@ -1,6 +1,7 @@
 #include "door/session/kit_reset.h"
 
 #include "door/console/sysop_keys.h"
+#include "door/input/choices.h"
 #include "door/input/line_input.h"
 #include "door/output/local_screen.h"
 #include "door/serial/port_driver.h"
@@ -17,4 +18,5 @@ void kit_reset()
     sysop_keys_reset();
     line_input_reset();
     vector_hooks_reset();
+    choices_reset();
 }

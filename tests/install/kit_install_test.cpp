@@ -117,19 +117,21 @@ std::string wall_of(int count)
 // A caller's node: the door on its own drop file, the wall on drive D:,
 // which every node shares.
 struct Node {
-    Node(const fs::path& program, const fs::path& shared, uint16_t port)
-        : process(launch(program, shared, port)), fd(connect_to(port)), caller(fd, fd, true)
+    Node(const fs::path& program, const fs::path& shared, uint16_t port,
+         const std::string& drop_file = caller_drop_file)
+        : process(launch(program, shared, port, drop_file)), fd(connect_to(port)), caller(fd, fd, true)
     {
     }
     ~Node()
     {
         if (fd >= 0) close(fd);
     }
-    static DoorLaunch launch(const fs::path& program, const fs::path& shared, uint16_t port)
+    static DoorLaunch launch(const fs::path& program, const fs::path& shared, uint16_t port,
+                             const std::string& drop_file = caller_drop_file)
     {
         DoorLaunch launch;
         launch.program = program.string();
-        launch.files = {{"DORINFO1.DEF", caller_drop_file}};
+        launch.files = {{"DORINFO1.DEF", drop_file}};
         launch.arguments = {"DORINFO1.DEF", "D:\\PINNWAND.TXT"};
         launch.environment = {"TOLVAR_COM1=listen:127.0.0.1:" + std::to_string(port), "TOLVAR_SCREEN=none",
                               "TOLVAR_DRIVE_D=" + shared.string()};
@@ -309,6 +311,27 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TurnedAwayCase{"door_opens", {"DORINFO1.DEF", "D:\\PINNWAND.TXT"}, 0},
                       TurnedAwayCase{"wrong_call", {"DORINFO1.DEF"}, 1}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// A caller whose terminal takes no ANSI (graphics 0) reads the wall in plain
+// text: the door's colours are left out for him.
+TEST_F(InstalledKit, PinnwandSendsNoAnsiToACallerWithoutIt)
+{
+    ASSERT_NO_FATAL_FAILURE(build_with_pkg_config());
+    fs::path shared = root_ / "bbs";
+    fs::create_directory(shared);
+    std::ofstream(shared / "PINNWAND.TXT", std::ios::binary) << wall_of(2);
+    std::string plain = caller_drop_file;
+    plain.replace(plain.find("BERLIN\r\n1\r\n"), 11, "BERLIN\r\n0\r\n");
+    Node node(program(), shared, free_port(), plain);
+    ASSERT_GE(node.fd, 0);
+    ASSERT_TRUE(node.caller.wait_for("heften? ")) << node.caller.text();
+    node.caller.type("n\r");
+    node.leave();
+    const std::string& seen = node.caller.text();
+    EXPECT_NE(seen.find("Zeile 02"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("Minuten."), std::string::npos) << seen;
+    EXPECT_EQ(seen.find('\x1B'), std::string::npos) << seen;
+}
 
 // A door author's own build as the README gives it: neither the one pkg-config
 // line nor a CMake project of his own names a C++ standard, so the kit has to
