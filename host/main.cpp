@@ -3,6 +3,7 @@
 // and end with its status. The door itself provides door_main and its texts.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,9 +50,7 @@ void end_on_memory_failure()
 {
     static const char message[] = ": out of memory: the session ends as on Ctrl-Break\n";
     const char* name = host::program_name();
-    size_t name_length = 0;
-    while (name[name_length] != '\0') ++name_length;
-    ssize_t ignored = ::write(2, name, name_length);
+    ssize_t ignored = ::write(2, name, std::strlen(name));
     ignored = ::write(2, message, sizeof message - 1);
     (void)ignored;
     pc::post_ctrl_break();
@@ -74,6 +73,14 @@ int check_folder(const std::string& command, const host::CommandLine& command_li
     pc::boot(host::config_from_environment());
     std::vector<char*> argv = command_line.door_argv;
     return door_check(command_line.door_argc(), argv.data());
+}
+// A start the host refuses: the reason on standard error, where the BBS
+// logs it, and in the session log, for BBSes that throw that away.
+int refuse_start(const std::string& command, const std::string& reason, int status)
+{
+    std::fprintf(stderr, "%s: %s\n", command.c_str(), reason.c_str());
+    host::log_startup_failure(reason);
+    return status;
 }
 }  // namespace
 
@@ -121,11 +128,8 @@ int main(int argc, char** argv)
     if (command_line.door_argc() >= 2) drop_file = host::probe_drop_file(command_line.door_argv[1], port_option, config);
     // Without the catalogue argument the door's usage says what is wrong.
     bool door_call_complete = command_line.door_argc() >= 3;
-    if (host::Refusal refusal = host::refuse_port(drop_file, port_option); door_call_complete && refusal.status != 0) {
-        std::fprintf(stderr, "%s: %s\n", command.c_str(), refusal.reason.c_str());
-        host::log_startup_failure(refusal.reason);
-        return refusal.status;
-    }
+    if (host::Refusal refusal = host::refuse_port(drop_file, port_option); door_call_complete && refusal.status != 0)
+        return refuse_start(command, refusal.reason, refusal.status);
     host::ComLines lines = host::open_com_lines(config, drop_file.local);
     // A caller on a line of a local session is told why nothing follows in
     // the door's words, so only once the door opens (it sets its texts
@@ -141,15 +145,11 @@ int main(int argc, char** argv)
         lines.error = host::open_door32_line(command_line.door_argv[1], config);
     if (!lines.error.empty()) {
         turn_callers_away();
-        std::fprintf(stderr, "%s: %s\n", command.c_str(), lines.error.c_str());
-        host::log_startup_failure(lines.error);
-        return line_not_opened_status;
+        return refuse_start(command, lines.error, line_not_opened_status);
     }
     if (host::Refusal refusal = host::refuse_local_session(drop_file, screen); door_call_complete && refusal.status != 0) {
         turn_callers_away();
-        std::fprintf(stderr, "%s: %s\n", command.c_str(), refusal.reason.c_str());
-        host::log_startup_failure(refusal.reason);
-        return refusal.status;
+        return refuse_start(command, refusal.reason, refusal.status);
     }
     auto program_host = std::make_shared<host::ProgramHost>(host::sysop_side(screen));
     config.host = program_host;
