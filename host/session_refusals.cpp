@@ -14,6 +14,14 @@ bool line_given_for(int com_port)
     return line != nullptr && *line != '\0';
 }
 
+// What names COM n (the drop file, a port option) and the option to give.
+Refusal no_line_for(const std::string& what_names_it, int com_port)
+{
+    std::string n = std::to_string(com_port);
+    return {no_line_for_port_status,
+            what_names_it + " COM" + n + " and no line is given for it: give --com" + n + "=LINE (or TOLVAR_COM" + n + ")"};
+}
+
 // The COM port a port option drives (its UART, or a driver's port) is
 // driven as the drop file's port is: without a line behind it the caller
 // is nobody.
@@ -21,10 +29,7 @@ Refusal refuse_option_port(const DropFileProbe& drop_file, const std::string& op
 {
     int n = drop_file.option_com_port;
     if (n == 0 || line_given_for(n)) return {};
-    std::string com = std::to_string(n);
-    return {no_line_for_port_status, "the port option " + option + " drives COM" + com +
-                                         " and no line is given for it: give --com" + com + "=LINE (or TOLVAR_COM" +
-                                         com + ")"};
+    return no_line_for("the port option " + option + " drives", n);
 }
 
 }  // namespace
@@ -40,10 +45,8 @@ Refusal refuse_port(const DropFileProbe& drop_file, const char* port_option)
                                          "port option (PORT:address:irq, PORT:F:n, PORT:D:n) names"};
     }
     if (drop_file.com_port == 1 && drop_file.door32) return {};
-    std::string n = std::to_string(drop_file.com_port);
     if (line_given_for(drop_file.com_port)) return {};
-    return {no_line_for_port_status, "the drop file names " + port + " and no line is given for it: give --com" + n +
-                                         "=LINE (or TOLVAR_COM" + n + ")"};
+    return no_line_for("the drop file names", drop_file.com_port);
 }
 
 Refusal refuse_local_session(const DropFileProbe& drop_file, ScreenSetting screen)
