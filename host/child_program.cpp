@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "host/signals.h"
-#include "host/sysop_descriptors.h"
+#include "host/sysop/sysop_descriptors.h"
 
 extern char** environ;
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <map>
 
-#include "host/screen_setting.h"
+#include "host/sysop/screen_setting.h"
 
 namespace host {
 namespace {

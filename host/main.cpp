@@ -20,7 +20,7 @@
 #include "host/memory_reserve.h"
 #include "host/program_host.h"
 #include "host/program_name.h"
-#include "host/screen_setting.h"
+#include "host/sysop/screen_setting.h"
 #include "host/session_refusals.h"
 #include "host/signals.h"
 #include "host/startup_problems.h"

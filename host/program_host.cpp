@@ -10,7 +10,7 @@
 #include "host/cp437.h"
 #include "host/program_name.h"
 #include "host/signals.h"
-#include "host/terminal_keys.h"
+#include "host/sysop/terminal_keys.h"
 
 namespace host {
 namespace {

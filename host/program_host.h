@@ -24,9 +24,9 @@
 #include <vector>
 
 #include "host/child_program.h"
-#include "host/sysop_descriptors.h"
-#include "host/sysop_output.h"
-#include "host/sysop_screen.h"
+#include "host/sysop/sysop_descriptors.h"
+#include "host/sysop/sysop_output.h"
+#include "host/sysop/sysop_screen.h"
 #include "pc/machine.h"
 
 namespace host {

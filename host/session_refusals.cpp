@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "host/sysop_descriptors.h"
+#include "host/sysop/sysop_descriptors.h"
 
 namespace host {
 

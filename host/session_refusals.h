@@ -9,7 +9,7 @@
 #include <string>
 
 #include "host/drop_file_probe.h"
-#include "host/screen_setting.h"
+#include "host/sysop/screen_setting.h"
 
 namespace host {
 

@@ -18,7 +18,7 @@
 #include "host/lines/stream_line.h"
 #include "host/program_name.h"
 #include "host/signals.h"
-#include "host/sysop_descriptors.h"
+#include "host/sysop/sysop_descriptors.h"
 
 namespace host {
 

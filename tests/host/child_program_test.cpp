@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "host/child_program.h"
-#include "host/sysop_descriptors.h"
+#include "host/sysop/sysop_descriptors.h"
 #include "support/case_name.h"
 #include "support/temp_folder.h"
 

@@ -11,7 +11,7 @@
 
 #include <curses.h>
 
-#include "host/sysop_screen.h"
+#include "host/sysop/sysop_screen.h"
 #include "support/virtual_pc.h"
 
 class PipeTerminal {

@@ -1,4 +1,4 @@
-#include "host/sysop_descriptors.h"
+#include "host/sysop/sysop_descriptors.h"
 
 #include <cstdio>
 #include <fcntl.h>

@@ -8,8 +8,8 @@
 // is. A terminal of 24 rows shows the PC's screen with its bottom status row
 // folded away (folded_status_row.h); one smaller shows a message instead
 // until it is made large enough.
-#ifndef TOLVARIN_HOST_SYSOP_SCREEN_H
-#define TOLVARIN_HOST_SYSOP_SCREEN_H
+#ifndef TOLVARIN_HOST_SYSOP_SYSOP_SCREEN_H
+#define TOLVARIN_HOST_SYSOP_SYSOP_SCREEN_H
 
 #include <array>
 #include <chrono>
@@ -19,9 +19,9 @@
 
 #include <termios.h>
 
-#include "host/pc_colours.h"
-#include "host/terminal_keys.h"
-#include "host/terminal_output_queue.h"
+#include "host/sysop/pc_colours.h"
+#include "host/sysop/terminal_keys.h"
+#include "host/sysop/terminal_output_queue.h"
 #include "pc/machine.h"
 
 struct screen;

@@ -7,12 +7,12 @@
 // sysop's keys (a shell, a chat, a flag). Nor may it touch a terminal that
 // has the program in its background. Every line opened on a descriptor
 // notes it here; the rest of host/ asks here before it uses one.
-#ifndef TOLVARIN_HOST_SYSOP_DESCRIPTORS_H
-#define TOLVARIN_HOST_SYSOP_DESCRIPTORS_H
+#ifndef TOLVARIN_HOST_SYSOP_SYSOP_DESCRIPTORS_H
+#define TOLVARIN_HOST_SYSOP_SYSOP_DESCRIPTORS_H
 
 #include <vector>
 
-#include "host/screen_setting.h"
+#include "host/sysop/screen_setting.h"
 
 namespace host {
 

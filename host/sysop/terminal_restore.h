@@ -4,8 +4,8 @@
 // handles). The bytes that end screen mode are worked out while the terminal
 // is taken, so the signal handler only writes them and resets the terminal's
 // modes, both of which are safe inside a signal handler.
-#ifndef TOLVARIN_HOST_TERMINAL_RESTORE_H
-#define TOLVARIN_HOST_TERMINAL_RESTORE_H
+#ifndef TOLVARIN_HOST_SYSOP_TERMINAL_RESTORE_H
+#define TOLVARIN_HOST_SYSOP_TERMINAL_RESTORE_H
 
 #include <string>
 

@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/sysop_screen.h"
+#include "host/sysop/sysop_screen.h"
 #include "support/sanitizer.h"
 #include "support/virtual_pc.h"
 

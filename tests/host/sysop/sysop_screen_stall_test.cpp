@@ -12,7 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "host/sysop_screen.h"
+#include "host/sysop/sysop_screen.h"
 #include "pc/pc.h"
 #include "support/door_process.h"
 #include "support/virtual_pc.h"

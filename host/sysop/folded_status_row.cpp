@@ -1,4 +1,4 @@
-#include "host/folded_status_row.h"
+#include "host/sysop/folded_status_row.h"
 
 namespace host {
 namespace {

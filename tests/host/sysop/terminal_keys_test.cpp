@@ -3,7 +3,7 @@
 // decoder, into BIOS key words read back with INT 16h.
 #include <gtest/gtest.h>
 
-#include "host/terminal_keys.h"
+#include "host/sysop/terminal_keys.h"
 #include "pc/pc.h"
 #include "support/case_name.h"
 #include "support/pipe_terminal.h"

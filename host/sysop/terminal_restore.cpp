@@ -1,4 +1,4 @@
-#include "host/terminal_restore.h"
+#include "host/sysop/terminal_restore.h"
 
 #include <algorithm>
 #include <csignal>

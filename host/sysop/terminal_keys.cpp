@@ -1,4 +1,4 @@
-#include "host/terminal_keys.h"
+#include "host/sysop/terminal_keys.h"
 
 #include <map>
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/pc_colours.h"
+#include "host/sysop/pc_colours.h"
 #include "support/case_name.h"
 
 namespace {

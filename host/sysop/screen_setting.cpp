@@ -1,4 +1,4 @@
-#include "host/screen_setting.h"
+#include "host/sysop/screen_setting.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -6,8 +6,8 @@
 //   none  nothing at all: no screen, no output, no keys
 //   unset the screen when there is a terminal that is not a caller's and
 //         the door is in its foreground; nothing otherwise
-#ifndef TOLVARIN_HOST_SCREEN_SETTING_H
-#define TOLVARIN_HOST_SCREEN_SETTING_H
+#ifndef TOLVARIN_HOST_SYSOP_SCREEN_SETTING_H
+#define TOLVARIN_HOST_SYSOP_SCREEN_SETTING_H
 
 #include <string>
 

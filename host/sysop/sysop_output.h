@@ -5,8 +5,8 @@
 // limits and closing. What cannot go out at once is held, up to
 // held_limit bytes, and sent at the next chance; beyond that it is dropped:
 // a transcript then misses a stretch, the screen is drawn again anyway.
-#ifndef TOLVARIN_HOST_SYSOP_OUTPUT_H
-#define TOLVARIN_HOST_SYSOP_OUTPUT_H
+#ifndef TOLVARIN_HOST_SYSOP_SYSOP_OUTPUT_H
+#define TOLVARIN_HOST_SYSOP_SYSOP_OUTPUT_H
 
 #include <cstddef>
 #include <string>

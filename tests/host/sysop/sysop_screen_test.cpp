@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "host/cp437.h"
-#include "host/folded_status_row.h"
-#include "host/sysop_descriptors.h"
-#include "host/pc_colours.h"
+#include "host/sysop/folded_status_row.h"
+#include "host/sysop/sysop_descriptors.h"
+#include "host/sysop/pc_colours.h"
 #include "pc/pc.h"
 #include "support/case_name.h"
 #include "support/pipe_terminal.h"

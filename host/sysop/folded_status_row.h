@@ -3,8 +3,8 @@
 // the caller, the clock and the log-on time. Row 25, with the date, the help
 // hint and the program's name, is the one a sysop misses least; it is folded
 // away, and a note in the shown status row's blank stretch says so.
-#ifndef TOLVARIN_HOST_FOLDED_STATUS_ROW_H
-#define TOLVARIN_HOST_FOLDED_STATUS_ROW_H
+#ifndef TOLVARIN_HOST_SYSOP_FOLDED_STATUS_ROW_H
+#define TOLVARIN_HOST_SYSOP_FOLDED_STATUS_ROW_H
 
 #include "pc/machine.h"
 

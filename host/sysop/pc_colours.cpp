@@ -1,4 +1,4 @@
-#include "host/pc_colours.h"
+#include "host/sysop/pc_colours.h"
 
 #include <curses.h>
 

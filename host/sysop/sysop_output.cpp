@@ -1,4 +1,4 @@
-#include "host/sysop_output.h"
+#include "host/sysop/sysop_output.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -8,8 +8,8 @@
 // that terminals send for Alt, UTF-8 characters (turned back into code page
 // 437), and sequences the database does not know, which are swallowed whole
 // so that none of their bytes turns into a wrong key.
-#ifndef TOLVARIN_HOST_TERMINAL_KEYS_H
-#define TOLVARIN_HOST_TERMINAL_KEYS_H
+#ifndef TOLVARIN_HOST_SYSOP_TERMINAL_KEYS_H
+#define TOLVARIN_HOST_SYSOP_TERMINAL_KEYS_H
 
 #include <cstdint>
 #include <cstddef>

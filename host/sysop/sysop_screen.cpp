@@ -1,4 +1,4 @@
-#include "host/sysop_screen.h"
+#include "host/sysop/sysop_screen.h"
 
 #include <algorithm>
 #include <clocale>
@@ -14,9 +14,9 @@
 #include <curses.h>
 
 #include "host/cp437.h"
-#include "host/folded_status_row.h"
-#include "host/sysop_descriptors.h"
-#include "host/terminal_restore.h"
+#include "host/sysop/folded_status_row.h"
+#include "host/sysop/sysop_descriptors.h"
+#include "host/sysop/terminal_restore.h"
 
 namespace host {
 namespace {

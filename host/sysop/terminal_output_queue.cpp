@@ -1,4 +1,4 @@
-#include "host/terminal_output_queue.h"
+#include "host/sysop/terminal_output_queue.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,7 +1,7 @@
 // The PC's text attributes in a terminal's colours: foreground 0-15 in the
 // low nibble, background 0-7 in bits 4-6, blink in bit 7.
-#ifndef TOLVARIN_HOST_PC_COLOURS_H
-#define TOLVARIN_HOST_PC_COLOURS_H
+#ifndef TOLVARIN_HOST_SYSOP_PC_COLOURS_H
+#define TOLVARIN_HOST_SYSOP_PC_COLOURS_H
 
 #include <cstdint>
 

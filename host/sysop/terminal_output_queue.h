@@ -6,8 +6,8 @@
 // stops (stopped with Ctrl-S, a reader that stalls, a pty nobody reads) so
 // never holds the door. The screen draws nothing new while bytes are held,
 // so what is held is never more than one drawing.
-#ifndef TOLVARIN_HOST_TERMINAL_OUTPUT_QUEUE_H
-#define TOLVARIN_HOST_TERMINAL_OUTPUT_QUEUE_H
+#ifndef TOLVARIN_HOST_SYSOP_TERMINAL_OUTPUT_QUEUE_H
+#define TOLVARIN_HOST_SYSOP_TERMINAL_OUTPUT_QUEUE_H
 
 #include <cstdio>
 #include <string>
