@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "host/cp437.h"
-#include "host/program_name.h"
+#include "host/startup/program_name.h"
 #include "host/signals.h"
 #include "host/sysop/terminal_keys.h"
 

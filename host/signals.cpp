@@ -7,7 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "host/program_name.h"
+#include "host/startup/program_name.h"
 #include "pc/dos/dos.h"
 #include "pc/machine.h"
 

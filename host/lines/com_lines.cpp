@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <utility>
 
-#include "host/command_line.h"
+#include "host/startup/command_line.h"
 #include "host/lines/line_config.h"
-#include "host/program_name.h"
+#include "host/startup/program_name.h"
 
 namespace host {
 

@@ -16,7 +16,7 @@
 
 #include "host/lines/serial_device_line.h"
 #include "host/lines/stream_line.h"
-#include "host/program_name.h"
+#include "host/startup/program_name.h"
 #include "host/signals.h"
 #include "host/sysop/sysop_descriptors.h"
 

@@ -3,12 +3,12 @@
 // otherwise the door would open, find no caller and end as if it had run
 // (a remote drop file with no line for its port), or hold the node until
 // the inactivity limit for a sysop who is not there.
-#ifndef TOLVARIN_HOST_SESSION_REFUSALS_H
-#define TOLVARIN_HOST_SESSION_REFUSALS_H
+#ifndef TOLVARIN_HOST_STARTUP_SESSION_REFUSALS_H
+#define TOLVARIN_HOST_STARTUP_SESSION_REFUSALS_H
 
 #include <string>
 
-#include "host/drop_file_probe.h"
+#include "host/startup/drop_file_probe.h"
 #include "host/sysop/screen_setting.h"
 
 namespace host {

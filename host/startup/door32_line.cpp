@@ -1,4 +1,4 @@
-#include "host/door32_line.h"
+#include "host/startup/door32_line.h"
 
 #include <cctype>
 #include <cstdio>
@@ -8,9 +8,9 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 
-#include "host/command_line.h"
+#include "host/startup/command_line.h"
 #include "host/lines/line_config.h"
-#include "host/program_name.h"
+#include "host/startup/program_name.h"
 
 namespace host {
 namespace {

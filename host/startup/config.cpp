@@ -1,4 +1,4 @@
-#include "host/config.h"
+#include "host/startup/config.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -7,7 +7,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "host/command_line.h"
+#include "host/startup/command_line.h"
 #include "pc/dos/log_file.h"
 
 extern char** environ;

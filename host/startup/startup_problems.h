@@ -1,8 +1,8 @@
 // What the sysop reads on standard error when the door cannot start: the
 // door's German report says what failed in the words BBS log filters know;
 // these lines add the file or option, the system's reason and what to do.
-#ifndef TOLVARIN_HOST_STARTUP_PROBLEMS_H
-#define TOLVARIN_HOST_STARTUP_PROBLEMS_H
+#ifndef TOLVARIN_HOST_STARTUP_STARTUP_PROBLEMS_H
+#define TOLVARIN_HOST_STARTUP_STARTUP_PROBLEMS_H
 
 #include <string>
 #include <vector>

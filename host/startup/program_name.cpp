@@ -1,4 +1,4 @@
-#include "host/program_name.h"
+#include "host/startup/program_name.h"
 
 #include <cerrno>
 

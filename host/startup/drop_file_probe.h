@@ -4,8 +4,8 @@
 // one needs a line behind the port the door will drive. The door's own
 // reader answers, on a PC of its own that is gone again before the real one
 // boots, so the answers are the ones the door will come to.
-#ifndef TOLVARIN_HOST_DROP_FILE_PROBE_H
-#define TOLVARIN_HOST_DROP_FILE_PROBE_H
+#ifndef TOLVARIN_HOST_STARTUP_DROP_FILE_PROBE_H
+#define TOLVARIN_HOST_STARTUP_DROP_FILE_PROBE_H
 
 #include <string>
 

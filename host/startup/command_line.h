@@ -9,8 +9,8 @@
 // and --help (or -h), --version, and --check for a door that checks its
 // folder. "--" ends the options. Everything after them is the door's own
 // command line, handed on exactly as it stands.
-#ifndef TOLVARIN_HOST_COMMAND_LINE_H
-#define TOLVARIN_HOST_COMMAND_LINE_H
+#ifndef TOLVARIN_HOST_STARTUP_COMMAND_LINE_H
+#define TOLVARIN_HOST_STARTUP_COMMAND_LINE_H
 
 #include <string>
 #include <utility>

@@ -2,8 +2,8 @@
 // (0 local, 1 serial, 2 telnet), line 2 the descriptor the BBS handed over.
 // The door opens COM1 at its usual address; this puts that connection behind
 // it before the PC starts, so the BBS needs no TOLVAR_COM1 or --com1.
-#ifndef TOLVARIN_HOST_DOOR32_LINE_H
-#define TOLVARIN_HOST_DOOR32_LINE_H
+#ifndef TOLVARIN_HOST_STARTUP_DOOR32_LINE_H
+#define TOLVARIN_HOST_STARTUP_DOOR32_LINE_H
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "host/session_refusals.h"
+#include "host/startup/session_refusals.h"
 
 #include <cstdlib>
 

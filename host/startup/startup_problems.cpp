@@ -1,4 +1,4 @@
-#include "host/startup_problems.h"
+#include "host/startup/startup_problems.h"
 
 #include <cctype>
 #include <sstream>

@@ -1,8 +1,8 @@
 // The PC's configuration from the process environment (TOLVAR_* names, see
 // the README). Each concern reads its own variables; the parts are applied
 // in order by config_from_environment.
-#ifndef TOLVARIN_HOST_CONFIG_H
-#define TOLVARIN_HOST_CONFIG_H
+#ifndef TOLVARIN_HOST_STARTUP_CONFIG_H
+#define TOLVARIN_HOST_STARTUP_CONFIG_H
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "host/drop_file_probe.h"
+#include "host/startup/drop_file_probe.h"
 
 #include <vector>
 

@@ -9,7 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "host/door32_line.h"
+#include "host/startup/door32_line.h"
 #include "host/lines/serial_device_line.h"
 #include "host/lines/stream_line.h"
 #include "support/case_name.h"
