@@ -15,25 +15,7 @@
 namespace host {
 namespace {
 
-constexpr auto line_flush_interval = std::chrono::milliseconds(20);
-constexpr size_t max_parameter_bytes = 16;
 constexpr int caller_window_rows = 23;
-
-// A clear screen or a cursor home shows the caller a fresh screen, so the
-// transcript starts a fresh line for it.
-bool starts_a_new_screen(const std::string& parameters, uint8_t command)
-{
-    if (command == 'J') return parameters == "2";
-    if (command != 'H' && command != 'f') return false;
-    size_t separator = parameters.find(';');
-    std::string row = parameters.substr(0, separator);
-    std::string column = separator == std::string::npos ? std::string() : parameters.substr(separator + 1);
-    auto is_first = [](const std::string& number) {
-        size_t digits = number.find_first_not_of('0');
-        return digits == std::string::npos || number.substr(digits) == "1";
-    };
-    return is_first(row) && is_first(column);
-}
 
 }  // namespace
 
@@ -54,8 +36,8 @@ ProgramHost::~ProgramHost()
 {
     // The last line (an exit line such as "CARRIER LOST!!") ends before
     // whatever the terminal shows next.
-    end_line();
-    flush();
+    transcript_.end_line();
+    transcript_.flush();
 }
 
 void ProgramHost::console_byte(uint8_t byte)
@@ -66,50 +48,7 @@ void ProgramHost::console_byte(uint8_t byte)
         if (screen_.is_open() && !child_) screen_.keep_up();
         return;
     }
-    // Most of a text: a printable ASCII byte outside an escape sequence is
-    // its own glyph.
-    if (escape_ == Escape::none && byte >= 0x20 && byte < 0x7F) {
-        hold(static_cast<char>(byte));
-        line_started_ = true;
-        return;
-    }
-    transcribe_escape_or_control(byte);
-}
-
-void ProgramHost::transcribe_escape_or_control(uint8_t byte)
-{
-    switch (escape_) {
-    case Escape::escape:
-        escape_ = byte == '[' ? Escape::sequence : Escape::none;
-        parameters_.clear();
-        return;
-    case Escape::sequence:
-        if (byte >= 0x40 && byte <= 0x7E) {
-            escape_ = Escape::none;
-            if (starts_a_new_screen(parameters_, byte)) end_line();
-        } else if (byte < 0x20) {
-            escape_ = Escape::none;
-        } else if (parameters_.size() < max_parameter_bytes) {
-            parameters_ += static_cast<char>(byte);
-        }
-        return;
-    case Escape::none: break;
-    }
-    if (byte == 0x1B) {
-        escape_ = Escape::escape;
-        return;
-    }
-    if (byte == '\r' || byte == 0) return;   // a terminal line ends with the LF alone
-    if (byte == '\n' || byte == '\a' || byte == '\b' || byte == '\t') hold(static_cast<char>(byte));
-    else hold_glyph(byte);
-    if (byte == '\n') line_ended();
-    else if (byte != '\a') line_started_ = true;
-}
-
-void ProgramHost::hold_glyph(uint8_t byte)
-{
-    if (pending_size_ > pending_capacity - max_utf8_bytes) flush();
-    pending_size_ += static_cast<size_t>(encode_utf8(cp437_glyph(byte), pending_ + pending_size_));
+    transcript_.console_byte(byte);
 }
 
 void ProgramHost::bios_text(uint8_t byte, bool teletype, int row)
@@ -118,89 +57,37 @@ void ProgramHost::bios_text(uint8_t byte, bool teletype, int row)
     // Below the caller window of a door that guards it are its status rows:
     // the sysop's, redrawn every few seconds, never shown to the caller.
     if (row >= caller_window_rows && pc::video_interrupt_hooked()) return;
-    if (teletype && byte == '\r') return;   // a terminal line ends with the LF alone
-    if (teletype && byte == '\n') {
-        hold('\n');
-        line_ended();
-        return;
-    }
-    if (teletype && byte == '\b') hold('\b');
-    else hold_glyph(byte);
-    line_started_ = true;
-}
-
-void ProgramHost::hold(char byte)
-{
-    if (pending_size_ == pending_capacity) flush();
-    pending_[pending_size_++] = byte;
-}
-
-void ProgramHost::line_ended()
-{
-    line_started_ = false;
-    if (std::chrono::steady_clock::now() - last_flush_ >= line_flush_interval) flush();
+    transcript_.bios_text(byte, teletype);
 }
 
 void ProgramHost::lines_scrolled()
 {
-    if (!transcribing_) return;
-    hold('\n');
-    line_ended();
+    if (transcribing_) transcript_.lines_scrolled();
 }
 
-void ProgramHost::end_line()
-{
-    if (!line_started_) return;
-    hold('\n');
-    line_started_ = false;
-    flush();
-}
-
-void ProgramHost::flush()
-{
-    std::string_view held(pending_, pending_size_);
-    if (!door_has_opened_) before_door_ += held;
-    transcript_.write(held);   // none: every sysop descriptor reaches a caller
-    pending_size_ = 0;
-    last_flush_ = std::chrono::steady_clock::now();
-    if (transcript_.failure() != 0) {
-        say_once_on_stderr(told_transcript_lost_, output_,
-                           std::string("the sysop's transcript cannot be written (") +
-                               std::strerror(transcript_.failure()) + "); the rest of it is dropped");
-    }
-}
-
-void ProgramHost::say_once_on_stderr(bool& said, int lost_on, const std::string& line)
-{
-    if (said) return;
-    said = true;
-    if (lost_on == 2 || (lost_on >= 0 && same_place(lost_on, 2)) || reaches_a_caller(2)) return;
-    std::string text = std::string(program_name()) + ": " + line + "\n";
-    ssize_t ignored = ::write(2, text.data(), text.size());
-    (void)ignored;
-}
+void ProgramHost::flush() { transcript_.flush(); }
 
 void ProgramHost::log_line_dropped(const std::string& path, int error)
 {
-    say_once_on_stderr(told_log_lost_, -1,
+    tell_once_on_stderr(told_log_lost_, -1,
                        "the session log " + path + " cannot be written (" + std::strerror(error) +
                            "); its lines are dropped");
 }
 
 void ProgramHost::repeat_report_on_stderr()
 {
-    end_line();
-    flush();
+    transcript_.end_line();
+    transcript_.flush();
     // Shown already where the sysop looks: on a terminal, or on standard
     // error itself.
     bool shown = output_ == 2 || (output_ == 1 && (isatty(1) == 1 || same_place(1, 2)));
-    if (!shown && sysop_may_use(2)) SysopOutput(2).write(before_door_);
+    if (!shown && sysop_may_use(2)) SysopOutput(2).write(transcript_.before_door());
 }
 
 void ProgramHost::tell_sysop(const std::string& lines)
 {
-    end_line();
-    flush();
+    transcript_.end_line();
+    transcript_.flush();
     if (!lines.empty() && !reaches_a_caller(2)) SysopOutput(2).write(lines);
 }
 
@@ -214,17 +101,16 @@ void ProgramHost::speaker(bool on, uint32_t)
         screen_.bell();
         return;
     }
-    if (!transcribing_) return;
-    hold('\a');
-    flush();
+    if (transcribing_) transcript_.bell();
 }
 
 void ProgramHost::door_hooks(bool installed)
 {
-    end_line();
-    flush();
+    transcript_.end_line();
+    transcript_.flush();
     if (installed) {
         door_has_opened_ = true;
+        transcript_.door_opened();
         note_door_opened();
         if (on_door_opening_) std::exchange(on_door_opening_, nullptr)();
         screen_.open();
@@ -235,7 +121,7 @@ void ProgramHost::door_hooks(bool installed)
         transcribing_ = !screen_.is_open() && (session_transcript_ || on_a_terminal);
     } else {
         screen_.close();
-        escape_ = Escape::none;
+        transcript_.forget_escape();
         transcribing_ = true;
     }
 }

@@ -1,17 +1,13 @@
 // The program's Host: the PC wired to the real world of one process.
 //
-// Line mode of the sysop's terminal: every console byte, and every
-// character the door shows on the BIOS's character path in its caller
-// window, goes to standard output (or standard error when standard output
-// carries the caller's line) as UTF-8, escape sequences left out; a clear
-// screen or a cursor home starts a new line, as the caller sees a new screen
-// there. Line mode runs before the door opens and after it closes; while the
-// door is open it runs on only as the transcript the screen setting asks
-// for (line), and otherwise either the sysop screen draws the PC's screen
-// and reads the keys (tty, or a terminal found), or nothing shows at all. While the PC idles it
-// sleeps in ppoll() on what can wake it: the terminal's keys (when standard
-// input is a terminal), the lines' descriptors, a self-pipe for signals and,
-// while the sysop shell runs a program, that program's end.
+// The sysop's terminal runs in line mode (transcript.h) before the door
+// opens and after it closes; while the door is open line mode runs on only
+// as the transcript the screen setting asks for (line), and otherwise either
+// the sysop screen draws the PC's screen and reads the keys (tty, or a
+// terminal found), or nothing shows at all. While the PC idles it sleeps in
+// ppoll() on what can wake it: the terminal's keys (when standard input is a
+// terminal), the lines' descriptors, a self-pipe for signals and, while the
+// sysop shell runs a program, that program's end.
 #ifndef TOLVARIN_HOST_PROGRAM_HOST_H
 #define TOLVARIN_HOST_PROGRAM_HOST_H
 
@@ -25,8 +21,8 @@
 
 #include "host/child_program.h"
 #include "host/sysop/sysop_descriptors.h"
-#include "host/sysop/sysop_output.h"
 #include "host/sysop/sysop_screen.h"
+#include "host/sysop/transcript.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -84,38 +80,11 @@ public:
     uint64_t line_write_wakeups() const { return line_write_wakeups_; }
 
 private:
-    enum class Escape { none, escape, sequence };
-
-    // Out of line: the printable bytes of a text, most of them, then take
-    // console_byte without a stack frame for these.
-    [[gnu::noinline]] void transcribe_escape_or_control(uint8_t byte);
-    // A new line unless the transcript is at the start of one.
-    void end_line();
-    void hold(char byte);
-    // A line of a door that writes without pause joins the next ones and
-    // goes out with them (a write() for each line would cost more than
-    // drawing it): with the first line that ends 20 ms or more after the
-    // last write, with a full buffer or at the PC's next wait.
-    void line_ended();
-    void hold_glyph(uint8_t byte);
     void read_terminal_keys();
     void watch_screen_keys(std::vector<pollfd>& watched) const;
-    // A write that failed (EFBIG past `ulimit -f`, ENOSPC, EIO) loses its
-    // bytes; the sysop hears of it once, on standard error, unless that is
-    // where the lost bytes were going or where a caller would read it.
-    void say_once_on_stderr(bool& said, int lost_on, const std::string& line);
 
     int output_;
-    SysopOutput transcript_;
-    Escape escape_ = Escape::none;
-    std::string parameters_;      // of the escape sequence being read
-    // The transcript's bytes not yet written.
-    static constexpr size_t pending_capacity = 4096;
-    char pending_[pending_capacity];
-    size_t pending_size_ = 0;
-    std::chrono::steady_clock::time_point last_flush_{};
-    bool line_started_ = false;   // something shows on the transcript's last line
-    std::string before_door_;     // the console's text until the door first opened
+    Transcript transcript_;
     std::string port_not_found_;  // the port option that named no UART
     std::string driver_missing_option_;   // the port option whose driver is missing
     char missing_driver_ = 0;             // 'F' FOSSIL, 'D' DigiBoard
@@ -130,7 +99,6 @@ private:
     std::unique_ptr<ChildProgram> child_;   // a program from the shell, while it runs
     bool sounding_ = false;
     uint64_t line_write_wakeups_ = 0;
-    bool told_transcript_lost_ = false;
     bool told_log_lost_ = false;
 };
 

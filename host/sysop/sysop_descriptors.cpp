@@ -6,6 +6,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "host/startup/program_name.h"
+
 namespace host {
 namespace {
 
@@ -145,6 +147,16 @@ SysopSide choose_sysop_side(ScreenSetting setting, const SysopPlaces& places)
 }
 
 SysopSide sysop_side(ScreenSetting setting) { return choose_sysop_side(setting, sysop_places()); }
+
+void tell_once_on_stderr(bool& told, int lost_on, const std::string& line)
+{
+    if (told) return;
+    told = true;
+    if (lost_on == 2 || (lost_on >= 0 && same_place(lost_on, 2)) || reaches_a_caller(2)) return;
+    std::string text = std::string(program_name()) + ": " + line + "\n";
+    ssize_t ignored = ::write(2, text.data(), text.size());
+    (void)ignored;
+}
 
 bool no_sysop_terminal(ScreenSetting setting)
 {

@@ -10,6 +10,7 @@
 #ifndef TOLVARIN_HOST_SYSOP_SYSOP_DESCRIPTORS_H
 #define TOLVARIN_HOST_SYSOP_SYSOP_DESCRIPTORS_H
 
+#include <string>
 #include <vector>
 
 #include "host/sysop/screen_setting.h"
@@ -38,6 +39,12 @@ bool terminal_in_background(int descriptor);
 // `descriptor` is open, reaches no caller and is no terminal the program is
 // in the background of: the sysop's side may use it.
 bool sysop_may_use(int descriptor);
+
+// Says `line` once (`told` remembers) on standard error, prefixed with the
+// program's name, unless that is `lost_on` (where the lost bytes were going;
+// -1 for none) or reaches a caller: a write that failed (EFBIG past
+// `ulimit -f`, ENOSPC, EIO) lost its bytes, and the sysop should hear of it.
+void tell_once_on_stderr(bool& told, int lost_on, const std::string& line);
 
 // What the sysop's side could use, as the descriptors are found.
 struct SysopPlaces {
