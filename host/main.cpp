@@ -11,6 +11,9 @@
 
 #include "door/session/door_program.h"
 #include "door/session/door_session.h"
+#include "door/session/session_log.h"
+#include "host/attach/attach_client.h"
+#include "host/attach/attach_server.h"
 #include "host/startup/command_line.h"
 #include "host/startup/config.h"
 #include "host/startup/door32_line.h"
@@ -74,6 +77,28 @@ int check_folder(const std::string& command, const host::CommandLine& command_li
     std::vector<char*> argv = command_line.door_argv;
     return door_check(command_line.door_argc(), argv.data());
 }
+// --sysop-socket (TOLVAR_SYSOP_SOCKET): the socket an attached console
+// comes in on, made before the lines open so that a sysop may attach as
+// soon as the door runs; nullptr and `error` when it cannot be made, or
+// nullptr alone when none is asked for.
+std::unique_ptr<host::attach::AttachServer> open_sysop_socket(const host::DropFileProbe& drop_file, std::string& error)
+{
+    const char* pattern = std::getenv("TOLVAR_SYSOP_SOCKET");
+    // A drop file the door cannot read ends it at once, with its own report.
+    if (pattern == nullptr || *pattern == '\0' || !drop_file.read) return nullptr;
+    std::string path = host::attach::socket_path_for_node(pattern, drop_file.node, error);
+    if (!error.empty()) return nullptr;
+    auto socket = std::make_unique<host::attach::SysopSocket>(path, error);
+    if (!socket->is_open()) return nullptr;
+    auto session = [] {
+        std::string caller = door.caller_name;
+        caller.erase(caller.find_last_not_of(' ') + 1);
+        return host::attach::SessionNow{caller, door.minutes_left};
+    };
+    auto log = [](const std::string& text) { log_event(text.c_str()); };
+    return std::make_unique<host::attach::AttachServer>(std::move(socket), drop_file.node, session, log);
+}
+
 // A start the host refuses: the reason on standard error, where the BBS
 // logs it, and in the session log, for BBSes that throw that away.
 int refuse_start(const std::string& command, const std::string& reason, int status)
@@ -100,6 +125,8 @@ int main(int argc, char** argv)
         return 0;
     case host::CommandLine::CHECK_FOLDER:
         return check_folder(command, command_line);
+    case host::CommandLine::ATTACH:
+        return host::attach::run_attach(command, command_line.attach_path);
     case host::CommandLine::WRONG_CALL:
         std::fprintf(stderr, "%s: %s\n%s", command.c_str(), command_line.error.c_str(),
                      host::usage_hint(command, door_arguments).c_str());
@@ -130,6 +157,9 @@ int main(int argc, char** argv)
     bool door_call_complete = command_line.door_argc() >= 3;
     if (host::Refusal refusal = host::refuse_port(drop_file, port_option); door_call_complete && refusal.status != 0)
         return refuse_start(command, refusal.reason, refusal.status);
+    std::string socket_error;
+    std::unique_ptr<host::attach::AttachServer> attach_server = open_sysop_socket(drop_file, socket_error);
+    if (!socket_error.empty()) return refuse_start(command, socket_error, wrong_call_status);
     host::ComLines lines = host::open_com_lines(config, drop_file.local);
     // A caller on a line of a local session is told why nothing follows in
     // the door's words, so only once the door opens (it sets its texts
@@ -154,6 +184,7 @@ int main(int argc, char** argv)
     auto program_host = std::make_shared<host::ProgramHost>(host::sysop_side(screen));
     config.host = program_host;
     program_host->when_door_opens(turn_callers_away);
+    if (attach_server) program_host->serve_attached_consoles(std::move(attach_server));
     bool caller_line = false;
     for (const pc::ComPortConfig& port : config.com) {
         if (port.line) program_host->watch_line(port.line);

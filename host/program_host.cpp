@@ -44,6 +44,7 @@ void ProgramHost::console_byte(uint8_t byte)
 {
     // The screen shows what the console wrote; a busy door that writes
     // without idling still gets its screen drawn and its keys read here.
+    if (attached_) attached_->keep_up();
     if (!transcribing_) {
         if (screen_.is_open() && !child_) screen_.keep_up();
         return;
@@ -97,6 +98,7 @@ void ProgramHost::speaker(bool on, uint32_t)
     bool starting = on && !sounding_;
     sounding_ = on;
     if (!starting) return;
+    if (attached_) attached_->bell();
     if (screen_.is_open()) {
         screen_.bell();
         return;
@@ -159,6 +161,7 @@ void ProgramHost::wait_until(uint64_t deadline_us)
         screen_.update();
         if (keys) return;
     }
+    if (attached_) attached_->send_screen();
     uint64_t now = pc::now_us();
     if (deadline_us <= now) return;
     std::vector<pollfd> watched;
@@ -172,6 +175,9 @@ void ProgramHost::wait_until(uint64_t deadline_us)
         // would be stopped by reading its terminal: the keys wait.
         watched.push_back({0, POLLIN, 0});
     }
+    size_t first_attached = watched.size();
+    if (attached_) attached_->watch(watched);
+    size_t attached_end = watched.size();
     // A line waits to read, and while output is held back by a full
     // connection, to write: output resumes the moment the caller reads.
     std::vector<std::pair<size_t, pc::LineBackend*>> writers;
@@ -186,12 +192,18 @@ void ProgramHost::wait_until(uint64_t deadline_us)
     uint64_t wait = deadline_us - now;
     timespec timeout{static_cast<time_t>(wait / 1000000), static_cast<long>(wait % 1000000 * 1000)};
     if (ppoll(watched.data(), watched.size(), &timeout, nullptr) <= 0) return;
+    if (attached_) {
+        attached_->serve({watched.begin() + static_cast<std::ptrdiff_t>(first_attached),
+                          watched.begin() + static_cast<std::ptrdiff_t>(attached_end)});
+    }
     for (const auto& [index, line] : writers) {
         if (watched[index].revents == 0) continue;
         ++line_write_wakeups_;
         line->flush();
     }
-    for (const pollfd& entry : watched) {
+    for (size_t index = 0; index < watched.size(); ++index) {
+        const pollfd& entry = watched[index];
+        if (index >= first_attached && index < attached_end) continue;   // served above
         if (!(entry.revents & (POLLIN | POLLHUP))) continue;
         if (entry.fd == signal_wake_descriptor()) {
             drain_signal_wake();

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/attach/attach_server.h"
 #include "host/child_program.h"
 #include "host/sysop/sysop_descriptors.h"
 #include "host/sysop/sysop_screen.h"
@@ -62,6 +63,10 @@ public:
     // Runs `action` once, when the door first opens: its texts are set then.
     void when_door_opens(std::function<void()> action) { on_door_opening_ = std::move(action); }
 
+    // Terminals attached on the sysop socket get the screen and may type
+    // the local keyboard's keys, from now until the program ends.
+    void serve_attached_consoles(std::unique_ptr<attach::AttachServer> server) { attached_ = std::move(server); }
+
     // A line whose wait_descriptor should wake the idle PC.
     void watch_line(std::shared_ptr<pc::LineBackend> line);
     void flush();
@@ -96,6 +101,7 @@ private:
     std::vector<std::shared_ptr<pc::LineBackend>> lines_;
     KeyDecoder line_keys_;
     SysopScreen screen_;
+    std::unique_ptr<attach::AttachServer> attached_;
     std::unique_ptr<ChildProgram> child_;   // a program from the shell, while it runs
     bool sounding_ = false;
     uint64_t line_write_wakeups_ = 0;

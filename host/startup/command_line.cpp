@@ -26,6 +26,7 @@ std::string value_wanted(const std::string& argument)
     static const std::pair<const char*, const char*> options[] = {
         {"--com1", "LINE"}, {"--com2", "LINE"}, {"--com3", "LINE"}, {"--com4", "LINE"},
         {"--log", "FILE"}, {"--door32-line", "OPTIONS"}, {"--screen", "tty|none"},
+        {"--sysop-socket", "PATH"}, {"--attach", "PATH"},
     };
     for (const auto& [name, value] : options) {
         if (argument == name) return value;
@@ -64,6 +65,12 @@ bool take_option(const std::string& argument, CommandLine& command_line)
     else if (argument == "--digi") return set("TOLVAR_DIGI", "1");
     else if (value_of(argument, "log", value)) return set("TOLVAR_LOG", value);
     else if (value_of(argument, "door32-line", value)) return set("TOLVAR_DOOR32_LINE", value);
+    else if (value_of(argument, "sysop-socket", value)) return set("TOLVAR_SYSOP_SOCKET", value);
+    else if (value_of(argument, "attach", value)) {
+        if (value.empty()) command_line.error = argument + " needs a value";
+        command_line.action = CommandLine::ATTACH;
+        command_line.attach_path = value;
+    }
     else if (value_of(argument, "screen", value)) {
         ScreenSetting setting;
         if (!value.empty() && !parse_screen_setting(value.c_str(), setting))
@@ -151,6 +158,15 @@ std::string help_text(const std::string& command, const char* arguments, const c
            "  --log=FILE                   append the session log to FILE    TOLVAR_LOG\n"
            "  --door32-line=OPTIONS        line options for a DOOR32.SYS's   TOLVAR_DOOR32_LINE\n"
            "                               line (charset=utf8,speed=9600)\n"
+           "  --sysop-socket=PATH          the sysop's console on a socket   TOLVAR_SYSOP_SOCKET\n"
+           "                               at PATH while the door runs, for --attach (%n:\n"
+           "                               the node from the drop file); the door's user\n"
+           "                               and root alone may attach, and PATH's folder\n"
+           "                               must be writable by the door's user alone\n"
+           "  --attach=PATH                runs no door: this terminal becomes the sysop's\n"
+           "                               console of the door listening at PATH (F12\n"
+           "                               detaches, F11 hands the keyboard on); PATH a\n"
+           "                               folder or a pattern (* ? [): lists the nodes\n"
            "  --help (-h), --version       this text; the program's version\n"
            "  --                           ends the options\n"
            "\n"

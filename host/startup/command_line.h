@@ -6,6 +6,9 @@
 //   --screen=tty|line|none        TOLVAR_SCREEN
 //   --log=FILE                    TOLVAR_LOG
 //   --door32-line=OPTIONS         TOLVAR_DOOR32_LINE
+//   --sysop-socket=PATH           TOLVAR_SYSOP_SOCKET
+// --attach=PATH runs no door: it attaches this terminal to the sysop socket
+// of one that runs (host/attach/attach_client.h).
 // and --help (or -h), --version, and --check for a door that checks its
 // folder. "--" ends the options. Everything after them is the door's own
 // command line, handed on exactly as it stands.
@@ -25,8 +28,9 @@ struct Setting {
 };
 
 struct CommandLine {
-    enum Action { RUN_DOOR, SHOW_HELP, SHOW_VERSION, CHECK_FOLDER, WRONG_CALL } action = RUN_DOOR;
+    enum Action { RUN_DOOR, SHOW_HELP, SHOW_VERSION, CHECK_FOLDER, ATTACH, WRONG_CALL } action = RUN_DOOR;
     std::string error;               // why the call is wrong
+    std::string attach_path;         // ATTACH: the sysop socket, a folder or a pattern
     std::vector<Setting> settings;
     std::vector<char*> door_argv;   // the program name and the door's arguments, then nullptr
 

@@ -58,6 +58,9 @@ DropFileProbe probe_drop_file(const std::string& drop_file, const char* port_opt
     probe.read = probe.read_error == DOOR_OPEN_OK;
     if (probe.read) {
         probe.local = speed_is_local(door.connect_speed);
+        probe.node = door.node_text;
+        probe.node.erase(0, probe.node.find_first_not_of(' '));
+        probe.node.erase(probe.node.find_last_not_of(' ') + 1);
         probe.door32 = door.drop_is_door32 != 0;
         probe.port_option = port_option_given(port_option);
         probe.com_port = door.com_port;

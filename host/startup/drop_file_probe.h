@@ -16,6 +16,7 @@ namespace host {
 struct DropFileProbe {
     bool read = false;          // the door read the file; false: it reports why itself
     bool local = false;         // the sysop is the caller
+    std::string node;           // the node the drop file names, blanks left out; "" when none
     bool door32 = false;        // a DOOR32.SYS, whose connection the host puts behind COM1
     bool port_option = false;   // a port option chooses the port, not the drop file
     int com_port = 0;           // the COM port the drop file names

@@ -63,10 +63,14 @@ void use_utf8_characters()
 
 // The door's last words (its exit line) stay readable after its screen has
 // gone: the last line with text at or above the cursor.
-std::string last_written_line()
+std::string last_written_line(const ScreenCells& cells)
 {
-    for (int row = std::min(pc::cursor_row(), pc_rows - 1); row >= 0; --row) {
-        std::string text = pc::screen_row_text(row);
+    for (int row = std::min(cells.cursor_row(), pc_rows - 1); row >= 0; --row) {
+        std::string text;
+        for (int column = 0; column < pc_columns; ++column) {
+            uint8_t character = cells.cell(row, column).character;
+            text += static_cast<char>(character == 0 ? ' ' : character);
+        }
         size_t end = text.find_last_not_of(' ');
         if (end == std::string::npos) continue;
         std::string line;
@@ -229,7 +233,7 @@ void SysopScreen::close()
     }
     if (have_saved_modes_) tcsetattr(fileno(output_), TCSANOW, &saved_modes_);
     if (shown_valid_ && farewell) {
-        output_queue_.put(last_written_line());
+        output_queue_.put(last_written_line(*cells_));
         output_queue_.wait_taken(farewell_wait_ms);
     }
     disarm_terminal_restore();
@@ -285,6 +289,23 @@ void SysopScreen::draw_cell(int row, int column, const pc::Cell& cell)
     mvadd_wchnstr(row, column, &drawn, 1);
 }
 
+void SysopScreen::set_note(const std::string& note)
+{
+    if (note == note_) return;
+    note_ = note;
+    shown_valid_ = false;   // drawn afresh with the note where it now goes
+    if (is_open() && !too_small_) update();
+}
+
+void SysopScreen::draw_note_row()
+{
+    if (LINES <= pc_rows) return;
+    move(pc_rows, 0);
+    clrtoeol();
+    attrset(A_NORMAL);
+    mvaddnstr(pc_rows, 0, note_.c_str(), COLS);
+}
+
 void SysopScreen::update()
 {
     if (!is_open()) return;
@@ -292,20 +313,32 @@ void SysopScreen::update()
     // rest of a drawing as it takes it, and nothing more meanwhile; what
     // changed is drawn when it has taken all.
     if (!takes_bytes() || too_small_) return;
-    uint64_t generation = pc::screen_generation();
+    uint64_t generation = cells_->generation();
     if (shown_valid_ && generation == shown_generation_) return;
     int folded_row = shown_rows_ < pc_rows ? shown_rows_ - 1 : -1;
-    int note_column = folded_row >= 0 ? fold_note_column(folded_row) : -1;
+    int last_row = shown_rows_ - 1;
+    // The note for the last row shown: the fold's, and the sysop's own
+    // when no row below is free for it.
+    std::string row_note = folded_row >= 0 ? fold_note : "";
+    if (!note_.empty() && LINES <= pc_rows) row_note += (row_note.empty() ? "" : " ") + note_;
+    int row_note_column = row_note.empty() ? -1 : note_column(*cells_, last_row, static_cast<int>(row_note.size()));
+    if (row_note_column < 0 && folded_row >= 0) {
+        row_note = fold_note;   // too long together: the fold's alone
+        row_note_column = note_column(*cells_, last_row, fold_note_length);
+    }
     for (int row = 0; row < shown_rows_; ++row) {
         for (int column = 0; column < pc_columns; ++column) {
-            pc::Cell cell = row == folded_row ? folded_row_cell(row, column, note_column) : pc::screen_cell(row, column);
+            pc::Cell cell = row == last_row && row_note_column >= 0
+                                ? noted_row_cell(*cells_, row, column, row_note_column, row_note)
+                                : cells_->cell(row, column);
             pc::Cell& shown = shown_[static_cast<size_t>(row * pc_columns + column)];
             if (shown_valid_ && cell.character == shown.character && cell.attribute == shown.attribute) continue;
             draw_cell(row, column, cell);
             shown = cell;
         }
     }
-    move(std::clamp(pc::cursor_row(), 0, shown_rows_ - 1), std::clamp(pc::cursor_column(), 0, pc_columns - 1));
+    if (!shown_valid_) draw_note_row();
+    move(std::clamp(cells_->cursor_row(), 0, shown_rows_ - 1), std::clamp(cells_->cursor_column(), 0, pc_columns - 1));
     refresh();
     hand_on();
     shown_generation_ = generation;
@@ -329,7 +362,8 @@ bool SysopScreen::read_keys()
     }
     hand_on();
     decoder_.pause(words);
-    push_key_words(words);
+    if (key_sink_) key_sink_(words);
+    else push_key_words(words);
     return !words.empty();
 }
 

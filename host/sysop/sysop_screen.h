@@ -15,11 +15,14 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include <termios.h>
 
 #include "host/sysop/pc_colours.h"
+#include "host/sysop/screen_cells.h"
 #include "host/sysop/terminal_keys.h"
 #include "host/sysop/terminal_output_queue.h"
 #include "pc/machine.h"
@@ -44,6 +47,15 @@ public:
         on_stdio_ = on_stdio;
         on_controlling_terminal_ = on_controlling_terminal;
     }
+
+    // What is drawn (the PC's screen unless set) and where the keys go (the
+    // PC's keyboard unless set): an attached terminal draws the door's
+    // screen as it came over the socket and sends its keys back there.
+    void set_cells(const ScreenCells& cells) { cells_ = &cells; }
+    void set_key_sink(std::function<void(const std::vector<uint16_t>&)> sink) { key_sink_ = std::move(sink); }
+    // A line of the sysop's own below the PC's rows, on a terminal that has
+    // one to spare, else laid into a blank stretch of the last row shown.
+    void set_note(const std::string& note);
 
     // Takes the terminal where the sysop's side allows it; false when there
     // is none to take.
@@ -80,6 +92,7 @@ private:
     bool follow_terminal_size();
     void fit_to_size();
     void draw_cell(int row, int column, const pc::Cell& cell);
+    void draw_note_row();
     void arm_restore();
     void take_raw_modes();
     bool takes_bytes() { return output_queue_.all_taken(); }
@@ -98,6 +111,9 @@ private:
     bool have_saved_modes_ = false;
     std::string saved_locale_;
 
+    const ScreenCells* cells_ = &pc_screen_cells();
+    std::function<void(const std::vector<uint16_t>&)> key_sink_;
+    std::string note_;
     Palette palette_ = Palette::none;
     KeyDecoder decoder_;
     bool too_small_ = false;
