@@ -33,7 +33,7 @@ void hand_over_only_the_sysops(posix_spawn_file_actions_t& descriptors, int term
 
 // The child starts with every signal at its default and none blocked,
 // whatever the door ignores or handles for itself.
-pid_t spawn(const std::string& path, int terminal)
+pid_t spawn(const std::string& path, int terminal, const std::string& own_terminal = "")
 {
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
@@ -46,11 +46,19 @@ pid_t spawn(const std::string& path, int terminal)
     sigemptyset(&none);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+    if (!own_terminal.empty()) flags |= POSIX_SPAWN_SETSID;
+    posix_spawnattr_setflags(&attributes, flags);
 
     posix_spawn_file_actions_t descriptors;
     posix_spawn_file_actions_init(&descriptors);
     hand_over_only_the_sysops(descriptors, terminal);
+    if (!own_terminal.empty()) {
+        // Opened after setsid, the terminal becomes the new session's own.
+        posix_spawn_file_actions_addopen(&descriptors, 0, own_terminal.c_str(), O_RDWR, 0);
+        posix_spawn_file_actions_adddup2(&descriptors, 0, 1);
+        posix_spawn_file_actions_adddup2(&descriptors, 0, 2);
+    }
 
     char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
     pid_t child = 0;
@@ -86,6 +94,15 @@ ChildProgram::ChildProgram(const std::string& path, int terminal)
     sigaction(SIGQUIT, &ignore, &quit_);
     note_program_has_terminal(terminal >= 0);
     pid_ = spawn(path, terminal);
+    if (pid_ > 0) end_descriptor_ = end_descriptor_of(pid_);
+    else reaped(-1);
+}
+
+ChildProgram::ChildProgram(const std::string& path, const OwnTerminal& terminal)
+{
+    if (path.empty() || terminal.path.empty()) return;
+    sigaction(SIGQUIT, nullptr, &quit_);   // kept as it is; reaped() puts it back
+    pid_ = spawn(path, -1, terminal.path);
     if (pid_ > 0) end_descriptor_ = end_descriptor_of(pid_);
     else reaped(-1);
 }

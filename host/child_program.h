@@ -20,6 +20,14 @@ public:
     // given to the program in place of any standard descriptor that reaches
     // a caller.
     explicit ChildProgram(const std::string& path, int terminal = -1);
+    // The program on a terminal of its own, `terminal_path` (a pty's slave):
+    // a session of its own with that terminal as its controlling terminal
+    // and its standard descriptors, so that its interrupt key is its own and
+    // the terminal's hang-up ends it.
+    struct OwnTerminal {
+        std::string path;
+    };
+    ChildProgram(const std::string& path, const OwnTerminal& terminal);
     // A program still running is waited for: the door never leaves one behind.
     ~ChildProgram();
     ChildProgram(const ChildProgram&) = delete;

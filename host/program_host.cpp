@@ -147,6 +147,7 @@ void ProgramHost::read_terminal_keys()
     std::vector<uint16_t> words;
     line_keys_.take_bytes(buffer, static_cast<size_t>(got), words);
     push_key_words(words);
+    if (attached_ && !words.empty()) attached_->local_keys_came();
 }
 
 void ProgramHost::wait_until(uint64_t deadline_us)
@@ -159,7 +160,10 @@ void ProgramHost::wait_until(uint64_t deadline_us)
         // Keys (or a new size) that came while the door was busy.
         bool keys = screen_.read_keys();
         screen_.update();
-        if (keys) return;
+        if (keys) {
+            if (attached_) attached_->local_keys_came();
+            return;
+        }
     }
     if (attached_) attached_->send_screen();
     uint64_t now = pc::now_us();
@@ -210,7 +214,7 @@ void ProgramHost::wait_until(uint64_t deadline_us)
         } else if (!terminal_is_ours) {
             continue;   // the program's end: program_ended reaps it
         } else if (screen_.is_open() && entry.fd == screen_.input_descriptor()) {
-            screen_.read_keys();
+            if (screen_.read_keys() && attached_) attached_->local_keys_came();
             if (entry.revents & POLLHUP) screen_.input_ended();   // the terminal is gone
         } else if (entry.fd == 0 && watch_terminal_) {
             read_terminal_keys();
@@ -228,6 +232,17 @@ std::string ProgramHost::log_text(const std::string& line)
 bool ProgramHost::start_program(const std::string& program)
 {
     flush();
+    // F5 typed on an attached terminal: the shell runs there, on a pty.
+    if (attached_ && attached_->typed_last()) {
+        std::string terminal = attached_->start_shell();
+        if (!terminal.empty()) {
+            child_ = std::make_unique<ChildProgram>(program, ChildProgram::OwnTerminal{terminal});
+            if (child_->running()) return true;
+            child_.reset();
+            attached_->shell_ended();
+            return false;
+        }
+    }
     screen_.suspend();
     int terminal = screen_.is_open() ? screen_.input_descriptor() : (watch_terminal_ ? 0 : -1);
     child_ = std::make_unique<ChildProgram>(program, terminal);
@@ -245,6 +260,7 @@ bool ProgramHost::program_ended(int& status)
     }
     if (!child_->ended(status)) return false;
     child_.reset();
+    if (attached_) attached_->shell_ended();
     screen_.resume();
     return true;
 }

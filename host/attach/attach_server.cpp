@@ -1,7 +1,11 @@
 #include "host/attach/attach_server.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <termios.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -20,6 +24,8 @@ constexpr size_t read_chunk = 4096;
 constexpr int reads_per_turn = 4;
 constexpr auto keep_up_interval = std::chrono::milliseconds(20);
 constexpr int keep_up_calls_per_clock_look = 32;
+// The shell's output waits in the pty while its terminal holds this much.
+constexpr size_t shell_held_limit = 16 * 1024;
 
 Cells screen_now()
 {
@@ -70,7 +76,64 @@ AttachServer::AttachServer(std::unique_ptr<SysopSocket> socket, std::string node
 
 AttachServer::~AttachServer()
 {
+    hang_up_shell();
     for (auto& client : clients_) close(client->descriptor);
+}
+
+std::string AttachServer::start_shell()
+{
+    Client* at_keyboard = holder();
+    if (at_keyboard == nullptr || shell_master_ >= 0) return "";
+    int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0) return "";
+    const char* slave = grantpt(master) == 0 && unlockpt(master) == 0 ? ptsname(master) : nullptr;
+    if (slave == nullptr) {
+        close(master);
+        return "";
+    }
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    shell_master_ = master;
+    shell_output_ended_ = false;
+    shell_client_ = at_keyboard->number;
+    at_keyboard->held += encode(shell_state, std::string(1, '\1'));
+    write_to(*at_keyboard);
+    if (log_) log_("sysop shell on terminal " + at_keyboard->terminal);
+    return slave;
+}
+
+void AttachServer::hang_up_shell()
+{
+    if (shell_master_ < 0) return;
+    close(shell_master_);   // the shell's terminal hangs up: SIGHUP ends it
+    shell_master_ = -1;
+}
+
+void AttachServer::shell_ended()
+{
+    relay_shell_output();   // its last words
+    hang_up_shell();
+    for (auto& client : clients_) {
+        if (client->number != shell_client_ || client->ended) continue;
+        client->held += encode(shell_state, std::string(1, '\0'));
+        write_to(*client);
+    }
+    shell_client_ = 0;
+}
+
+void AttachServer::relay_shell_output()
+{
+    if (shell_master_ < 0) return;
+    for (auto& client : clients_) {
+        if (client->number != shell_client_ || client->ended) continue;
+        char buffer[most_shell_bytes];
+        while (client->held.size() < shell_held_limit) {
+            ssize_t got = read(shell_master_, buffer, sizeof buffer);
+            if (got == 0 || (got < 0 && errno == EIO)) shell_output_ended_ = true;   // the shell closed its side
+            if (got <= 0) break;
+            client->held += encode(shell_output, std::string_view(buffer, static_cast<size_t>(got)));
+        }
+        write_to(*client);
+    }
 }
 
 AttachServer::Client* AttachServer::holder()
@@ -85,6 +148,10 @@ void AttachServer::watch(std::vector<pollfd>& watched) const
 {
     watched.push_back({socket_->descriptor(), POLLIN, 0});
     for (const auto& client : clients_) {
+        // The shell's output is read while its terminal takes it.
+        if (client->number == shell_client_ && shell_master_ >= 0 && !shell_output_ended_ &&
+            client->held.size() < shell_held_limit)
+            watched.push_back({shell_master_, POLLIN, 0});
         short events = client->closing ? 0 : POLLIN;
         if (!client->held.empty()) events |= POLLOUT;
         watched.push_back({client->descriptor, events, 0});
@@ -97,6 +164,10 @@ void AttachServer::serve(const std::vector<pollfd>& watched)
         if (entry.revents == 0) continue;
         if (entry.fd == socket_->descriptor()) {
             accept_new();
+            continue;
+        }
+        if (entry.fd == shell_master_) {
+            relay_shell_output();
             continue;
         }
         for (auto& client : clients_) {
@@ -199,10 +270,14 @@ void AttachServer::take(Client& client, const Message& message)
     switch (message.type) {
     case keys:
         // Only the terminal at the keyboard types; a watcher's keys are lost.
-        if (client.role == holding_keyboard) push_key_words(read_key_words(message.payload));
+        if (client.role == holding_keyboard) {
+            push_key_words(read_key_words(message.payload));
+            typed_last_ = true;
+        }
         return;
     case hand_over:
-        if (client.role != holding_keyboard) return;
+        // The keyboard stays with the terminal that runs the shell.
+        if (client.role != holding_keyboard || client.number == shell_client_) return;
         for (size_t step = 1; step < clients_.size(); ++step) {
             size_t index = 0;
             while (clients_[index].get() != &client) ++index;
@@ -216,8 +291,24 @@ void AttachServer::take(Client& client, const Message& message)
         }
         return;
     case shell_input:
+        if (client.number != shell_client_ || shell_master_ < 0) return;
+        {
+            // A pty that is full loses what does not fit: the shell is the
+            // sysop's and the door never waits for it.
+            ssize_t ignored = write(shell_master_, message.payload.data(), message.payload.size());
+            (void)ignored;
+        }
+        return;
     case window_size:
-        return;   // no shell runs on this terminal
+        if (client.number == shell_client_ && shell_master_ >= 0) {
+            winsize size{};
+            size.ws_row = static_cast<unsigned short>(static_cast<uint8_t>(message.payload[0]) << 8 |
+                                                      static_cast<uint8_t>(message.payload[1]));
+            size.ws_col = static_cast<unsigned short>(static_cast<uint8_t>(message.payload[2]) << 8 |
+                                                      static_cast<uint8_t>(message.payload[3]));
+            ioctl(shell_master_, TIOCSWINSZ, &size);
+        }
+        return;
     default:
         // A type only the door sends.
         client.ended = true;
@@ -301,6 +392,8 @@ void AttachServer::drop_ended()
             continue;
         }
         bool held_keyboard = client.role == holding_keyboard;
+        // The sysop's shell goes with its terminal; the door goes on.
+        if (client.number == shell_client_) hang_up_shell();
         close(client.descriptor);
         if (log_ && !client.terminal.empty()) {
             log_("sysop " + std::string(client.end_reason != nullptr ? client.end_reason : "detached") +

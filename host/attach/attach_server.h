@@ -52,6 +52,16 @@ public:
     void keep_up();
     void bell();
 
+    // The sysop's shell on the terminal at the keyboard: a pty whose slave
+    // the shell gets (its path returned; "" when there is no such terminal
+    // or no pty), relayed both ways until shell_ended(), or until that
+    // terminal goes, which hangs the pty up and so ends the shell.
+    std::string start_shell();
+    void shell_ended();
+    // The last keys the PC got came from an attached terminal.
+    bool typed_last() const { return typed_last_; }
+    void local_keys_came() { typed_last_ = false; }
+
     size_t terminals() const { return clients_.size(); }
     void set_stall_limit(std::chrono::milliseconds limit) { stall_limit_ = limit; }
 
@@ -64,6 +74,8 @@ private:
     void drop_ended();
     void give_keyboard(size_t index);
     Client* holder();
+    void relay_shell_output();
+    void hang_up_shell();
 
     std::unique_ptr<SysopSocket> socket_;
     std::string node_;
@@ -72,6 +84,10 @@ private:
     int64_t started_ = 0;
     std::vector<std::unique_ptr<Client>> clients_;
     int next_number_ = 1;
+    bool typed_last_ = false;
+    int shell_master_ = -1;        // the pty's master while a shell runs
+    bool shell_output_ended_ = false;
+    int shell_client_ = 0;         // the number of the terminal it runs on
     std::chrono::milliseconds stall_limit_ = default_stall_limit;
     std::chrono::steady_clock::time_point last_kept_up_{};
     int calls_since_clock_look_ = 0;
