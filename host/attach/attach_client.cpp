@@ -200,8 +200,10 @@ int attach_console(const std::string& command, const std::string& path)
     }
     MessageReader reader;
     std::vector<Message> messages;
-    if (!send_all(socket, encode(hello, hello_payload(wish_console))) ||
-        !next_messages(socket, reader, messages, answer_wait_ms)) {
+    // A door that turns this user away may have said why and closed before
+    // the hello goes out: its answer is read either way.
+    send_all(socket, encode(hello, hello_payload(wish_console)));
+    if (!next_messages(socket, reader, messages, answer_wait_ms)) {
         std::fprintf(stderr, "%s: the door at %s did not answer\n", command.c_str(), path.c_str());
         close(socket);
         return 1;

@@ -45,11 +45,13 @@ std::string folder_problem(const std::string& folder)
     return "";
 }
 
-// Paths to remove at exit, for an end that skips the destructors.
+// Paths to remove at exit, for an end that skips the destructors. Never
+// destroyed: a socket may still be closed during the program's last
+// destructions.
 std::vector<std::string>& paths_to_remove()
 {
-    static std::vector<std::string> paths;
-    return paths;
+    static auto* paths = new std::vector<std::string>;
+    return *paths;
 }
 
 void remove_at_exit()
