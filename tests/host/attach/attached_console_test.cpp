@@ -192,6 +192,38 @@ TEST_F(AttachedConsole, AClientThatStopsReadingDoesNotHoldTheCaller)
     close(stalled);
 }
 
+TEST_F(AttachedConsole, TheCallerGetsTheSameBytesWithAndWithoutAttachedTerminals)
+{
+    // One session as the caller sees it: a text read nonstop, then leaving.
+    auto session = [this](bool attached) {
+        start_door();
+        std::unique_ptr<TmuxPane> holder, watcher;
+        if (attached) {
+            holder = attach_pane();
+            watcher = attach_pane();
+            EXPECT_TRUE(watcher->wait_for_text("Watching")) << watcher->screen();
+        }
+        EXPECT_TRUE(reach_menu(*caller_)) << caller_->text();
+        caller_->type("1\r");
+        EXPECT_TRUE(caller_->wait_for("nonstop?")) << caller_->text();
+        caller_->type("NS\r");
+        EXPECT_TRUE(reach_menu(*caller_)) << caller_->text();
+        if (attached) {
+            EXPECT_TRUE(holder->wait_for_text(menu_on_screen)) << holder->screen();
+            holder->keys("F12");   // a detach while the caller is on
+            EXPECT_TRUE(holder->wait_for_text("Detached")) << holder->screen();
+        }
+        caller_->type("E\r");
+        caller_->read_to_end();
+        EXPECT_EQ(door_->wait_for_exit(10s), 0) << door_->sysop_output();
+        return caller_->telnet_commands() + "\n--\n" + caller_->text();
+    };
+    std::string alone = session(false);
+    std::string watched = session(true);
+    EXPECT_NE(alone.find("Returning to system"), std::string::npos) << alone;
+    EXPECT_EQ(watched, alone);
+}
+
 TEST_F(AttachedConsole, OnlyTheDoorsUserOrRootMayAttach)
 {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
