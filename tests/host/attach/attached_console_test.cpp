@@ -5,7 +5,9 @@
 // in the panes, what the caller gets on the telnet connection.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <pwd.h>
@@ -310,6 +312,78 @@ TEST_F(AttachedConsole, AFolderListsTheNodesThatCanBeAttached)
     EXPECT_NE(row.find(socket().string()), std::string::npos) << pane.screen();
     caller_->type("e\r");
     EXPECT_EQ(door_->wait_for_exit(10s), 0) << door_->sysop_output();
+}
+
+}  // namespace
+
+namespace {
+
+// The option as the real program takes it at start: a place others could
+// tamper with is refused before any line opens, and a dead door's socket is
+// taken over.
+TEST(SysopSocketOption, ADoorRefusesToStartOnASocketOthersCouldReplace)
+{
+    struct Case {
+        const char* name;
+        std::filesystem::perms folder_mode;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"folder_all_may_write", std::filesystem::perms(01777), "may be written by other users"},
+        {"folder_its_group_may_write", std::filesystem::perms(0770), "may be written by other users"},
+    };
+    for (const Case& c : cases) {
+        TempFolder sockets("tolvar-sockets");
+        std::filesystem::permissions(sockets.path(), c.folder_mode);
+        DoorLaunch launch;
+        launch.files = reading_room_files("x\r\n");
+        uint16_t port = free_port();
+        launch.environment = {"TOLVAR_SCREEN=none", "TOLVAR_COM1=listen:127.0.0.1:" + std::to_string(port),
+                              "TOLVAR_LOG=session.log"};
+        launch.arguments = {"--sysop-socket=" + (sockets.path() / "node%n.sock").string(), "DORINFO1.DEF",
+                            "TOLVAR.KFG"};
+        launch.descriptors[1] = launch.descriptors[2] = kSysopFile;
+        DoorProcess door(launch);
+        EXPECT_EQ(door.wait_for_exit(std::chrono::seconds(10)), 1) << c.name;
+        std::string said = door.sysop_output();
+        EXPECT_NE(said.find("the sysop socket " + (sockets.path() / "node1.sock").string()), std::string::npos)
+            << c.name << ": " << said;
+        EXPECT_NE(said.find(c.says), std::string::npos) << c.name << ": " << said;
+        EXPECT_NE(door.read("session.log").find(c.says), std::string::npos) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(sockets.path() / "node1.sock")) << c.name;
+        std::filesystem::permissions(sockets.path(), std::filesystem::perms(0700));
+    }
+}
+
+TEST(SysopSocketOption, TakesOverTheSocketADeadDoorLeft)
+{
+    TempFolder sockets("tolvar-sockets");
+    std::filesystem::path path = sockets.path() / "node1.sock";
+    {
+        std::string error;
+        host::attach::SysopSocket dead(path.string(), error);
+        ASSERT_TRUE(dead.is_open()) << error;
+        // Killed: its socket stays where it was, nobody listening.
+        ASSERT_EQ(link(path.c_str(), (sockets.path() / "kept").c_str()), 0);
+    }
+    ASSERT_EQ(rename((sockets.path() / "kept").c_str(), path.c_str()), 0);
+    DoorLaunch launch;
+    launch.files = reading_room_files("x\r\n");
+    uint16_t port = free_port();
+    launch.environment = {"TOLVAR_SCREEN=none", "TOLVAR_COM1=listen:127.0.0.1:" + std::to_string(port),
+                          "TOLVAR_SYSOP_SOCKET=" + (sockets.path() / "node%n.sock").string()};
+    launch.descriptors[1] = launch.descriptors[2] = kSysopFile;
+    DoorProcess door(launch);
+    int line = connect_to(port);
+    ASSERT_GE(line, 0);
+    Caller caller(line, line, true);
+    ASSERT_TRUE(reach_menu(caller)) << caller.text() << door.sysop_output();
+    int console = host::attach::connect_to_socket(path.string());
+    EXPECT_GE(console, 0) << std::strerror(errno);
+    if (console >= 0) close(console);
+    caller.type("E\r");
+    EXPECT_EQ(door.wait_for_exit(std::chrono::seconds(10)), 0) << door.sysop_output();
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 }  // namespace
