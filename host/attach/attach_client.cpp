@@ -150,6 +150,7 @@ public:
         screen.suspend();
         have_modes_ = tcgetattr(0, &saved_) == 0;
         running_ = true;
+        sent_size_ = {};
         if (have_modes_) {
             termios raw = saved_;
             cfmakeraw(&raw);
@@ -165,10 +166,13 @@ public:
         screen.resume();
     }
     bool running() const { return running_; }
-    void send_size(int socket) const
+    // The shell's terminal follows this one's size.
+    void send_size(int socket)
     {
         winsize size{};
         if (ioctl(0, TIOCGWINSZ, &size) != 0) return;
+        if (size.ws_row == sent_size_.ws_row && size.ws_col == sent_size_.ws_col) return;
+        sent_size_ = size;
         std::string payload;
         for (unsigned value : {unsigned{size.ws_row}, unsigned{size.ws_col}}) {
             payload += static_cast<char>(value >> 8 & 0xFF);
@@ -189,6 +193,7 @@ private:
     bool running_ = false;
     bool have_modes_ = false;
     termios saved_{};
+    winsize sent_size_{};
 };
 
 int attach_console(const std::string& command, const std::string& path)
@@ -278,7 +283,10 @@ int attach_console(const std::string& command, const std::string& path)
                 if (entry.revents & POLLHUP) detached = true;   // the terminal is gone
             }
         }
-        if (shell.running()) continue;
+        if (shell.running()) {
+            shell.send_size(socket);
+            continue;
+        }
         screen.read_keys();   // also notices a new size
         std::vector<uint16_t> to_door;
         for (uint16_t word : typed) {

@@ -226,6 +226,55 @@ TEST_F(AttachedConsole, TheCallerGetsTheSameBytesWithAndWithoutAttachedTerminals
     EXPECT_EQ(watched, alone);
 }
 
+TEST_F(AttachedConsole, WhatATerminalFloodsTheDoorWithNeverReachesTheCaller)
+{
+    start_door();
+    auto holder = attach_pane();
+    ASSERT_TRUE(holder->wait_for_text("F12=Detach F11=Pass keys")) << holder->screen();
+    ASSERT_TRUE(reach_menu(*caller_)) << caller_->text();
+    // A watcher that sends megabytes of keys (a watcher's keys are lost),
+    // and a terminal that sends megabytes of garbage after its hello.
+    auto flood = [this](std::string pattern) {
+        int client = host::attach::connect_to_socket(socket().string());
+        EXPECT_GE(client, 0);
+        std::string hello = host::attach::encode(host::attach::hello, std::string("\x01\x00", 2));
+        send(client, hello.data(), hello.size(), MSG_NOSIGNAL);
+        std::string block;
+        while (block.size() < 65536) block += pattern;
+        auto until = std::chrono::steady_clock::now() + 20s;
+        for (size_t sent = 0; sent < 8u << 20 && std::chrono::steady_clock::now() < until;) {
+            ssize_t got = send(client, block.data(), block.size(), MSG_NOSIGNAL);
+            if (got <= 0) break;   // the door ended it
+            sent += static_cast<size_t>(got);
+            char drain[65536];
+            while (recv(client, drain, sizeof drain, MSG_DONTWAIT) > 0) {}
+        }
+        close(client);
+    };
+    std::string keys = host::attach::encode(host::attach::keys, host::attach::key_words_payload({0x3F00, 0x1E61, 0x1C0D}));
+    std::string garbage;
+    for (int i = 0; i < 1000; ++i) garbage += static_cast<char>((i * 7919) % 251);
+    std::thread keys_flood(flood, keys), garbage_flood(flood, garbage);
+    caller_->type("1\r");
+    EXPECT_TRUE(caller_->wait_for("nonstop?")) << caller_->text();
+    caller_->type("NS\r");
+    EXPECT_TRUE(caller_->wait_for("ENDE DES TEXTES")) << caller_->text();
+    EXPECT_TRUE(reach_menu(*caller_)) << caller_->text();
+    keys_flood.join();
+    garbage_flood.join();
+    // No F5 of the watcher's ran a shell, no 'a' reached the menu.
+    EXPECT_EQ(caller_->text().find("please standby"), std::string::npos);
+    holder->keys("M-h");
+    EXPECT_TRUE(holder->wait_for_text("F8=Exit Door")) << holder->screen();
+    caller_->type("E\r");
+    caller_->read_to_end();
+    EXPECT_NE(caller_->text().find("Returning to system"), std::string::npos) << caller_->text();
+    EXPECT_EQ(door_->wait_for_exit(10s), 0) << door_->sysop_output();
+    std::string log = door_->read("session.log");
+    EXPECT_NE(log.find("broke the protocol"), std::string::npos) << log;
+    EXPECT_EQ(log.find("sysop shell"), std::string::npos) << log;
+}
+
 TEST_F(AttachedConsole, OnlyTheDoorsUserOrRootMayAttach)
 {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
