@@ -184,13 +184,17 @@ TEST_F(AttachedConsole, AClientThatStopsReadingDoesNotHoldTheCaller)
     auto pane = attach_pane();
     ASSERT_TRUE(pane->wait_for_text(menu_on_screen)) << pane->screen();
 
-    // The whole text, page after page, reaches the caller while the
-    // stalled console takes nothing.
-    caller_->type("1\r");
-    ASSERT_TRUE(caller_->wait_for("nonstop?")) << caller_->text();
-    caller_->type("NS\r");
-    ASSERT_TRUE(caller_->wait_for("ENDE DES TEXTES")) << caller_->text();
-    EXPECT_TRUE(pane->wait_for_text("ENDE DES TEXTES")) << pane->screen();
+    // The whole text, read again and again, reaches the caller while the
+    // stalled console takes nothing: its buffers are full after the first
+    // few hundred drawings, and a door that waited for it would stop there.
+    for (int reading = 0; reading < 8; ++reading) {
+        caller_->type("1\r");
+        ASSERT_TRUE(caller_->wait_for("nonstop?")) << caller_->text();
+        caller_->type("NS\r");
+        ASSERT_TRUE(caller_->wait_for("ENDE DES TEXTES")) << "reading " << reading;
+        ASSERT_TRUE(reach_menu(*caller_)) << "reading " << reading;
+    }
+    EXPECT_TRUE(pane->wait_for_text(menu_on_screen)) << pane->screen();
     close(stalled);
 }
 
