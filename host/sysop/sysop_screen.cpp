@@ -322,8 +322,14 @@ void SysopScreen::update()
     std::string row_note = folded_row >= 0 ? fold_note : "";
     if (!note_.empty() && LINES <= pc_rows) row_note += (row_note.empty() ? "" : " ") + note_;
     int row_note_column = row_note.empty() ? -1 : note_column(*cells_, last_row, static_cast<int>(row_note.size()));
+    // Too long together: the sysop's own note (an attached terminal's way
+    // out) before the fold's.
+    if (row_note_column < 0 && !note_.empty() && LINES <= pc_rows && folded_row >= 0) {
+        row_note = note_;
+        row_note_column = note_column(*cells_, last_row, static_cast<int>(row_note.size()));
+    }
     if (row_note_column < 0 && folded_row >= 0) {
-        row_note = fold_note;   // too long together: the fold's alone
+        row_note = fold_note;
         row_note_column = note_column(*cells_, last_row, fold_note_length);
     }
     for (int row = 0; row < shown_rows_; ++row) {

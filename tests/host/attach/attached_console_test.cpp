@@ -152,8 +152,9 @@ TEST_F(AttachedConsole, ASecondTerminalWatchesAndGetsTheKeyboardWhenTheFirstDeta
     EXPECT_TRUE(first->wait_for_text("ATTACH-EXIT=0")) << first->screen();
     ASSERT_TRUE(second->wait_for_text("F12=Detach F11=Pass keys")) << second->screen();
 
-    // Attached again, the first terminal watches the one that now types.
-    auto again = attach_pane();
+    // Attached again, the first terminal watches the one that now types;
+    // at 24 rows its note shares the folded status row with the fold's.
+    auto again = attach_pane("", 24);
     ASSERT_TRUE(again->wait_for_text("Watching F12=Detach")) << again->screen();
     second->keys("F11");
     EXPECT_TRUE(again->wait_for_text("F12=Detach F11=Pass keys")) << again->screen();
