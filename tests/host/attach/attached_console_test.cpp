@@ -346,8 +346,17 @@ TEST_F(AttachedConsole, TheShellRunsOnTheAttachedTerminalAndEndsWithIt)
         pane->keys("F5");
         ASSERT_TRUE(caller_->wait_for("please standby")) << caller_->text();
         ASSERT_TRUE(pane->wait_for_text("#") || pane->wait_for_text("$")) << pane->screen();
+        // The line goes on meanwhile: what the caller types waits for the
+        // door's return.
+        caller_->type("1\r");
     }
     ASSERT_TRUE(caller_->wait_for("Thanks for waiting.")) << caller_->text();
+    ASSERT_TRUE(caller_->wait_for("nonstop?")) << caller_->text();
+    caller_->type("NS\r");
+    ASSERT_TRUE(caller_->wait_for("ENDE DES TEXTES")) << caller_->text();
+    ASSERT_TRUE(reach_menu(*caller_)) << caller_->text();
+    std::string log = door_->read("session.log");
+    EXPECT_NE(log.find("sysop shell on terminal /dev/pts/"), std::string::npos) << log;
     caller_->type("e\r");
     EXPECT_EQ(door_->wait_for_exit(10s), 0) << door_->sysop_output();
 }
