@@ -142,6 +142,7 @@ std::string usage_hint(const std::string& command, const char* arguments)
 std::string help_text(const std::string& command, const char* arguments, const char* description)
 {
     return "usage: " + command + " [OPTION...] " + arguments + "\n"
+           "       " + command + " --attach=PATH\n"
            "\n" + description +
            "\n"
            "Options (before the drop file; each wins over its environment variable):\n"
@@ -165,8 +166,9 @@ std::string help_text(const std::string& command, const char* arguments, const c
            "                               must be writable by the door's user alone\n"
            "  --attach=PATH                runs no door: this terminal becomes the sysop's\n"
            "                               console of the door listening at PATH (F12\n"
-           "                               detaches, F11 hands the keyboard on); PATH a\n"
-           "                               folder or a pattern (* ? [): lists the nodes\n"
+           "                               detaches, F11 hands the keyboard on); with PATH\n"
+           "                               a folder or a pattern (* ? [) it lists the nodes\n"
+           "                               there that can be attached\n"
            "  --help (-h), --version       this text; the program's version\n"
            "  --                           ends the options\n"
            "\n"
