@@ -277,18 +277,7 @@ void AttachServer::take(Client& client, const Message& message)
         return;
     case hand_over:
         // The keyboard stays with the terminal that runs the shell.
-        if (client.role != holding_keyboard || client.number == shell_client_) return;
-        for (size_t step = 1; step < clients_.size(); ++step) {
-            size_t index = 0;
-            while (clients_[index].get() != &client) ++index;
-            size_t next = (index + step) % clients_.size();
-            Client& other = *clients_[next];
-            if (other.ended || other.closing || !other.greeted || other.terminal.empty()) continue;
-            client.role = watching;
-            client.held += encode(MessageType::role, std::string(1, static_cast<char>(watching)));
-            give_keyboard(next);
-            return;
-        }
+        if (client.role == holding_keyboard && client.number != shell_client_) hand_keyboard_on(client);
         return;
     case shell_input:
         if (client.number != shell_client_ || shell_master_ < 0) return;
@@ -313,6 +302,22 @@ void AttachServer::take(Client& client, const Message& message)
         // A type only the door sends.
         client.ended = true;
         client.end_reason = "dropped (it broke the protocol)";
+        return;
+    }
+}
+
+void AttachServer::hand_keyboard_on(Client& client)
+{
+    // To the next terminal after this one, in the order they came.
+    size_t index = 0;
+    while (clients_[index].get() != &client) ++index;
+    for (size_t step = 1; step < clients_.size(); ++step) {
+        size_t next = (index + step) % clients_.size();
+        Client& other = *clients_[next];
+        if (other.ended || other.closing || !other.greeted || other.terminal.empty()) continue;
+        client.role = watching;
+        client.held += encode(MessageType::role, std::string(1, static_cast<char>(watching)));
+        give_keyboard(next);
         return;
     }
 }

@@ -72,6 +72,7 @@ private:
     void take(Client& client, const Message& message);
     void write_to(Client& client);
     void drop_ended();
+    void hand_keyboard_on(Client& client);
     void give_keyboard(size_t index);
     Client* holder();
     void relay_shell_output();
