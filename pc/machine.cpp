@@ -20,7 +20,7 @@
 #include "pc/hw/io_bus.h"
 #include "pc/hw/pic.h"
 #include "pc/hw/pit.h"
-#include "pc/dos/runtime.h"
+#include "pc/dos/emulated_runtime.h"
 #include "pc/hw/uart.h"
 
 namespace pc {

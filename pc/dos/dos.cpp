@@ -9,7 +9,7 @@
 #include "pc/hw/cpu.h"
 #include "pc/dos/files.h"
 #include "pc/dos/paths.h"
-#include "pc/dos/runtime.h"
+#include "pc/dos/emulated_runtime.h"
 #include "pc/hw/hurry.h"
 #include "pc/host_link.h"
 #include "pc/hw/idle.h"

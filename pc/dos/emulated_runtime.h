@@ -2,8 +2,8 @@
 // exit routines and the environment. The kit reaches them through pc.h
 // (allocate_memory, release_memory, register_exit_routine, get_environment,
 // delay_ms); host/ and tests through pc/machine.h.
-#ifndef TOLVARIN_PC_DOS_RUNTIME_H
-#define TOLVARIN_PC_DOS_RUNTIME_H
+#ifndef TOLVARIN_PC_DOS_EMULATED_RUNTIME_H
+#define TOLVARIN_PC_DOS_EMULATED_RUNTIME_H
 
 #include <cstddef>
 

@@ -1,4 +1,4 @@
-#include "pc/dos/runtime.h"
+#include "pc/dos/emulated_runtime.h"
 
 #include <cctype>
 #include <map>
