@@ -7,7 +7,7 @@
 #include "pc/bios/keyboard.h"
 #include "pc/bios/timer.h"
 #include "pc/bios/video.h"
-#include "pc/hw/clock.h"
+#include "pc/hw/pc_clock.h"
 #include "pc/dos/console_driver.h"
 #include "pc/hw/cpu.h"
 #include "pc/dos/dos.h"

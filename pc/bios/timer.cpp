@@ -1,6 +1,6 @@
 #include "pc/bios/timer.h"
 
-#include "pc/hw/clock.h"
+#include "pc/hw/pc_clock.h"
 #include "pc/host_link.h"
 #include "pc/hw/pic.h"
 #include "pc/hw/pit.h"

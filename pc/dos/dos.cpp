@@ -4,7 +4,7 @@
 #include <string>
 
 #include "pc/bios/video.h"
-#include "pc/hw/clock.h"
+#include "pc/hw/pc_clock.h"
 #include "pc/dos/console_driver.h"
 #include "pc/hw/cpu.h"
 #include "pc/dos/files.h"

@@ -9,7 +9,7 @@
 
 #include "pc/dos/files.h"
 #include "pc/host_link.h"
-#include "pc/hw/clock.h"
+#include "pc/hw/pc_clock.h"
 #include "pc/hw/cpu.h"
 #include "pc/hw/idle.h"
 

@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "pc/bios/timer.h"
-#include "pc/hw/clock.h"
+#include "pc/hw/pc_clock.h"
 #include "pc/hw/idle.h"
 #include "pc/hw/io_bus.h"
 #include "pc/hw/pic.h"

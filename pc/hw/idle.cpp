@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "pc/hw/clock.h"
+#include "pc/hw/pc_clock.h"
 #include "pc/hw/cpu.h"
 #include "pc/hw/io_bus.h"
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "pc/hw/clock.h"
+#include "pc/hw/pc_clock.h"
 #include "pc/hw/oracle.h"
 
 namespace pc::bus {

@@ -1,4 +1,4 @@
-// The PC clock's moments (clock.h), counted: it moves on at every entry on
+// The PC clock's moments (pc_clock.h), counted: it moves on at every entry on
 // the virtual clock and every few dozen entries on the real one. A device
 // whose work takes no time of its own (an unpaced UART) waits for moments,
 // not µs, so that what a program does between two of them goes out

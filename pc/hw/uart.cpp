@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "pc/hw/clock.h"
+#include "pc/hw/pc_clock.h"
 #include "pc/hw/cpu.h"
 #include "pc/hw/io_bus.h"
 #include "pc/hw/oracle.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/hw/clock.h"
+#include "pc/hw/pc_clock.h"
 #include "pc/hw/idle.h"
 #include "pc/pc.h"
 #include "support/case_name.h"

@@ -1,4 +1,4 @@
-#include "pc/hw/clock.h"
+#include "pc/hw/pc_clock.h"
 
 #include <ctime>
 #include <map>

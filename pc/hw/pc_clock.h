@@ -16,8 +16,8 @@
 // at_time actions run at the first entry at or after their time, earliest
 // first, and count as events that idle waits wake for: to the bus they are
 // a timed device, the first.
-#ifndef TOLVARIN_PC_HW_CLOCK_H
-#define TOLVARIN_PC_HW_CLOCK_H
+#ifndef TOLVARIN_PC_HW_PC_CLOCK_H
+#define TOLVARIN_PC_HW_PC_CLOCK_H
 
 #include <cstdint>
 #include <functional>
