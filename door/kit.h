@@ -27,7 +27,7 @@
 #include "door/session/kit_reset.h"
 #include "door/session/open_door.h"
 #include "door/session/session_log.h"
-#include "door/time/clock.h"
+#include "door/time/time_of_day.h"
 #include "door/time/time_left.h"
 #include "pc/pc.h"
 

@@ -3,7 +3,7 @@
 #include "door/common/dos_file.h"
 #include "door/common/text.h"
 #include "door/dropfile/text_branches.h"
-#include "door/time/clock.h"
+#include "door/time/time_of_day.h"
 #include "pc/pc.h"
 
 enum : uint8_t { END_MARK = 0x1A };

@@ -4,7 +4,7 @@
 #include "door/serial/port_driver.h"
 #include "door/session/end_session.h"
 #include "door/session/heartbeat.h"
-#include "door/time/clock.h"
+#include "door/time/time_of_day.h"
 #include "door/time/timer_tick.h"
 
 namespace {

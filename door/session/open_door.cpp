@@ -12,7 +12,7 @@
 #include "door/serial/port_driver.h"
 #include "door/serial/uart_probe.h"
 #include "door/session/session_log.h"
-#include "door/time/clock.h"
+#include "door/time/time_of_day.h"
 #include "door/time/time_left.h"
 #include "pc/pc.h"
 

@@ -2,7 +2,7 @@
 
 #include "door/common/text.h"
 #include "door/session/door_session.h"
-#include "door/time/clock.h"
+#include "door/time/time_of_day.h"
 #include "pc/pc.h"
 
 namespace {

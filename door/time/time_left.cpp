@@ -4,7 +4,7 @@
 #include "door/output/output.h"
 #include "door/session/door_session.h"
 #include "door/session/end_session.h"
-#include "door/time/clock.h"
+#include "door/time/time_of_day.h"
 
 // Drop files may carry any 16-bit minute count; sums and differences are
 // worked out wide and brought back into range, so that a huge allowance

@@ -8,7 +8,7 @@
 
 #include "door/dropfile/text_drop_file.h"
 #include "door/session/door_session.h"
-#include "door/time/clock.h"
+#include "door/time/time_of_day.h"
 #include "support/virtual_pc.h"
 
 using Lines = std::vector<std::string>;

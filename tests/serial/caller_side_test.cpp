@@ -8,7 +8,7 @@
 #include "door/output/file_display.h"
 #include "door/output/output.h"
 #include "door/session/heartbeat.h"
-#include "door/time/clock.h"
+#include "door/time/time_of_day.h"
 #include "door/session/close_door.h"
 #include "support/case_name.h"
 #include "support/uart_session.h"

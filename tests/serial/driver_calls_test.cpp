@@ -10,7 +10,7 @@
 #include "door/serial/port_driver.h"
 #include "door/session/door_session.h"
 #include "door/session/kit_reset.h"
-#include "door/time/clock.h"
+#include "door/time/time_of_day.h"
 #include "door/time/timer_tick.h"
 #include "support/virtual_pc.h"
 

@@ -17,7 +17,7 @@
 #include "door/serial/port_driver.h"
 #include "door/session/door_session.h"
 #include "door/session/kit_reset.h"
-#include "door/time/clock.h"
+#include "door/time/time_of_day.h"
 #include "host/lines/stream_line.h"
 #include "pc/hw/idle.h"
 #include "pc/machine.h"

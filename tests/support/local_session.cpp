@@ -8,7 +8,7 @@
 #include "door/output/local_screen.h"
 #include "door/serial/port_driver.h"
 #include "door/session/door_session.h"
-#include "door/time/clock.h"
+#include "door/time/time_of_day.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
 

@@ -6,7 +6,7 @@
 #include "door/dropfile/pcboard_sys.h"
 #include "door/session/door_session.h"
 #include "door/session/kit_reset.h"
-#include "door/time/clock.h"
+#include "door/time/time_of_day.h"
 #include "door/time/time_left.h"
 #include "pc/pc.h"
 #include "pc/machine.h"

@@ -1,6 +1,6 @@
 // Date and clock texts from DOS, HH:MM parsing and whole-second delays.
-#ifndef TOLVARIN_DOOR_TIME_CLOCK_H
-#define TOLVARIN_DOOR_TIME_CLOCK_H
+#ifndef TOLVARIN_DOOR_TIME_TIME_OF_DAY_H
+#define TOLVARIN_DOOR_TIME_TIME_OF_DAY_H
 
 #include <stdint.h>
 

@@ -1,4 +1,4 @@
-#include "door/time/clock.h"
+#include "door/time/time_of_day.h"
 
 #include "door/common/text.h"
 #include "pc/pc.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "door/time/clock.h"
+#include "door/time/time_of_day.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
 #include "support/case_name.h"
