@@ -3,9 +3,10 @@
 // The kit provides the program's entry: on Linux main() in the host library
 // (tolvar_host_main: the PC's options and environment, the caller's line,
 // the sysop's console, then door_main, the exit routines and the status),
-// on DOS the start-up in dos/ (the command tail split into arguments, then
-// the same). The application provides the four things below; everything
-// else (drop file, line, output, input, time, sysop console) is the kit's.
+// on DOS the start-up in real_mode/ (the command tail split into arguments,
+// then the same). The application provides the four things below;
+// everything else (drop file, line, output, input, time, sysop console) is
+// the kit's.
 //
 // An application registers its own exit routine once the door is open
 // (register_exit_routine in pc/pc.h) and calls close_door from it, so that a

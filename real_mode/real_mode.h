@@ -1,8 +1,8 @@
 // What the real-mode pieces of the DOS program share: the register record
 // the assembly crossings use, far memory access and the segments the
 // start-up found.
-#ifndef TOLVARIN_DOS_REAL_MODE_H
-#define TOLVARIN_DOS_REAL_MODE_H
+#ifndef TOLVARIN_REAL_MODE_REAL_MODE_H
+#define TOLVARIN_REAL_MODE_REAL_MODE_H
 
 #include <stdint.h>
 

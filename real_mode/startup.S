@@ -5,7 +5,7 @@
 // Built once per model: TOLVAR_EXE for the small model (the loader sets SS
 // from the header, so SS names the data segment), plain for the tiny model
 // of a .COM (CS = DS = ES = SS = the PSP).
-#include "dos/memory_probe.h"
+#include "real_mode/memory_probe.h"
     .code16
     .section .startup, "ax"
     .globl _start
@@ -32,7 +32,7 @@ _start:
     rep stosb
 #ifdef TOLVAR_MEMORY_PROBE
     // The memory probe's build marks heap and stack, so that what is still
-    // marked at exit shows how deep the stack ever went (dos/main.cpp).
+    // marked at exit shows how deep the stack ever went (real_mode/main.cpp).
     movw $__stack_top, %cx
     subw %di, %cx
     movb $MEMORY_PROBE_MARK, %al

@@ -2,7 +2,7 @@
 // table and software interrupts.
 #include "pc/pc.h"
 
-#include "dos/real_mode.h"
+#include "real_mode/real_mode.h"
 
 uint8_t in_byte(uint16_t port)
 {

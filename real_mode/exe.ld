@@ -11,11 +11,11 @@ OUTPUT_FORMAT("elf32-i386")
 ENTRY(_start)
 
 /* What the doors really use, measured by the memory probe over the DOSBox
-   sessions of tests/dos/dosbox_memory_test.py (a full catalogue, a 52-line
+   sessions of tests/real_mode/dosbox_memory_test.py (a full catalogue, a 52-line
    DOOR.SYS, PCBOARD.SYS and its write-back, the sysop's F5 shell, the
    caller's line and the timer interrupting throughout, the Pinnwand's
    session): the stack at most 1584 bytes (the Pinnwand; the reading room
-   1540, 2016 before the stack alignment of dos/compile_flags.txt), the heap at most 2608 (the 2048-byte work buffer and DOOR.SYS's
+   1540, 2016 before the stack alignment of real_mode/compile_flags.txt), the heap at most 2608 (the 2048-byte work buffer and DOOR.SYS's
    field copies; with PCBOARD.SYS, its image and the write-back's copy of
    the old file, 2328). Each reservation is 4 KiB: 2.5 KiB over the stack's
    use for drivers and resident programs whose handlers run on this stack

@@ -7,7 +7,7 @@ its old lines and the two new ones, whole and CR LF ended. Called without
 arguments, each names itself in its usage by the path DOS started it by.
 
 NAME is the programs' name (PINNWAND unless told); KIT_DOS_FOLDER the
-folder of the DOSBox runner (dosbox_door.py, bbs.asm), this tree's dos/
+folder of the DOSBox runner (dosbox_door.py, bbs.asm), this tree's real_mode/
 unless told, so that a door built on an installed kit is played with the
 installed runner.
 
@@ -20,7 +20,7 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, sys.argv[3] if len(sys.argv) > 3 else os.path.join(HERE, "..", "..", "dos"))
+sys.path.insert(0, sys.argv[3] if len(sys.argv) > 3 else os.path.join(HERE, "..", "..", "real_mode"))
 import dosbox_door as dosbox  # noqa: E402
 
 SCRIPT = [

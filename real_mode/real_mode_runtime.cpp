@@ -2,8 +2,8 @@
 // exit routines and the environment.
 #include "pc/pc.h"
 
-#include "dos/memory_probe.h"
-#include "dos/real_mode.h"
+#include "real_mode/memory_probe.h"
+#include "real_mode/real_mode.h"
 
 extern "C" {
 extern char __heap_start[];

@@ -4,7 +4,7 @@
 One scripted caller listens on a loopback port and plays the same session
 (welcome, menu, a long text with More and NS, help, page 2, E) against the
 Linux program on a TCP line and against both DOS programs on DOSBox's
-nullmodem COM1, where a small BBS program (dos/bbs.asm)
+nullmodem COM1, where a small BBS program (real_mode/bbs.asm)
 prepares the line and records the vectors, 8259 masks and UART registers
 before and after each door. What must hold:
 - the caller receives the same bytes from all three;
@@ -24,7 +24,7 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "dos"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "real_mode"))
 from dosbox_door import SESSION_LIMIT, Caller, bbs_program, dosbox_run, pcboard_sys  # noqa: E402
 
 # (what the door shows last, what the caller then types)

@@ -3,8 +3,8 @@
 // arguments, run the door and its exit routines, and hand the status back
 // for INT 21h 4Ch.
 #include "app/tolvar.h"
-#include "dos/memory_probe.h"
-#include "dos/real_mode.h"
+#include "real_mode/memory_probe.h"
+#include "real_mode/real_mode.h"
 
 extern "C" {
 extern void (*__init_array_start[])();

@@ -1,7 +1,7 @@
-// The memory probe's report (dos/memory_probe.h): one line in MEMORY.LOG
+// The memory probe's report (real_mode/memory_probe.h): one line in MEMORY.LOG
 // per run, "stack USED of RESERVED heap USED of RESERVED", in bytes.
 #ifdef TOLVAR_MEMORY_PROBE
-#include "dos/memory_probe.h"
+#include "real_mode/memory_probe.h"
 
 #include "pc/pc.h"
 
