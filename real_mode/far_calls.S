@@ -1,6 +1,6 @@
 // The two crossings between the program's C++ code and the rest of the
 // machine, both built around one register record (CpuFrame in
-// real_mode_cpu.h: AX BX CX DX SI DI DS ES FLAGS, a 16-bit word each).
+// real_mode.h: AX BX CX DX SI DI DS ES FLAGS, a 16-bit word each).
 //
 // dos_far_call: an INT done by hand (PUSHF, CLI, CALL FAR) to any far
 // address, so that a call goes through whatever the vector table holds and
