@@ -216,6 +216,26 @@ TEST(Int14Digi, CountsWaitingBytesAndReceives)
     EXPECT_EQ(pc.call(0x0A00).ax, 0);
 }
 
+// A caller who types on while nothing reads: the driver keeps the first 256
+// bytes in order, loses the rest and says so once in the line status.
+TEST(Int14Digi, AFullReceiveBufferKeepsTheOldestBytesAndReportsTheOverrunOnce)
+{
+    Int14 pc({.digi = true});
+    EXPECT_EQ(pc.call(0x0A00).ax, 0);   // the driver has the UART before the caller types
+    std::string typed;
+    for (int i = 0; i < 300; ++i) typed += static_cast<char>('A' + i % 26);
+    pc.line().type(typed);
+    for (int calls = 0; calls < 1000 && !pc.line().incoming.empty(); ++calls) pc.call(0x0A00);
+    ASSERT_TRUE(pc.line().incoming.empty());
+    EXPECT_EQ(pc.call(0x0A00).ax, 256);
+    EXPECT_EQ(pc.call(0x0300).ah() & 0x02, 0x02);
+    EXPECT_EQ(pc.call(0x0300).ah() & 0x02, 0);
+    std::string received;
+    for (int i = 0; i < 256; ++i) received += static_cast<char>(pc.call(0x0200).al());
+    EXPECT_EQ(received, typed.substr(0, 256));
+    EXPECT_EQ(pc.call(0x0A00).ax, 0);
+}
+
 TEST(Int14Digi, CarrierAndDtr)
 {
     Int14 pc({.digi = true});
