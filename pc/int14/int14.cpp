@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "pc/hw/byte_fifo.h"
 #include "pc/hw/pc_clock.h"
 #include "pc/hw/cpu.h"
 #include "pc/hw/idle.h"
@@ -23,31 +24,7 @@ constexpr uint32_t DIGI_SEND_LIMIT_MS = 100;
 constexpr uint8_t CTRL_C = 0x03;
 constexpr uint8_t CTRL_K = 0x0B;
 
-class ByteRing {
-public:
-    bool empty() const { return count_ == 0; }
-    size_t size() const { return count_; }
-    size_t room() const { return bytes_.size() - count_; }
-    uint8_t front() const { return bytes_[head_]; }
-    void push(uint8_t byte)
-    {
-        bytes_[(head_ + count_) % bytes_.size()] = byte;
-        ++count_;
-    }
-    uint8_t pop()
-    {
-        uint8_t byte = bytes_[head_];
-        head_ = (head_ + 1) % bytes_.size();
-        --count_;
-        return byte;
-    }
-    void clear() { head_ = count_ = 0; }
-
-private:
-    std::array<uint8_t, DRIVER_BUFFER_SIZE> bytes_{};
-    size_t head_ = 0;
-    size_t count_ = 0;
-};
+using DriverBuffer = FixedByteFifo<DRIVER_BUFFER_SIZE>;
 
 enum class Personality { fossil, digi };
 
@@ -61,8 +38,8 @@ struct DriverPort {
     bool engaged = false;   // the UART is set up for the driver
     size_t fifo_depth = 1;
     Personality personality = Personality::fossil;
-    ByteRing input;
-    ByteRing output;
+    DriverBuffer input;
+    DriverBuffer output;
     bool overrun = false;
     bool watch_ctrl_k = false;
     bool ctrl_k_seen = false;
@@ -108,19 +85,19 @@ void pump(DriverPort& port)
 {
     while (port.read(LSR) & LSR_DATA_READY) {
         uint8_t byte = port.read(RBR);
-        if (port.input.room() == 0) {
+        if (port.input.full()) {
             port.overrun = true;
             continue;
         }
         if (port.watch_ctrl_k && (byte == CTRL_C || byte == CTRL_K)) port.ctrl_k_seen = true;
-        port.input.push(byte);
+        port.input.push_back(byte);
     }
     if (!connected(port)) {
         port.output.clear();
         return;
     }
     if (port.transmitter_stopped || !(port.read(LSR) & LSR_THR_EMPTY)) return;
-    for (size_t n = 0; n < port.fifo_depth && !port.output.empty(); ++n) port.write(THR, port.output.pop());
+    for (size_t n = 0; n < port.fifo_depth && !port.output.empty(); ++n) port.write(THR, port.output.take_front());
 }
 
 // The drivers poll their UARTs at every entry.
@@ -160,7 +137,7 @@ uint8_t line_status(DriverPort& port)
     uint8_t status = 0;
     if (!port.input.empty()) status |= 0x01;
     if (port.overrun) status |= 0x02;
-    if (port.output.room() > 0) status |= 0x20;
+    if (!port.output.full()) status |= 0x20;
     if (port.output.empty() && sender_empty(port)) status |= 0x40;
     port.overrun = false;
     return status;
@@ -182,8 +159,8 @@ uint16_t digi_room(const DriverPort& port)
 
 bool queue_byte(DriverPort& port, uint8_t byte, uint32_t limit_ms)
 {
-    if (!wait_for(limit_ms, [&] { return port.output.room() > 0; })) return false;
-    port.output.push(byte);
+    if (!wait_for(limit_ms, [&] { return !port.output.full(); })) return false;
+    port.output.push_back(byte);
     pump(port);
     return true;
 }
@@ -192,7 +169,7 @@ bool queue_byte(DriverPort& port, uint8_t byte, uint32_t limit_ms)
 void receive_waiting(DriverPort& port, Registers& r)
 {
     wait_for(WAIT_LIMIT_MS, [&] { return !port.input.empty() || !connected(port); });
-    r.ax = port.input.empty() ? 0x8000 : port.input.pop();
+    r.ax = port.input.empty() ? 0x8000 : port.input.take_front();
 }
 
 void fossil_call(DriverPort& port, Registers& r)
