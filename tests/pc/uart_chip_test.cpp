@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "pc/hw/uart_chip.h"
+#include "pc/hw/uart_registers.h"
 #include "support/case_name.h"
 #include "support/scripted_line.h"
 
 namespace {
 
-enum : uint8_t { RBR = 0, IER = 1, IIR = 2, FCR = 2, LCR = 3, MCR = 4, LSR = 5, MSR = 6, SCR = 7 };
+using namespace pc::uart;
 
 struct Rig {
     explicit Rig(pc::UartKind kind = pc::UartKind::uart_16550a, bool paced = true, uint32_t speed = 9600,
@@ -36,8 +37,8 @@ TEST(UartChip, FifoShowsInIirBitsOnlyOnThe16550a)
         Rig rig(c.kind);
         rig.out(FCR, 0xC1);
         EXPECT_EQ(rig.in(IIR) & 0xC0, c.iir_high);
-        rig.out(SCR, 0x5A);
-        EXPECT_EQ(rig.in(SCR), c.scratch);
+        rig.out(SCRATCH, 0x5A);
+        EXPECT_EQ(rig.in(SCRATCH), c.scratch);
         rig.out(FCR, 0x00);
         EXPECT_EQ(rig.in(IIR) & 0xC0, 0);
     }
@@ -48,7 +49,7 @@ TEST(UartChip, DivisorLatchBehindDlabSetsTheLineSpeed)
     Rig rig;
     rig.out(LCR, 0x83);
     EXPECT_EQ(rig.in(RBR), 12);   // 9600 bit/s as left at boot
-    rig.out(RBR, 3);
+    rig.out(THR, 3);
     rig.out(IER, 0);
     rig.out(LCR, 0x03);
     rig.out(IER, 0x05);
@@ -141,8 +142,8 @@ TEST(UartChip, CharactersTakeTheTimeTheDivisorAndFormatGive)
     for (Case c : {Case{0x03, 1042}, Case{0x1F, 1250}}) {
         Rig rig(pc::UartKind::uart_16450);
         rig.out(LCR, c.lcr);
-        rig.out(RBR, 'x');
-        rig.out(RBR, 'y');              // waits in the THR behind the shifting 'x'
+        rig.out(THR, 'x');
+        rig.out(THR, 'y');              // waits in the THR behind the shifting 'x'
         EXPECT_EQ(rig.in(LSR) & 0x60, 0x00);
         rig.at(c.us - 1);
         EXPECT_EQ(rig.line->sent, "");
@@ -158,7 +159,7 @@ TEST(UartChip, CharactersTakeTheTimeTheDivisorAndFormatGive)
 TEST(UartChip, UnpacedBytesMoveAtOnceAndNeverOverrun)
 {
     Rig rig(pc::UartKind::uart_16450, false);
-    rig.out(RBR, 'q');
+    rig.out(THR, 'q');
     EXPECT_EQ(rig.line->sent, "q");
     rig.line->type("abc");
     std::string got;
@@ -208,7 +209,7 @@ TEST_P(UartTransmitHold, TransmitEmptyComesWhenTheHoldEnds)
     rig.out(FCR, 0x07);                 // FIFOs on and cleared
     rig.out(IER, 0x02);
     EXPECT_EQ(rig.in(IIR), 0xC2);       // the first after switching the FIFO comes at once
-    for (const char* byte = c.written; *byte; ++byte) rig.out(RBR, static_cast<uint8_t>(*byte));
+    for (const char* byte = c.written; *byte; ++byte) rig.out(THR, static_cast<uint8_t>(*byte));
     rig.at(c.interrupt_at - 1);
     EXPECT_EQ(rig.in(IIR), 0xC1);
     rig.at(c.interrupt_at);
@@ -265,7 +266,7 @@ TEST_P(UartHeldBytes, AllReachTheLineInOrder)
     EXPECT_EQ(rig.in(IIR), 0xC2);
     std::string text;
     for (size_t i = 0; i < c.count; ++i) text += static_cast<char>('A' + i % 26);
-    for (char byte : text) rig.out(RBR, static_cast<uint8_t>(byte));
+    for (char byte : text) rig.out(THR, static_cast<uint8_t>(byte));
     switch (c.then) {
     case AfterWrites::next_moment:
         EXPECT_EQ(rig.chip.next_event_us(), 0u);   // an idle wait does not sleep on them
@@ -320,7 +321,7 @@ TEST(UartChip, LoopbackSendsToItselfAndMirrorsTheOutputs)
     rig.out(MCR, 0x15);                 // loop, OUT1, DTR
     EXPECT_FALSE(rig.line->dtr);        // outputs held inactive towards the line
     EXPECT_EQ(rig.in(MSR) & 0xF0, 0x60);   // DSR from DTR, RI from OUT1
-    rig.out(RBR, 0x42);
+    rig.out(THR, 0x42);
     EXPECT_EQ(rig.in(RBR), 0x42);
     EXPECT_EQ(rig.line->sent, "");
     rig.out(MCR, 0x0B);
