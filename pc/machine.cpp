@@ -1,9 +1,6 @@
 // Booting the PC and the machine-level views that host/ and tests use.
 #include "pc/machine.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "pc/bios/keyboard.h"
 #include "pc/bios/timer.h"
 #include "pc/bios/video.h"
@@ -12,6 +9,7 @@
 #include "pc/hw/cpu.h"
 #include "pc/dos/dos.h"
 #include "pc/dos/files.h"
+#include "pc/dos/host_drives.h"
 #include "pc/dos/paths.h"
 #include "pc/host_link.h"
 #include "pc/hw/hurry.h"
@@ -48,12 +46,9 @@ void configure_drives(const Config& config)
 {
     std::map<char, std::string> drives = config.drives;
     std::map<char, std::string> current = config.current_directories;
-    if (drives.find('C') == drives.end() && drives.find('c') == drives.end()) {
-        std::error_code ignored;
-        drives.emplace('C', "/");
-        current['C'] = std::filesystem::current_path(ignored).string();
-    }
-    dos_paths::configure(drives, current, config.current_drive);
+    char current_drive = config.current_drive;
+    dos_paths::add_host_drives(drives, current, current_drive);
+    dos_paths::configure(drives, current, current_drive);
 }
 
 void boot(const Config& config)

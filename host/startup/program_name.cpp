@@ -1,14 +1,13 @@
 #include "host/startup/program_name.h"
 
-#include <cerrno>
+#include "pc/program_name.h"
 
 namespace host {
 
 const char* program_name()
 {
-    // The C library keeps argv[0]'s base name from before main; a program
-    // started with no argv[0] at all has none.
-    const char* name = program_invocation_short_name;
+    // A program started with no argv[0] at all has no name of its own.
+    const char* name = pc::started_name();
     return name != nullptr && *name != '\0' ? name : "door";
 }
 

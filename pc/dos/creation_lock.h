@@ -4,11 +4,13 @@
 // Finding out that no entry of the folder matches a name without regard to
 // case, and then creating it, are two steps: two nodes that spell the name
 // differently could both find it missing and both create it, leaving two
-// files where DOS knows one. The lock is flock() on the folder itself, so it
-// holds between processes; it is given up when the object goes.
+// files where DOS knows one. The lock holds between processes: flock() on
+// the folder itself on POSIX, a named mutex for the folder on Windows
+// (whose folders cannot be locked); it is given up when the object goes.
 #ifndef TOLVARIN_PC_DOS_CREATION_LOCK_H
 #define TOLVARIN_PC_DOS_CREATION_LOCK_H
 
+#include <cstdint>
 #include <string>
 
 namespace pc::dos_files {
@@ -23,7 +25,7 @@ public:
     CreationLock& operator=(const CreationLock&) = delete;
 
 private:
-    int folder_ = -1;
+    intptr_t held_ = -1;   // the folder's descriptor, or the mutex's handle
 };
 
 }  // namespace pc::dos_files

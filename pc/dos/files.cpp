@@ -1,13 +1,7 @@
 #include "pc/dos/files.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "pc/dos/creation_lock.h"
+#include "pc/dos/host_file.h"
 #include "pc/dos/paths.h"
 
 namespace pc::dos_files {
@@ -15,8 +9,6 @@ namespace {
 
 constexpr uint16_t first_file_handle = 5;
 constexpr uint16_t handle_count = 20;
-
-enum Access : uint8_t { read_access = 1, write_access = 2 };
 
 enum Sharing : uint8_t {
     compatibility = 0x00,
@@ -27,9 +19,8 @@ enum Sharing : uint8_t {
 };
 
 struct OpenFile {
-    int descriptor = -1;
-    dev_t device = 0;
-    ino_t inode = 0;
+    intptr_t host_file = -1;
+    HostFileId id;
     uint8_t access = 0;   // read_access | write_access
     uint8_t denied = 0;   // accesses this open refuses to others
 };
@@ -49,19 +40,8 @@ Result refused(Error error, const std::string& reason)
     return failure(error);
 }
 
-Result refused(Error error, int host_errno) { return refused(error, std::strerror(host_errno)); }
-
-Error error_from_errno(int error)
-{
-    switch (error) {
-    case ENOENT: return file_not_found;
-    case EEXIST: return file_exists;
-    case ENOTDIR: return path_not_found;
-    case EMFILE:
-    case ENFILE: return too_many_open_files;
-    default: return access_denied;
-    }
-}
+// What the host says of these, on every system.
+const char no_such_file[] = "No such file or directory";
 
 uint8_t denied_by(uint8_t sharing, uint8_t access)
 {
@@ -74,10 +54,10 @@ uint8_t denied_by(uint8_t sharing, uint8_t access)
     }
 }
 
-bool conflicts(const struct stat& info, uint8_t access, uint8_t denied)
+bool conflicts(const HostFileId& id, uint8_t access, uint8_t denied)
 {
     for (const OpenFile& file : files) {
-        if (file.descriptor < 0 || file.device != info.st_dev || file.inode != info.st_ino) continue;
+        if (file.host_file < 0 || file.id != id) continue;
         if ((file.denied & access) || (denied & file.access)) return true;
     }
     return false;
@@ -85,70 +65,64 @@ bool conflicts(const struct stat& info, uint8_t access, uint8_t denied)
 
 OpenFile* file_of(uint16_t handle)
 {
-    if (handle < first_file_handle || handle >= handle_count || files[handle].descriptor < 0) return nullptr;
+    if (handle < first_file_handle || handle >= handle_count || files[handle].host_file < 0) return nullptr;
     return &files[handle];
 }
 
 int free_handle()
 {
     for (uint16_t handle = first_file_handle; handle < handle_count; ++handle) {
-        if (files[handle].descriptor < 0) return handle;
+        if (files[handle].host_file < 0) return handle;
     }
     return -1;
 }
 
-Result open_resolved(const dos_paths::Resolved& where, int flags, uint8_t access, uint8_t sharing)
+struct Request {
+    HostOpenRequest host;
+    bool truncate = false;
+};
+
+Result open_resolved(const dos_paths::Resolved& where, const Request& request, uint8_t sharing)
 {
     if (where.resolution == dos_paths::Resolution::no_drive) return refused(path_not_found, "no such drive");
-    if (where.resolution == dos_paths::Resolution::folder_missing) return refused(path_not_found, ENOENT);
-    if (where.resolution == dos_paths::Resolution::last_missing && !(flags & O_CREAT)) {
-        return refused(file_not_found, ENOENT);
+    if (where.resolution == dos_paths::Resolution::folder_missing) return refused(path_not_found, no_such_file);
+    if (where.resolution == dos_paths::Resolution::last_missing && !request.host.create) {
+        return refused(file_not_found, no_such_file);
     }
     int handle = free_handle();
-    if (handle < 0) return refused(too_many_open_files, EMFILE);
+    if (handle < 0) return refused(too_many_open_files, "Too many open files");
 
-    // Without waiting: a FIFO's open waits for its other end, and a device's
-    // may wait for a carrier, with nothing to end the wait.
-    int descriptor = ::open(where.host_path.c_str(), (flags & ~O_TRUNC) | O_CLOEXEC | O_NONBLOCK, 0644);
-    if (descriptor < 0) return refused(errno == ENXIO ? file_not_found : error_from_errno(errno), errno);
-    struct stat info{};
-    if (fstat(descriptor, &info) != 0 || S_ISDIR(info.st_mode)) {
-        ::close(descriptor);
-        return refused(access_denied, EISDIR);
-    }
-    // Only a regular file is a file to the door: a FIFO or a device could
-    // hold a read for good, or never end; they are as good as missing.
-    if (!S_ISREG(info.st_mode)) {
-        ::close(descriptor);
-        return refused(file_not_found, "not a regular file");
-    }
-    uint8_t denied = denied_by(sharing, access);
-    int lock = sharing == deny_all || denied == (read_access | write_access) ? LOCK_EX : LOCK_SH;
-    if (conflicts(info, access, denied) || flock(descriptor, lock | LOCK_NB) != 0) {
-        ::close(descriptor);
+    HostOpen opened = open_host_file(where.host_path, request.host);
+    if (opened.file < 0) return refused(opened.error, opened.reason);
+    uint8_t access = request.host.access, denied = request.host.denied;
+    bool exclusive = sharing == deny_all || denied == (read_access | write_access);
+    if (conflicts(opened.id, access, denied) || !lock_host_file(opened.file, exclusive)) {
+        close_host_file(opened.file);
         return refused(sharing_violation, "in use by another program");
     }
     // Truncate only once the sharing rules let us have the file.
-    if ((flags & O_TRUNC) && ftruncate(descriptor, 0) != 0) {
-        int reason = errno;
-        ::close(descriptor);
-        return refused(access_denied, reason);
+    if (request.truncate) {
+        if (std::string reason = truncate_host_file(opened.file); !reason.empty()) {
+            close_host_file(opened.file);
+            return refused(access_denied, reason);
+        }
     }
-    files[handle] = {descriptor, info.st_dev, info.st_ino, access, denied};
+    files[handle] = {opened.file, opened.id, access, denied};
     return {true, static_cast<uint32_t>(handle)};
 }
 
-Result open_host(const std::string& dos_path, int flags, uint8_t access, uint8_t sharing)
+Result open_host(const std::string& dos_path, Request request, uint8_t sharing)
 {
     failure_path = dos_path;
+    request.host.denied = denied_by(sharing, request.host.access);
     dos_paths::Resolved where = dos_paths::resolve(dos_path);
-    if ((flags & O_CREAT) && where.resolution == dos_paths::Resolution::last_missing) {
+    if (request.host.create && where.resolution == dos_paths::Resolution::last_missing) {
         // Another node may be creating the same name in another case right
         // now: look again while holding the folder, and create under it.
         CreationLock lock(where.host_path);
-        return open_resolved(dos_paths::resolve(dos_path), flags, access, sharing);
+        return open_resolved(dos_paths::resolve(dos_path), request, sharing);
     }
-    return open_resolved(where, flags, access, sharing);
+    return open_resolved(where, request, sharing);
 }
 
 }  // namespace
@@ -158,7 +132,7 @@ void reset()
     failure_reason.clear();
     failed_path.clear();
     for (OpenFile& file : files) {
-        if (file.descriptor >= 0) ::close(file.descriptor);
+        if (file.host_file >= 0) close_host_file(file.host_file);
         file = OpenFile{};
     }
 }
@@ -172,28 +146,34 @@ Result open(const std::string& dos_path, uint8_t mode)
     uint8_t sharing = mode & 0x70;
     if (access_code > 2 || sharing > deny_none) {
         failure_path = dos_path;
-        return refused(invalid_access, EINVAL);
+        return refused(invalid_access, "Invalid argument");
     }
-    static constexpr int flags[] = {O_RDONLY, O_WRONLY, O_RDWR};
     static constexpr uint8_t accesses[] = {read_access, write_access, read_access | write_access};
-    return open_host(dos_path, flags[access_code], accesses[access_code], sharing);
+    Request request;
+    request.host.access = accesses[access_code];
+    return open_host(dos_path, request, sharing);
 }
 
 Result create(const std::string& dos_path)
 {
-    return open_host(dos_path, O_RDWR | O_CREAT | O_TRUNC, read_access | write_access, compatibility);
+    Request request;
+    request.host = {read_access | write_access, 0, true, false};
+    request.truncate = true;
+    return open_host(dos_path, request, compatibility);
 }
 
 Result create_new(const std::string& dos_path)
 {
-    return open_host(dos_path, O_RDWR | O_CREAT | O_EXCL, read_access | write_access, compatibility);
+    Request request;
+    request.host = {read_access | write_access, 0, true, true};
+    return open_host(dos_path, request, compatibility);
 }
 
 Result close(uint16_t handle)
 {
     OpenFile* file = file_of(handle);
     if (file == nullptr) return failure(invalid_handle);
-    ::close(file->descriptor);
+    close_host_file(file->host_file);
     *file = OpenFile{};
     return {true, 0};
 }
@@ -203,7 +183,7 @@ Result read(uint16_t handle, void* buffer, uint16_t count)
     OpenFile* file = file_of(handle);
     if (file == nullptr) return failure(invalid_handle);
     if (!(file->access & read_access)) return failure(access_denied);
-    ssize_t got = ::read(file->descriptor, buffer, count);
+    int64_t got = read_host_file(file->host_file, buffer, count);
     if (got < 0) return failure(access_denied);
     return {true, static_cast<uint32_t>(got)};
 }
@@ -214,11 +194,10 @@ Result write(uint16_t handle, const void* bytes, uint16_t count)
     if (file == nullptr) return failure(invalid_handle);
     if (!(file->access & write_access)) return failure(access_denied);
     if (count == 0) {
-        off_t here = lseek(file->descriptor, 0, SEEK_CUR);
-        if (here < 0 || ftruncate(file->descriptor, here) != 0) return failure(access_denied);
+        if (!end_host_file_here(file->host_file)) return failure(access_denied);
         return {true, 0};
     }
-    ssize_t put = ::write(file->descriptor, bytes, count);
+    int64_t put = write_host_file(file->host_file, bytes, count);
     if (put < 0) return failure(access_denied);
     return {true, static_cast<uint32_t>(put)};
 }
@@ -227,9 +206,8 @@ Result seek(uint16_t handle, uint8_t origin, int32_t offset)
 {
     OpenFile* file = file_of(handle);
     if (file == nullptr) return failure(invalid_handle);
-    static constexpr int whence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
     if (origin > 2) return failure(invalid_function);
-    off_t position = lseek(file->descriptor, offset, whence[origin]);
+    int64_t position = seek_host_file(file->host_file, origin, offset);
     if (position < 0) return failure(seek_error);
     return {true, static_cast<uint32_t>(position)};
 }

@@ -6,10 +6,9 @@
 // when an earlier open denies the access it asks for, or when it denies an
 // access an earlier open holds; compatibility mode counts as deny write for
 // readers and deny all for writers. The same rules hold against other
-// processes through flock() on the host descriptor: deny all takes an
-// exclusive lock, everything else a shared one. Because each open has its
-// own descriptor, two opens within this program also meet that lock, as two
-// DOS programs would.
+// processes through the host system (host_file.h: flock() on POSIX, the
+// sharing modes on Windows). Because each open has its own host file, two
+// opens within this program also meet that lock, as two DOS programs would.
 //
 // Handles 0-4 are DOS's own devices; files get 5 up to 19. Results follow
 // DOS: a handle, a count or a position, or an error code.

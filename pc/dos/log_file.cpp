@@ -7,10 +7,7 @@
 // Like every other open of the door it never waits: a log at a FIFO that
 // nobody reads loses its lines rather than holding the session.
 #include <cerrno>
-#include <fcntl.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "pc/dos/log_file.h"
@@ -22,33 +19,16 @@
 namespace pc {
 namespace {
 
-// Past the file-size limit the kernel writes what fits and refuses the
-// rest, which would leave a line cut in two for the next one to run on
-// from: a line that cannot land whole is not written at all.
-bool fits_under_file_size_limit(int descriptor, size_t length)
-{
-    rlimit limit{};
-    if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return true;
-    struct stat info{};
-    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) return true;
-    return static_cast<rlim_t>(info.st_size) + length <= limit.rlim_cur;
-}
-
 // 0, or the errno of why the line did not reach the log whole.
 int write_line(int descriptor, const std::string& text)
 {
-    if (!fits_under_file_size_limit(descriptor, text.size())) return EFBIG;
+    if (!fits_in_session_log(descriptor, text.size())) return EFBIG;
     ssize_t written = ::write(descriptor, text.data(), text.size());
     if (written < 0) return errno;
     return written == static_cast<ssize_t>(text.size()) ? 0 : ENOSPC;
 }
 
 }  // namespace
-
-int open_session_log(const char* path)
-{
-    return ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
-}
 
 }  // namespace pc
 

@@ -5,9 +5,16 @@
 #ifndef TOLVARIN_PC_DOS_LOG_FILE_H
 #define TOLVARIN_PC_DOS_LOG_FILE_H
 
+#include <cstddef>
+
 namespace pc {
 
 int open_session_log(const char* path);
+
+// Whether `length` more bytes may still land on the log at `descriptor`
+// whole: past a file-size limit the system would write what fits and cut
+// the line in two for the next one to run on from.
+bool fits_in_session_log(int descriptor, size_t length);
 
 }  // namespace pc
 

@@ -1,13 +1,13 @@
 #include "pc/hw/io_bus.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "pc/hw/pc_clock.h"
 #include "pc/hw/oracle.h"
+#include "pc/program_name.h"
 
 namespace pc::bus {
 namespace ports {
@@ -64,7 +64,7 @@ void claim_ports(uint16_t first, uint16_t count, void* device, PortRead read, Po
 {
     if (bus.ranges.size() >= max_port_claims) {
         // The PC runs inside whichever door was started; it speaks as that.
-        std::fprintf(stderr, "%s: more than %u port claims on one PC\n", program_invocation_short_name, max_port_claims);
+        std::fprintf(stderr, "%s: more than %u port claims on one PC\n", started_name(), max_port_claims);
         std::abort();
     }
     bus.ranges.push_back({first, count});

@@ -2,23 +2,14 @@
 
 #include <ctime>
 #include <map>
-#include <sys/time.h>
 
 #include "pc/host_link.h"
+#include "pc/hw/host_clock.h"
 #include "pc/hw/hurry.h"
 #include "pc/hw/io_bus.h"
 
 namespace pc::clock {
 namespace {
-
-// Straight to the C library (the vDSO on Linux): the standard library's
-// steady_clock adds two calls around the same read at every sample.
-uint64_t monotonic_ns()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
-}
 
 struct Clock {
     bool virtual_clock = false;
@@ -30,11 +21,11 @@ struct Clock {
     unsigned entries_until_look = 1;
     unsigned look_span = 1;
     unsigned moments_until_sample = moments_per_sample;
-    uint64_t real_start_ns = monotonic_ns();
+    uint64_t real_start_ns = host_clock::monotonic_ns();
     // Real: the waits jumped over (hurry.h), added to the host's clock so
     // that the PC's time still only moves on.
     uint64_t skipped_us = 0;
-    time_t virtual_start_seconds = 0;   // the configured start, as if it were UTC
+    int64_t virtual_start_seconds = 0;   // the configured start, as if it were UTC
     std::multimap<uint64_t, std::function<void()>> actions;
     uint64_t moment = 0;
     uint32_t wake_at_next_moment = 0;   // bit n: device n
@@ -75,7 +66,7 @@ void count_to_moment(unsigned entries)
 
 void sample_real_clock()
 {
-    state.now_us = (monotonic_ns() - state.real_start_ns) / 1000 + state.skipped_us;
+    state.now_us = (host_clock::monotonic_ns() - state.real_start_ns) / 1000 + state.skipped_us;
     count_to_moment(entries_per_moment);
     state.moments_until_sample = moments_per_sample;
     next_moment();
@@ -114,7 +105,7 @@ void reset(const Config& config)
     start.tm_hour = config.start_hour;
     start.tm_min = config.start_minute;
     start.tm_sec = config.start_second;
-    state.virtual_start_seconds = timegm(&start);
+    state.virtual_start_seconds = host_clock::utc_seconds(start);
 }
 
 bool is_virtual() { return state.virtual_clock; }
@@ -176,15 +167,10 @@ DateTime local_time()
     std::tm parts{};
     int hundredths = 0;
     if (state.virtual_clock) {
-        time_t seconds = state.virtual_start_seconds + static_cast<time_t>(state.now_us / 1000000);
-        gmtime_r(&seconds, &parts);
+        host_clock::utc_parts(state.virtual_start_seconds + static_cast<int64_t>(state.now_us / 1000000), parts);
         hundredths = static_cast<int>(state.now_us % 1000000 / 10000);
     } else {
-        timeval now{};
-        gettimeofday(&now, nullptr);
-        time_t seconds = now.tv_sec;
-        localtime_r(&seconds, &parts);
-        hundredths = static_cast<int>(now.tv_usec / 10000);
+        host_clock::local_now(parts, hundredths);
     }
     return {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_wday,
             parts.tm_hour,        parts.tm_min,     parts.tm_sec,  hundredths};

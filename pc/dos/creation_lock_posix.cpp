@@ -11,16 +11,17 @@ CreationLock::CreationLock(const std::string& file_path)
 {
     size_t slash = file_path.find_last_of('/');
     std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : file_path.substr(0, slash);
-    folder_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder_ < 0) return;
+    int folder_descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder_descriptor < 0) return;
+    held_ = folder_descriptor;
     // Creation is quick: the wait is at most another node's open.
-    while (flock(folder_, LOCK_EX) != 0 && errno == EINTR) {
+    while (flock(folder_descriptor, LOCK_EX) != 0 && errno == EINTR) {
     }
 }
 
 CreationLock::~CreationLock()
 {
-    if (folder_ >= 0) ::close(folder_);
+    if (held_ >= 0) ::close(static_cast<int>(held_));
 }
 
 }  // namespace pc::dos_files
