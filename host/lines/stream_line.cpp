@@ -1,16 +1,11 @@
 #include "host/lines/stream_line.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
-#include <ctime>
 #include <mutex>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
+#include "host/lines/stream_io.h"
 #include "host/signals.h"
 
 namespace host {
@@ -27,18 +22,7 @@ constexpr uint64_t longest_hold_us = 2000;
 constexpr uint64_t held_flush_us = 200000;
 constexpr int exit_flush_ms = 2000;
 
-uint64_t monotonic_us()
-{
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<uint64_t>(now.tv_sec) * 1000000 + static_cast<uint64_t>(now.tv_nsec) / 1000;
-}
-
-bool is_socket(int fd)
-{
-    struct stat info;
-    return fstat(fd, &info) == 0 && S_ISSOCK(info.st_mode);
-}
+using stream_io::monotonic_us;
 
 // Lines still open at program end get their last bytes (the exit line) out.
 std::vector<StreamLine*>& live_lines()
@@ -57,7 +41,7 @@ void flush_live_lines()
 
 StreamLine::StreamLine(int input_fd, int output_fd, bool telnet, bool close_on_hangup, bool utf8)
     : input_fd_(input_fd), output_fd_(output_fd), close_on_hangup_(close_on_hangup),
-      socket_(is_socket(output_fd))
+      socket_(stream_io::is_socket(output_fd))
 {
     if (utf8) utf8_ = std::make_unique<Utf8Caller>();
     live_lines().push_back(this);
@@ -75,10 +59,7 @@ StreamLine::~StreamLine()
     flush_before_exit(exit_flush_ms);
     auto& lines = live_lines();
     lines.erase(std::remove(lines.begin(), lines.end(), this), lines.end());
-    if (close_on_hangup_ && connected_) {
-        close(input_fd_);
-        if (output_fd_ != input_fd_) close(output_fd_);
-    }
+    if (close_on_hangup_ && connected_) stream_io::close_stream(input_fd_, output_fd_, socket_, false);
 }
 
 bool StreamLine::carrier_detect() const
@@ -142,16 +123,9 @@ void StreamLine::read_some()
     news_ = true;
     uint8_t bytes[4096];
     size_t room = std::min(sizeof bytes, room_to_read());
-    ssize_t n;
-    if (socket_) {
-        n = recv(input_fd_, bytes, room, MSG_DONTWAIT);
-    } else {
-        pollfd ready{input_fd_, POLLIN, 0};
-        if (poll(&ready, 1, 0) <= 0) return;
-        n = read(input_fd_, bytes, room);
-    }
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
-    if (n <= 0) {
+    long n = stream_io::read_some(input_fd_, socket_, bytes, room);
+    if (n == stream_io::nothing_now) return;
+    if (n == stream_io::closed) {
         hang_up();
         return;
     }
@@ -243,17 +217,9 @@ void StreamLine::flush()
     last_flush_us_ = monotonic_us();
     while (connected_ && outgoing_sent_ < outgoing_.size()) {
         size_t left = outgoing_.size() - outgoing_sent_;
-        ssize_t n;
-        if (socket_) {
-            n = send(output_fd_, outgoing_.data() + outgoing_sent_, left, MSG_DONTWAIT | MSG_NOSIGNAL);
-        } else {
-            // A pipe or terminal that polls writable takes a page without blocking.
-            pollfd ready{output_fd_, POLLOUT, 0};
-            if (poll(&ready, 1, 0) <= 0) break;
-            n = write(output_fd_, outgoing_.data() + outgoing_sent_, std::min<size_t>(left, 4096));
-        }
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) break;
-        if (n <= 0) {
+        long n = stream_io::write_some(output_fd_, socket_, outgoing_.data() + outgoing_sent_, left);
+        if (n == stream_io::nothing_now) break;
+        if (n == stream_io::closed) {
             hang_up();
             return;
         }
@@ -280,8 +246,7 @@ void StreamLine::flush_before_exit(int milliseconds)
         if (!connected_ || outgoing_.empty()) return;
         uint64_t now = monotonic_us();
         if (now >= until) return;
-        pollfd ready{output_fd_, POLLOUT, 0};
-        poll(&ready, 1, static_cast<int>(std::min<uint64_t>((until - now) / 1000 + 1, 100)));
+        stream_io::wait_writable(output_fd_, socket_, static_cast<int>(std::min<uint64_t>((until - now) / 1000 + 1, 100)));
     }
 }
 
@@ -303,11 +268,7 @@ void StreamLine::hang_up()
     incoming_taken_ = 0;
     outgoing_.clear();
     outgoing_sent_ = 0;
-    if (close_on_hangup_) {
-        if (socket_) shutdown(output_fd_, SHUT_RDWR);
-        close(input_fd_);
-        if (output_fd_ != input_fd_) close(output_fd_);
-    }
+    if (close_on_hangup_) stream_io::close_stream(input_fd_, output_fd_, socket_, true);
 }
 
 }  // namespace host

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 
+#include "host/startup/set_environment.h"
 #include "host/sysop/screen_setting.h"
 
 namespace host {
@@ -122,7 +123,7 @@ CommandLine parse_command_line(int argc, char** argv)
 void apply_settings(const CommandLine& command_line)
 {
     for (const Setting& setting : command_line.settings) {
-        setenv(setting.variable.c_str(), setting.value.c_str(), 1);
+        set_environment(setting.variable, setting.value);
         option_names()[setting.variable] = setting.option;
     }
 }

@@ -3,13 +3,11 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
-#include <sys/socket.h>
-#include <sys/stat.h>
 
 #include "host/startup/command_line.h"
 #include "host/lines/line_config.h"
+#include "host/startup/caller_socket.h"
 #include "host/startup/program_name.h"
 
 namespace host {
@@ -41,37 +39,6 @@ void first_two_lines(std::ifstream& file, std::string& first, std::string& secon
     }
     if (first.rfind("\xEF\xBB\xBF", 0) == 0) first.erase(0, 3);
     for (std::string* text : {&first, &second}) text->erase(text->find_last_not_of(' ') + 1);
-}
-
-// A telnet caller's line is a connected stream socket. Anything else the
-// descriptor may name (a file, a folder, a listening or datagram socket, the
-// door's own standard error) carries no caller: the door would run for no
-// one, or send its telnet negotiation where the sysop reads.
-std::string not_a_caller_socket(int fd)
-{
-    struct stat info{};
-    if (fcntl(fd, F_GETFD) < 0 || fstat(fd, &info) != 0) return "";   // reported as not open
-    std::string descriptor = "descriptor " + std::to_string(fd);
-    if (!S_ISSOCK(info.st_mode)) {
-        const char* what = S_ISREG(info.st_mode)   ? "a file"
-                           : S_ISDIR(info.st_mode) ? "a folder"
-                           : S_ISCHR(info.st_mode) ? "a terminal or device"
-                           : S_ISFIFO(info.st_mode) ? "a pipe"
-                                                    : "no socket";
-        return descriptor + " is " + what + ", not the caller's socket";
-    }
-    int type = 0, listening = 0;
-    socklen_t size = sizeof type;
-    getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size);
-    size = sizeof listening;
-    getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size);
-    if (type != SOCK_STREAM) return descriptor + " is a datagram socket, not the caller's connection";
-    if (listening) return descriptor + " is a listening socket, not the caller's connection";
-    sockaddr_storage peer{};
-    size = sizeof peer;
-    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0)
-        return descriptor + " is a socket with no caller connected";
-    return "";
 }
 
 }  // namespace

@@ -1,0 +1,39 @@
+#include "host/startup/caller_socket.h"
+
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <windows.h>
+
+#include "host/windows/winsock.h"
+
+namespace host {
+
+std::string not_a_caller_socket(int descriptor)
+{
+    start_winsock();
+    SOCKET socket = static_cast<SOCKET>(descriptor);
+    std::string handle = "handle " + std::to_string(descriptor);
+    int type = 0;
+    int size = sizeof type;
+    if (getsockopt(socket, SOL_SOCKET, SO_TYPE, reinterpret_cast<char*>(&type), &size) != 0) {
+        HANDLE object = reinterpret_cast<HANDLE>(static_cast<intptr_t>(descriptor));
+        DWORD flags = 0;
+        if (!GetHandleInformation(object, &flags)) return "";   // reported as not open
+        DWORD kind = GetFileType(object);
+        const char* what = kind == FILE_TYPE_DISK ? "a file" : kind == FILE_TYPE_CHAR ? "a console or device"
+                         : kind == FILE_TYPE_PIPE ? "a pipe" : "no socket";
+        return handle + " is " + what + ", not the caller's socket";
+    }
+    BOOL listening = FALSE;
+    size = sizeof listening;
+    getsockopt(socket, SOL_SOCKET, SO_ACCEPTCONN, reinterpret_cast<char*>(&listening), &size);
+    if (type != SOCK_STREAM) return handle + " is a datagram socket, not the caller's connection";
+    if (listening) return handle + " is a listening socket, not the caller's connection";
+    sockaddr_storage peer{};
+    size = sizeof peer;
+    if (getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &size) != 0)
+        return handle + " is a socket with no caller connected";
+    return "";
+}
+
+}  // namespace host
