@@ -4,7 +4,7 @@
 # lintian checks the Debian package; dos2unix is the unix2dos that
 # `tolvar --check` tells the sysop to run, and its test runs it.
 set -euo pipefail
-packages=(g++ cmake make pkg-config libgtest-dev libncurses-dev libtelnet-dev tmux telnet clang python3 dpkg-dev file binutils dosbox nasm lintian dos2unix)
+packages=(g++ cmake make pkg-config libgtest-dev libncurses-dev tmux telnet clang python3 dpkg-dev file binutils dosbox nasm lintian dos2unix)
 missing=()
 for p in "${packages[@]}"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

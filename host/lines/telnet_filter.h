@@ -3,7 +3,8 @@
 // bytes, 0xFF doubled on the way out, and the client's CR NUL and CR LF
 // turned into one CR so that a NUL never reaches the door after Enter.
 // Subnegotiations, of which the door uses none, are dropped whole whatever
-// their length, before libtelnet reads the rest.
+// their length, before the rest is read; the options are negotiated as
+// telnet_options.h does it.
 //
 // Answers are what the caller asked for, and no more: a request already
 // answered the same way is not answered again (a refusal stands until the
@@ -18,19 +19,12 @@
 #include <string>
 
 #include "host/lines/subnegotiation_stripper.h"
-
-struct telnet_t;
-union telnet_event_t;
+#include "host/lines/telnet_options.h"
 
 namespace host {
 
 class TelnetFilter {
 public:
-    TelnetFilter();
-    ~TelnetFilter();
-    TelnetFilter(const TelnetFilter&) = delete;
-    TelnetFilter& operator=(const TelnetFilter&) = delete;
-
     // The opening offers, appended to `wire`.
     void start(std::string& wire);
     // Bytes off the wire: the caller's data goes to `data`, answers to
@@ -42,19 +36,20 @@ public:
     bool binary_out() const { return binary_out_; }
 
 private:
-    static void on_event(telnet_t* telnet, telnet_event_t* event, void* self);
-    void data(const char* bytes, size_t count);
-    void send(const char* bytes, size_t count);
+    enum class Parse : uint8_t { data, command, option };
 
-    telnet_t* telnet_;
+    void data(char byte, std::string& data);
+    // The caller's negotiation, answered unless the same answer went last.
+    void negotiation(uint8_t verb, uint8_t option, std::string& wire);
+
+    TelnetOptions options_;
     SubnegotiationStripper subnegotiations_;
     std::string unframed_;          // the current read without its subnegotiations
-    std::string* data_ = nullptr;   // where the current call puts what it produces
-    std::string* wire_ = nullptr;
+    Parse parse_ = Parse::data;     // where the last read left off
+    uint8_t verb_ = 0;              // of the negotiation being read
     bool binary_out_ = false;       // the client agreed that we send binary
     bool after_cr_in_ = false;      // the caller's last byte was CR
     bool after_cr_out_ = false;     // our last byte was a CR, outside binary mode
-    bool answering_ = false;        // inside from_wire: what is sent is an answer
     // The last answer sent for each option, one for each side of it (DO or
     // DONT about the caller's, WILL or WONT about ours); 0: none yet.
     uint8_t last_answer_[2][256] = {};

@@ -1,8 +1,6 @@
 // The telnet layer between a socket and the door.
 #include <gtest/gtest.h>
 
-#include <libtelnet.h>
-
 #include <ostream>
 #include <string>
 #include <vector>
