@@ -1,0 +1,180 @@
+// main() of the Windows program: the same start-up as on Linux (the command
+// line, the settings, the drop file's probe, the refusals, the lines, the
+// reports of a failed start) on a host of Windows' own, with the sysop's
+// side in line mode.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+#include <fcntl.h>
+#include <io.h>
+
+#include "door/session/door_program.h"
+#include "door/session/door_session.h"
+#include "host/lines/com_lines.h"
+#include "host/lines/stream_line.h"
+#include "host/memory_reserve.h"
+#include "host/signals.h"
+#include "host/startup/command_line.h"
+#include "host/startup/config.h"
+#include "host/startup/door32_line.h"
+#include "host/startup/drop_file_probe.h"
+#include "host/startup/program_name.h"
+#include "host/startup/session_refusals.h"
+#include "host/startup/startup_problems.h"
+#include "host/sysop/screen_setting.h"
+#include "host/sysop/sysop_descriptors.h"
+#include "host/windows/control_events.h"
+#include "host/windows/windows_host.h"
+#include "pc/machine.h"
+
+namespace {
+
+void end_on_memory_failure()
+{
+    static const char message[] = ": out of memory: the session ends as on Ctrl-Break\n";
+    const char* name = host::program_name();
+    _write(2, name, static_cast<unsigned>(std::strlen(name)));
+    _write(2, message, sizeof message - 1);
+    pc::post_ctrl_break();
+}
+
+constexpr int wrong_call_status = 1;
+constexpr int line_not_opened_status = 2;
+
+int check_folder(const std::string& command, const host::CommandLine& command_line)
+{
+    if (door_check == nullptr) {
+        std::fprintf(stderr, "%s: this door has no --check\n", command.c_str());
+        return wrong_call_status;
+    }
+    host::apply_settings(command_line);
+    pc::boot(host::config_from_environment());
+    std::vector<char*> argv = command_line.door_argv;
+    return door_check(command_line.door_argc(), argv.data());
+}
+
+int refuse_start(const std::string& command, const std::string& reason, int status)
+{
+    std::fprintf(stderr, "%s: %s\n", command.c_str(), reason.c_str());
+    host::log_startup_failure(reason);
+    return status;
+}
+
+// What the sysop's side writes goes out byte for byte, as on Linux: the
+// C run-time would make every LF a CR LF on a file or pipe.
+void binary_standard_streams()
+{
+    for (int descriptor : {0, 1, 2}) _setmode(descriptor, _O_BINARY);
+}
+
+// Line mode's place: standard output, or standard error when standard
+// output carries the caller's line; nowhere when both reach the caller.
+int console_descriptor()
+{
+    if (!host::reaches_a_caller(1)) return 1;
+    return host::reaches_a_caller(2) ? -1 : 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    binary_standard_streams();
+    host::install_signal_handlers();
+    host::hold_memory_reserve(end_on_memory_failure);
+    host::CommandLine command_line = host::parse_command_line(argc, argv);
+    std::string command = host::program_name();
+    switch (command_line.action) {
+    case host::CommandLine::SHOW_HELP:
+        std::fputs(host::help_text(command, door_arguments, door_description).c_str(), stdout);
+        return 0;
+    case host::CommandLine::SHOW_VERSION:
+        std::printf("%s\n", door_version != nullptr ? door_version : program_version);
+        return 0;
+    case host::CommandLine::CHECK_FOLDER:
+        return check_folder(command, command_line);
+    case host::CommandLine::WRONG_CALL:
+        std::fprintf(stderr, "%s: %s\n%s", command.c_str(), command_line.error.c_str(),
+                     host::usage_hint(command, door_arguments).c_str());
+        host::apply_settings(command_line);
+        host::log_startup_failure(command_line.error);
+        return wrong_call_status;
+    case host::CommandLine::RUN_DOOR:
+        break;
+    }
+    host::apply_settings(command_line);
+    host::ScreenSetting screen;
+    if (!host::screen_setting_from_environment(screen)) {
+        std::string given = std::string("TOLVAR_SCREEN=") + std::getenv("TOLVAR_SCREEN");
+        std::fprintf(stderr, "%s: %s\n%s", command.c_str(), host::screen_setting_hint(given).c_str(),
+                     host::usage_hint(command, door_arguments).c_str());
+        host::log_startup_failure(host::screen_setting_hint(given));
+        return wrong_call_status;
+    }
+    if (std::string problem = host::session_log_problem(); !problem.empty())
+        std::fprintf(stderr, "%s: %s\n", command.c_str(), problem.c_str());
+
+    pc::Config config = host::config_from_environment();
+    host::DropFileProbe drop_file;
+    const char* port_option = command_line.door_argc() > 3 ? command_line.door_argv[3] : nullptr;
+    if (command_line.door_argc() >= 2) drop_file = host::probe_drop_file(command_line.door_argv[1], port_option, config);
+    bool door_call_complete = command_line.door_argc() >= 3;
+    if (host::Refusal refusal = host::refuse_port(drop_file, port_option); door_call_complete && refusal.status != 0)
+        return refuse_start(command, refusal.reason, refusal.status);
+    host::ComLines lines = host::open_com_lines(config, drop_file.local);
+    auto turn_callers_away = [&lines] { host::turn_callers_away(lines, local_session_text); };
+    if (host::ending_signal() != 0) {
+        turn_callers_away();
+        host::report_end_before_door();
+        host::log_startup_failure("a signal came before the door opened");
+        return host::ended_by_signal_status;
+    }
+    if (lines.error.empty() && command_line.door_argc() >= 2)
+        lines.error = host::open_door32_line(command_line.door_argv[1], config);
+    if (!lines.error.empty()) {
+        turn_callers_away();
+        return refuse_start(command, lines.error, line_not_opened_status);
+    }
+    if (host::Refusal refusal = host::refuse_local_session(drop_file, screen); door_call_complete && refusal.status != 0) {
+        turn_callers_away();
+        return refuse_start(command, refusal.reason, refusal.status);
+    }
+    auto program_host = std::make_shared<host::WindowsHost>(console_descriptor(), screen == host::ScreenSetting::line);
+    config.host = program_host;
+    program_host->when_door_opens(turn_callers_away);
+    bool caller_line = false;
+    for (const pc::ComPortConfig& port : config.com) {
+        if (port.line) program_host->watch_line(port.line);
+        caller_line |= dynamic_cast<host::StreamLine*>(port.line.get()) != nullptr;
+    }
+    pc::boot(config);
+    host::signals_reach_the_pc(caller_line);
+    int status = door_main(command_line.door_argc(), command_line.door_argv.data());
+    turn_callers_away();
+    pc::run_exit_routines();
+    program_host->flush();
+    if (status != 0) {
+        program_host->repeat_report_on_stderr();
+        host::FailedStart failed;
+        failed.wrong_call = status == wrong_call_status;
+        failed.port_not_found = program_host->port_not_found_option();
+        failed.driver_missing = program_host->driver_missing_option();
+        failed.missing_driver = program_host->missing_driver();
+        if (!program_host->door_has_opened()) failed.failed_open = pc::last_failed_open();
+        if (command_line.door_argc() >= 2 && !program_host->door_has_opened() && !failed.wrong_call &&
+            failed.port_not_found.empty() && failed.driver_missing.empty() && failed.failed_open.path.empty()) {
+            failed.drop_file = command_line.door_argv[1];
+            failed.drop_file_path_too_long = drop_file.path_too_long;
+            failed.drop_file_error = drop_file.read_error;
+        }
+        std::vector<std::string> arguments(command_line.door_argv.begin() + 1, command_line.door_argv.end() - 1);
+        program_host->tell_sysop(host::explain_failed_start(command, failed, arguments, door_arguments));
+        for (const std::string& problem : host::failed_start_problems(failed, arguments, door_arguments))
+            host::log_startup_failure(problem);
+    }
+    host::note_program_ending();
+    return status;
+}
