@@ -65,10 +65,13 @@ std::string parse_line_config(const std::string& text, LineConfig& line)
         line.kind = LineConfig::CONNECT;
         line.telnet = true;
         error = parse_endpoint(main.substr(8), false, line);
-    } else if (main.rfind("fd:", 0) == 0) {
+    } else if (main.rfind("fd:", 0) == 0 || main.rfind("handle:", 0) == 0) {
+        // On Windows the BBS hands over a socket's handle, and names it so.
         line.kind = LineConfig::FD;
+        size_t number_at = main.find(':') + 1;
         unsigned long fd = 0;
-        if (!parse_number(main.substr(3), 65535, fd)) error = "bad descriptor number \"" + main.substr(3) + "\"";
+        if (!parse_number(main.substr(number_at), 0x7FFFFFFF, fd))
+            error = "bad descriptor number \"" + main.substr(number_at) + "\"";
         line.fd = static_cast<int>(fd);
     } else if (main == "stdio") {
         line.kind = LineConfig::STDIO;

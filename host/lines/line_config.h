@@ -2,6 +2,7 @@
 //   listen:[ADDRESS:]PORT   wait for one caller (loopback unless an address is given)
 //   connect:HOST:PORT       call out
 //   fd:N                    a descriptor the BBS hands over (its caller's socket)
+//   handle:N                the same on Windows, where N is the socket's handle
 //   stdio                   standard input and output as raw bytes
 //   serial:DEVICE           a real serial port with its modem lines
 // Options after commas: telnet | raw (telnet is the default for listen,

@@ -1,0 +1,220 @@
+// The Windows program under Wine, started by the tests' own Windows BBS
+// (test_bbs.cpp) as the Windows BBSes start a door, against the Linux
+// program started the same way: the caller gets the same bytes, the BBS the
+// same exit status and the same drop file back.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <signal.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "dropfile/pcboard_images.h"
+#include "support/door_process.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::filesystem::path windows_dir = TOLVAR_WINDOWS_DIR;
+const std::string wine64 = TOLVAR_WINE64;
+
+// Why the Windows program cannot be run here, or "".
+std::string not_runnable()
+{
+    if (windows_dir.empty()) return "no mingw-w64 cross compiler was found, so the Windows program was not built";
+    if (wine64.empty() || access(wine64.c_str(), X_OK) != 0) return "Wine (wine64) is not installed";
+    if (!std::filesystem::exists(windows_dir / "tolvar.exe") || !std::filesystem::exists(windows_dir / "test_bbs.exe"))
+        return "the Windows build has no tolvar.exe or test_bbs.exe";
+    return "";
+}
+
+#define SKIP_UNLESS_WINDOWS_RUNS()                                   \
+    do {                                                             \
+        if (std::string why = not_runnable(); !why.empty()) GTEST_SKIP() << why; \
+    } while (0)
+
+// A Linux path as a Windows program names it: Wine's Z: is the root.
+std::string windows_path(const std::filesystem::path& path)
+{
+    std::string text = "Z:" + path.string();
+    for (char& c : text) c = c == '/' ? '\\' : c;
+    return text;
+}
+
+std::string door32_sys(const std::string& handle)
+{
+    return "2\r\n" + handle + "\r\n38400\r\nTest BBS 1.0\r\n7\r\nERIKA MUSTER\r\nERIKA\r\n50\r\n60\r\n1\r\n1\r\n";
+}
+
+// The door's folder: the reading room's files, as on Linux.
+void write_door_files(const std::filesystem::path& folder)
+{
+    for (const auto& [name, bytes] : reading_room_files("Ein kurzer Text.\r\n"))
+        std::ofstream(folder / name, std::ios::binary) << bytes;
+}
+
+// One node of the Windows BBS under Wine: its folder holds the door's
+// files; the drop file goes where `drop_file` (relative to it) says.
+class WindowsNode {
+public:
+    // `drop_bytes`: the drop file the BBS writes, {handle} for the socket's
+    // handle; `door_arguments`: after the program, {drop} for the drop
+    // file's Windows path, {handle} as above.
+    WindowsNode(const std::filesystem::path& door_folder, const std::string& drop_file, const std::string& drop_bytes,
+                std::vector<std::string> door_arguments, std::vector<std::string> environment = {})
+        : door_folder_(door_folder), drop_file_(door_folder / drop_file)
+    {
+        std::filesystem::create_directories(drop_file_.parent_path());
+        std::ofstream(node_ / "drop.template", std::ios::binary) << drop_bytes;
+        std::vector<std::string> words = {wine64,
+                                          windows_path(windows_dir / "test_bbs.exe"),
+                                          windows_path(node_ / "drop.template"),
+                                          windows_path(drop_file_),
+                                          "--console=" + windows_path(node_ / "sysop.txt"),
+                                          "--",
+                                          windows_path(windows_dir / "tolvar.exe")};
+        for (std::string& argument : door_arguments) {
+            if (argument == "{drop}") argument = windows_path(drop_file_);
+            words.push_back(argument);
+        }
+        int out[2];
+        EXPECT_EQ(pipe(out), 0);
+        pid_ = fork();
+        if (pid_ == 0) {
+            int nowhere = open("/dev/null", O_RDWR);
+            dup2(nowhere, 0);
+            dup2(out[1], 1);
+            dup2(nowhere, 2);
+            close(out[0]);
+            if (chdir(door_folder_.c_str()) != 0) _exit(126);
+            std::vector<std::string> variables = {"PATH=/usr/bin:/bin", "HOME=" + node_.string(),
+                                                  "WINEDEBUG=-all", "WINEPREFIX=" TOLVAR_WINEPREFIX};
+            variables.insert(variables.end(), environment.begin(), environment.end());
+            std::vector<char*> argv, envp;
+            for (std::string& word : words) argv.push_back(word.data());
+            argv.push_back(nullptr);
+            for (std::string& variable : variables) envp.push_back(variable.data());
+            envp.push_back(nullptr);
+            execve(argv[0], argv.data(), envp.data());
+            _exit(127);
+        }
+        close(out[1]);
+        bbs_output_ = out[0];
+    }
+    ~WindowsNode()
+    {
+        if (caller_ >= 0) close(caller_);
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            ::wait_for_exit(pid_, 5s);
+        }
+        close(bbs_output_);
+    }
+    WindowsNode(const WindowsNode&) = delete;
+    WindowsNode& operator=(const WindowsNode&) = delete;
+
+    // Calls the BBS once it says its port; -1 when it never does.
+    int call()
+    {
+        std::string said;
+        auto until = std::chrono::steady_clock::now() + 30s;
+        while (said.find('\n') == std::string::npos && std::chrono::steady_clock::now() < until) {
+            char byte;
+            if (read(bbs_output_, &byte, 1) != 1) break;
+            said += byte;
+        }
+        if (said.rfind("port ", 0) != 0) return -1;
+        caller_ = connect_to(static_cast<uint16_t>(std::stoi(said.substr(5))));
+        return caller_;
+    }
+    int wait_for_exit() { return ::wait_for_exit(pid_, 30s); }
+    std::string drop_file_now() const { return file_bytes(drop_file_); }
+    std::string sysop_output() const { return file_bytes(node_ / "sysop.txt"); }
+
+private:
+    std::filesystem::path door_folder_, drop_file_;
+    TempFolder node_temp_{"tolvar-windows-node"};
+    std::filesystem::path node_ = node_temp_.path();
+    pid_t pid_ = -1;
+    int bbs_output_ = -1;
+    int caller_ = -1;
+};
+
+// The Linux program on the same files, handed a connected loopback socket
+// as descriptor 3 the way a Linux BBS hands it over.
+struct LinuxNode {
+    explicit LinuxNode(const std::map<std::string, std::string>& drop_files, std::vector<std::string> arguments,
+                       std::vector<std::string> environment = {})
+    {
+        uint16_t port = 0;
+        int server = listen_on_loopback(port);
+        caller = connect_to(port);
+        int door_end = accept_within(server, 5s);
+        close(server);
+        DoorLaunch launch;
+        launch.files = reading_room_files("Ein kurzer Text.\r\n");
+        for (const auto& [name, bytes] : drop_files) launch.files[name] = bytes;
+        launch.arguments = std::move(arguments);
+        launch.environment = std::move(environment);
+        launch.descriptors[2] = kSysopFile;
+        launch.descriptors[3] = door_end;
+        door = std::make_unique<DoorProcess>(launch);
+        close(door_end);
+    }
+    ~LinuxNode() { close(caller); }
+    int caller = -1;
+    std::unique_ptr<DoorProcess> door;
+};
+
+// What every session of these tests does: the welcome screen, the menu,
+// text 1 and E.
+struct Session {
+    std::string text, commands;
+    bool completed = false;
+};
+
+Session call_through(int socket)
+{
+    Caller caller(socket, socket, true);
+    Session session;
+    session.completed = reach_menu(caller) && read_text_and_leave(caller, "Ein kurzer Text.");
+    caller.read_to_end();
+    session.text = caller.text();
+    session.commands = caller.telnet_commands();
+    return session;
+}
+
+TEST(WindowsProgram, ACallerFromTheWindowsBbsGetsTheSameBytesAsFromTheLinuxProgram)
+{
+    SKIP_UNLESS_WINDOWS_RUNS();
+    LinuxNode linux_node({{"DOOR32.SYS", door32_sys("3")}}, {"DOOR32.SYS", "TOLVAR.KFG"});
+    Session on_linux = call_through(linux_node.caller);
+    ASSERT_TRUE(on_linux.completed) << on_linux.text;
+    int linux_status = linux_node.door->wait_for_exit(30s);
+
+    TempFolder door_temp("tolvar-windows-door");
+    write_door_files(door_temp.path());
+    // A Windows BBS names the drop file by its full path, in its own case.
+    WindowsNode node(door_temp.path(), "NODE1/door32.sys", door32_sys("{handle}"), {"{drop}", "TOLVAR.KFG"});
+    int caller = node.call();
+    ASSERT_GE(caller, 0) << "the Windows BBS never listened";
+    Session on_windows = call_through(caller);
+    EXPECT_TRUE(on_windows.completed) << on_windows.text << node.sysop_output();
+    EXPECT_EQ(node.wait_for_exit(), linux_status) << node.sysop_output();
+    EXPECT_EQ(linux_status, 0);
+
+    EXPECT_EQ(on_windows.text, on_linux.text);
+    // The same offers, in the same order: WILL ECHO among them.
+    EXPECT_EQ(on_windows.commands, on_linux.commands);
+    EXPECT_NE(on_windows.commands.find("\xFF\xFB\x01"), std::string::npos);
+}
+
+}  // namespace
