@@ -5,11 +5,14 @@
 // DOOR32.SYS door; it waits for the door, closes the caller's socket and
 // ends with the door's exit status.
 //
-//   test_bbs TEMPLATE DROP_FILE [--console=SYSOP_FILE] -- DOOR [ARGUMENT...]
+//   test_bbs TEMPLATE DROP_FILE [--console=SYSOP_FILE] [--hold=FILE | --write=FILE] -- DOOR [ARGUMENT...]
 //
 // TEMPLATE is the drop file's bytes; in them and in the door's arguments
 // {handle} stands for the socket's handle. The door's standard output and
-// error go to SYSOP_FILE when given, else to the BBS's own.
+// error go to SYSOP_FILE when given, else to the BBS's own. --hold keeps
+// FILE open while the door runs, sharing it with nobody, as a BBS (or its
+// editor) that has a file open keeps a DOS program out of it; --write keeps
+// it open for writing, sharing it with every reader and writer.
 #include <winsock2.h>
 #include <windows.h>
 
@@ -82,8 +85,16 @@ int main(int argc, char** argv)
     if (!read_file(argv[at++], template_bytes)) return fail("cannot read the template");
     const char* drop_file = argv[at++];
     const char* console = nullptr;
+    const char* hold = nullptr;
+    DWORD hold_access = GENERIC_READ | GENERIC_WRITE, hold_sharing = 0;
     for (; at < argc && std::strcmp(argv[at], "--") != 0; ++at) {
         if (std::strncmp(argv[at], "--console=", 10) == 0) console = argv[at] + 10;
+        if (std::strncmp(argv[at], "--hold=", 7) == 0) hold = argv[at] + 7;
+        if (std::strncmp(argv[at], "--write=", 8) == 0) {
+            hold = argv[at] + 8;
+            hold_access = GENERIC_WRITE;
+            hold_sharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
+        }
     }
     if (at + 1 >= argc) return fail("no door to start");
     ++at;
@@ -107,6 +118,11 @@ int main(int argc, char** argv)
     SetHandleInformation(reinterpret_cast<HANDLE>(caller), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
     std::string handle = std::to_string(static_cast<unsigned long long>(caller));
     if (!write_file(drop_file, replaced(template_bytes, "{handle}", handle))) return fail("cannot write the drop file");
+    HANDLE held = INVALID_HANDLE_VALUE;
+    if (hold != nullptr) {
+        held = CreateFileA(hold, hold_access, hold_sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (held == INVALID_HANDLE_VALUE) return fail("cannot hold the file");
+    }
 
     std::string command_line;
     for (int i = at; i < argc; ++i) {
@@ -139,6 +155,7 @@ int main(int argc, char** argv)
     CloseHandle(door.hThread);
     CloseHandle(door.hProcess);
     if (sysop != INVALID_HANDLE_VALUE) CloseHandle(sysop);
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
     // The BBS takes the caller back, or here: says goodbye.
     shutdown(caller, SD_BOTH);
     closesocket(caller);

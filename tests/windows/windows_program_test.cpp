@@ -5,17 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <signal.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "dropfile/pcboard_images.h"
+#include "support/case_name.h"
 #include "support/door_process.h"
 #include "support/temp_folder.h"
 
@@ -68,8 +72,10 @@ public:
     // `drop_bytes`: the drop file the BBS writes, {handle} for the socket's
     // handle; `door_arguments`: after the program, {drop} for the drop
     // file's Windows path, {handle} as above.
+    // `hold`: test_bbs's option for a file it keeps open meanwhile.
     WindowsNode(const std::filesystem::path& door_folder, const std::string& drop_file, const std::string& drop_bytes,
-                std::vector<std::string> door_arguments, std::vector<std::string> environment = {})
+                std::vector<std::string> door_arguments, std::vector<std::string> environment = {},
+                const std::string& hold = "")
         : door_folder_(door_folder), drop_file_(door_folder / drop_file)
     {
         std::filesystem::create_directories(drop_file_.parent_path());
@@ -78,9 +84,10 @@ public:
                                           windows_path(windows_dir / "test_bbs.exe"),
                                           windows_path(node_ / "drop.template"),
                                           windows_path(drop_file_),
-                                          "--console=" + windows_path(node_ / "sysop.txt"),
-                                          "--",
-                                          windows_path(windows_dir / "tolvar.exe")};
+                                          "--console=" + windows_path(node_ / "sysop.txt")};
+        if (!hold.empty()) words.push_back(hold);
+        words.push_back("--");
+        words.push_back(windows_path(windows_dir / "tolvar.exe"));
         for (std::string& argument : door_arguments) {
             if (argument == "{drop}") argument = windows_path(drop_file_);
             words.push_back(argument);
@@ -136,6 +143,12 @@ public:
         return caller_;
     }
     int wait_for_exit() { return ::wait_for_exit(pid_, 30s); }
+    // The caller hangs up.
+    void hang_up()
+    {
+        close(caller_);
+        caller_ = -1;
+    }
     std::string drop_file_now() const { return file_bytes(drop_file_); }
     std::string sysop_output() const { return file_bytes(node_ / "sysop.txt"); }
 
@@ -151,8 +164,10 @@ private:
 // The Linux program on the same files, handed a connected loopback socket
 // as descriptor 3 the way a Linux BBS hands it over.
 struct LinuxNode {
+    // `host_paths`: C: is the host's root, as for a BBS that sets no drive,
+    // so the door takes host paths as the Windows program does.
     explicit LinuxNode(const std::map<std::string, std::string>& drop_files, std::vector<std::string> arguments,
-                       std::vector<std::string> environment = {})
+                       bool host_paths = false)
     {
         uint16_t port = 0;
         int server = listen_on_loopback(port);
@@ -163,13 +178,21 @@ struct LinuxNode {
         launch.files = reading_room_files("Ein kurzer Text.\r\n");
         for (const auto& [name, bytes] : drop_files) launch.files[name] = bytes;
         launch.arguments = std::move(arguments);
-        launch.environment = std::move(environment);
+        launch.map_drive_c = !host_paths;
         launch.descriptors[2] = kSysopFile;
         launch.descriptors[3] = door_end;
         door = std::make_unique<DoorProcess>(launch);
         close(door_end);
     }
-    ~LinuxNode() { close(caller); }
+    ~LinuxNode()
+    {
+        if (caller >= 0) close(caller);
+    }
+    void hang_up()
+    {
+        close(caller);
+        caller = -1;
+    }
     int caller = -1;
     std::unique_ptr<DoorProcess> door;
 };
@@ -216,5 +239,183 @@ TEST(WindowsProgram, ACallerFromTheWindowsBbsGetsTheSameBytesAsFromTheLinuxProgr
     EXPECT_EQ(on_windows.commands, on_linux.commands);
     EXPECT_NE(on_windows.commands.find("\xFF\xFB\x01"), std::string::npos);
 }
+
+// The minutes left that PCBOARD.SYS carries back, from offset 109: the
+// same unless a minute of the clock turned between the two sessions.
+constexpr size_t minutes_left_offset = 109;
+
+void expect_same_write_back(const std::string& windows, const std::string& linux_bytes)
+{
+    ASSERT_EQ(windows.size(), linux_bytes.size());
+    EXPECT_EQ(windows.substr(0, minutes_left_offset), linux_bytes.substr(0, minutes_left_offset));
+    EXPECT_EQ(windows.substr(minutes_left_offset + 2), linux_bytes.substr(minutes_left_offset + 2));
+    auto left = [](const std::string& bytes) {
+        return static_cast<uint8_t>(bytes[minutes_left_offset]) | static_cast<uint8_t>(bytes[minutes_left_offset + 1]) << 8;
+    };
+    EXPECT_LE(std::abs(left(windows) - left(linux_bytes)), 1);
+}
+
+// The BBS's event half an hour away cuts the caller's minutes, which the
+// door writes back.
+std::string pcboard_sys()
+{
+    std::time_t at = std::time(nullptr) + 30 * 60;
+    char event[6];
+    std::strftime(event, sizeof event, "%H:%M", std::localtime(&at));
+    return layout_b().put(112, event).bytes;
+}
+
+TEST(WindowsProgram, WritesPcboardSysBackAsTheLinuxProgramDoes)
+{
+    SKIP_UNLESS_WINDOWS_RUNS();
+    LinuxNode linux_node({{"PCBOARD.SYS", pcboard_sys()}}, {"--com1=fd:3", "PCBOARD.SYS", "TOLVAR.KFG"});
+    Session on_linux = call_through(linux_node.caller);
+    ASSERT_TRUE(on_linux.completed) << on_linux.text;
+    ASSERT_EQ(linux_node.door->wait_for_exit(30s), 0);
+    std::string linux_written = linux_node.door->read("PCBOARD.SYS");
+    ASSERT_NE(linux_written, pcboard_sys()) << "the Linux program wrote nothing back";
+
+    TempFolder door_temp("tolvar-windows-door");
+    write_door_files(door_temp.path());
+    WindowsNode node(door_temp.path(), "node2/pcboard.sys", pcboard_sys(),
+                     {"--com1=handle:{handle}", "{drop}", "TOLVAR.KFG"});
+    int caller = node.call();
+    ASSERT_GE(caller, 0);
+    Session on_windows = call_through(caller);
+    EXPECT_TRUE(on_windows.completed) << on_windows.text << node.sysop_output();
+    EXPECT_EQ(node.wait_for_exit(), 0) << node.sysop_output();
+    EXPECT_EQ(on_windows.text, on_linux.text);
+    expect_same_write_back(node.drop_file_now(), linux_written);
+}
+
+// How sessions end, and the status the BBS gets for each: the Linux
+// program's, whatever the system.
+struct EndCase {
+    const char* name;
+    const char* handle;   // line 2 of DOOR32.SYS; nullptr: the caller's socket
+    bool hang_up_at_menu;
+};
+
+void PrintTo(const EndCase& c, std::ostream* out) { *out << c.name; }
+
+class WindowsProgramEnds : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(WindowsProgramEnds, WithTheLinuxProgramsExitStatus)
+{
+    SKIP_UNLESS_WINDOWS_RUNS();
+    const EndCase& c = GetParam();
+    auto play = [&c](int socket, auto hang_up) {
+        Caller caller(socket, socket, true);
+        if (c.hang_up_at_menu) {
+            EXPECT_TRUE(reach_menu(caller)) << caller.text();
+            hang_up();
+        } else {
+            caller.read_to_end();
+        }
+    };
+    LinuxNode linux_node({{"DOOR32.SYS", door32_sys(c.handle != nullptr ? c.handle : "3")}}, {"DOOR32.SYS", "TOLVAR.KFG"});
+    play(linux_node.caller, [&] { linux_node.hang_up(); });
+    int linux_status = linux_node.door->wait_for_exit(30s);
+
+    TempFolder door_temp("tolvar-windows-door");
+    write_door_files(door_temp.path());
+    WindowsNode node(door_temp.path(), "DOOR32.SYS", door32_sys(c.handle != nullptr ? c.handle : "{handle}"),
+                     {"DOOR32.SYS", "TOLVAR.KFG"});
+    int caller = node.call();
+    ASSERT_GE(caller, 0);
+    auto started = std::chrono::steady_clock::now();
+    play(caller, [&] { node.hang_up(); });
+    EXPECT_EQ(node.wait_for_exit(), linux_status) << node.sysop_output();
+    // A hang-up ends the door at once, as on Linux, not at a time-out.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, WindowsProgramEnds,
+                         ::testing::Values(EndCase{"caller_hangs_up_at_the_menu", nullptr, true},
+                                           EndCase{"drop_file_names_no_socket", "999", false}),
+                         CaseName());
+
+// Two nodes of one BBS run the door from one folder at once: each its own
+// caller, both lines in the one session log.
+TEST(WindowsProgram, TwoNodesAtOnceShareTheDoorsFolderAndItsLog)
+{
+    SKIP_UNLESS_WINDOWS_RUNS();
+    TempFolder door_temp("tolvar-windows-door");
+    write_door_files(door_temp.path());
+    std::string log = "TOLVAR_LOG=" + windows_path(door_temp.path() / "tolvar.log");
+    std::string node1 = "1\r\n1\r\n", node2 = "1\r\n2\r\n";
+    std::string first_drop = door32_sys("{handle}"), second_drop = door32_sys("{handle}");
+    second_drop.replace(second_drop.rfind(node1), node1.size(), node2);   // the node number, line 11
+    WindowsNode first(door_temp.path(), "node1/DOOR32.SYS", first_drop, {"{drop}", "TOLVAR.KFG"}, {log});
+    WindowsNode second(door_temp.path(), "node2/DOOR32.SYS", second_drop, {"{drop}", "TOLVAR.KFG"}, {log});
+    int first_socket = first.call(), second_socket = second.call();
+    ASSERT_GE(first_socket, 0);
+    ASSERT_GE(second_socket, 0);
+    Caller one(first_socket, first_socket, true), two(second_socket, second_socket, true);
+    // Both are in the door before either leaves.
+    ASSERT_TRUE(reach_menu(one)) << one.text() << first.sysop_output();
+    ASSERT_TRUE(reach_menu(two)) << two.text() << second.sysop_output();
+    EXPECT_TRUE(read_text_and_leave(one, "Ein kurzer Text.")) << one.text();
+    EXPECT_TRUE(read_text_and_leave(two, "Ein kurzer Text.")) << two.text();
+    one.read_to_end();
+    two.read_to_end();
+    EXPECT_EQ(first.wait_for_exit(), 0) << first.sysop_output();
+    EXPECT_EQ(second.wait_for_exit(), 0) << second.sysop_output();
+    std::string lines = file_bytes(door_temp.path() / "tolvar.log");
+    EXPECT_NE(lines.find(" node 1 "), std::string::npos) << lines;
+    EXPECT_NE(lines.find(" node 2 "), std::string::npos) << lines;
+}
+
+// A file the BBS has open is closed to the door as on DOS, where Windows'
+// sharing modes stand for DOS's: held with no sharing, or being written
+// while the door would read it in compatibility mode, which denies writers
+// (the catalogue is read so). The door ends as the Linux program does when
+// another program holds its lock, and says why.
+struct HoldCase {
+    const char* name;
+    const char* option;   // of test_bbs
+};
+
+void PrintTo(const HoldCase& c, std::ostream* out) { *out << c.name; }
+
+class WindowsProgramFileInUse : public ::testing::TestWithParam<HoldCase> {};
+
+TEST_P(WindowsProgramFileInUse, EndsTheDoorAsOnLinux)
+{
+    SKIP_UNLESS_WINDOWS_RUNS();
+    TempFolder held_temp("tolvar-windows-held");
+    std::filesystem::path catalogue = held_temp.path() / "TOLVAR.KFG";
+    std::ofstream(catalogue, std::ios::binary) << reading_room_files("")["TOLVAR.KFG"];
+
+    int linux_status = -1;
+    {
+        int held = open(catalogue.c_str(), O_RDWR);
+        ASSERT_EQ(flock(held, LOCK_EX), 0);
+        LinuxNode linux_node({{"DOOR32.SYS", door32_sys("3")}}, {"DOOR32.SYS", catalogue.string()}, true);
+        Caller caller(linux_node.caller, linux_node.caller, true);
+        caller.read_to_end();
+        linux_status = linux_node.door->wait_for_exit(30s);
+        EXPECT_NE(linux_node.door->sysop_output().find("in use by another program"), std::string::npos)
+            << linux_node.door->sysop_output();
+        close(held);
+    }
+    ASSERT_NE(linux_status, 0);
+
+    TempFolder door_temp("tolvar-windows-door");
+    write_door_files(door_temp.path());
+    WindowsNode node(door_temp.path(), "DOOR32.SYS", door32_sys("{handle}"), {"DOOR32.SYS", windows_path(catalogue)},
+                     {}, GetParam().option + windows_path(catalogue));
+    int socket = node.call();
+    ASSERT_GE(socket, 0);
+    Caller caller(socket, socket, true);
+    caller.read_to_end();
+    EXPECT_EQ(node.wait_for_exit(), linux_status) << node.sysop_output();
+    EXPECT_NE(node.sysop_output().find("in use by another program"), std::string::npos) << node.sysop_output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Holds, WindowsProgramFileInUse,
+                         ::testing::Values(HoldCase{"held_sharing_nothing", "--hold="},
+                                           HoldCase{"being_written_sharing_everything", "--write="}),
+                         CaseName());
 
 }  // namespace
