@@ -366,6 +366,57 @@ TEST(WindowsProgram, TwoNodesAtOnceShareTheDoorsFolderAndItsLog)
     EXPECT_NE(lines.find(" node 2 "), std::string::npos) << lines;
 }
 
+// The door listening for its caller itself (listen:PORT), as a sysop runs
+// it without a BBS: the same bytes as from the Linux program.
+TEST(WindowsProgram, AListeningLineGetsTheCallerTheSameBytes)
+{
+    SKIP_UNLESS_WINDOWS_RUNS();
+    uint16_t linux_port = free_port();
+    DoorLaunch launch;
+    launch.files = reading_room_files("Ein kurzer Text.\r\n");
+    launch.environment = {"TOLVAR_COM1=listen:" + std::to_string(linux_port)};
+    launch.descriptors[2] = kSysopFile;
+    DoorProcess linux_door(launch);
+    int linux_caller = connect_to(linux_port);
+    ASSERT_GE(linux_caller, 0);
+    Session on_linux = call_through(linux_caller);
+    close(linux_caller);
+    ASSERT_TRUE(on_linux.completed) << on_linux.text;
+    int linux_status = linux_door.wait_for_exit(30s);
+
+    TempFolder door_temp("tolvar-windows-door");
+    write_door_files(door_temp.path());
+    uint16_t port = free_port();
+    pid_t door = fork();
+    if (door == 0) {
+        int log = open((door_temp.path() / "sysop.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int nowhere = open("/dev/null", O_RDONLY);
+        dup2(nowhere, 0);
+        dup2(log, 1);
+        dup2(log, 2);
+        if (chdir(door_temp.path().c_str()) != 0) _exit(126);
+        std::string program = windows_path(windows_dir / "tolvar.exe");
+        std::vector<std::string> variables = {"PATH=/usr/bin:/bin", "HOME=" + door_temp.path().string(),
+                                              "WINEDEBUG=-all", "WINEPREFIX=" TOLVAR_WINEPREFIX,
+                                              "TOLVAR_COM1=listen:" + std::to_string(port)};
+        std::vector<char*> envp;
+        for (std::string& variable : variables) envp.push_back(variable.data());
+        envp.push_back(nullptr);
+        char dorinfo[] = "DORINFO1.DEF", catalogue[] = "TOLVAR.KFG";
+        char* argv[] = {const_cast<char*>(wine64.c_str()), program.data(), dorinfo, catalogue, nullptr};
+        execve(argv[0], argv, envp.data());
+        _exit(127);
+    }
+    int caller = connect_to(port);
+    ASSERT_GE(caller, 0);
+    Session on_windows = call_through(caller);
+    close(caller);
+    EXPECT_TRUE(on_windows.completed) << on_windows.text << file_bytes(door_temp.path() / "sysop.txt");
+    EXPECT_EQ(::wait_for_exit(door, 30s), linux_status) << file_bytes(door_temp.path() / "sysop.txt");
+    EXPECT_EQ(on_windows.text, on_linux.text);
+    EXPECT_EQ(on_windows.commands, on_linux.commands);
+}
+
 // A file the BBS has open is closed to the door as on DOS, where Windows'
 // sharing modes stand for DOS's: held with no sharing, or being written
 // while the door would read it in compatibility mode, which denies writers
