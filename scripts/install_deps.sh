@@ -2,11 +2,12 @@
 # Installs the Debian packages the build, the tests and the program need,
 # skipping the package manager entirely when everything is already there.
 # lintian checks the Debian package; dos2unix is the unix2dos that
-# `tolvar --check` tells the sysop to run, and its test runs it. The Windows
+# `tolvar --check` tells the sysop to run, and its test runs it; groff makes
+# the manual's text for the Windows zip. The Windows
 # program is cross-built with mingw-w64 and tested under Wine; those two
 # come without their recommendations (Wine's would bring a desktop's worth).
 set -euo pipefail
-packages=(g++ cmake make pkg-config libgtest-dev libncurses-dev tmux telnet clang python3 dpkg-dev file binutils dosbox nasm lintian dos2unix)
+packages=(g++ cmake make pkg-config libgtest-dev libncurses-dev tmux telnet clang python3 dpkg-dev file binutils dosbox nasm lintian dos2unix groff-base)
 lean_packages=(g++-mingw-w64-x86-64 wine64)
 missing=()
 for p in "${packages[@]}"; do
