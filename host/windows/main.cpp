@@ -10,6 +10,7 @@
 #include <vector>
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 
 #include "door/session/door_program.h"
 #include "door/session/door_session.h"
@@ -64,10 +65,15 @@ int refuse_start(const std::string& command, const std::string& reason, int stat
 }
 
 // What the sysop's side writes goes out byte for byte, as on Linux: the
-// C run-time would make every LF a CR LF on a file or pipe.
+// C run-time would make every LF a CR LF on a file or pipe. A console shows
+// the transcript's UTF-8 as it is (umlauts, box characters) once its code
+// page is UTF-8's.
 void binary_standard_streams()
 {
     for (int descriptor : {0, 1, 2}) _setmode(descriptor, _O_BINARY);
+    DWORD mode;
+    if (GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) || GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode))
+        SetConsoleOutputCP(CP_UTF8);
 }
 
 // Line mode's place: standard output, or standard error when standard

@@ -11,14 +11,18 @@
 
 namespace host {
 
-// A socket of this process's socket layer, or a handle that is one for the
-// system (neither file nor console nor pipe) where that layer cannot tell.
+// A socket of this process's socket layer.
+bool known_socket(HANDLE handle);
+// That, or a handle that is one for the system (neither file nor console
+// nor pipe) where that layer cannot tell: for a handle the BBS names as
+// its caller's socket.
 bool is_socket_handle(HANDLE handle);
 // The handle a stream line's descriptor stands for: 0-2 are the C
 // run-time's standard descriptors, any other number a socket's handle.
 HANDLE stream_handle(int descriptor);
 // Set once bytes from the caller wait to be taken, or the connection
-// ended; a read is begun when none is under way.
+// ended; a read is begun when none is under way. For a pipe, file or
+// console (stdio) its reader's event.
 HANDLE read_ready_event(int descriptor);
 // Set once the write under way has ended; nullptr when none is.
 HANDLE write_done_event(int descriptor);

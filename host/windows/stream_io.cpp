@@ -5,6 +5,9 @@
 #include <io.h>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
 #include <winsock2.h>
 #include <windows.h>
 
@@ -119,15 +122,79 @@ long write_socket(HANDLE handle, const char* bytes, size_t count)
     return put == 0 ? stream_io::closed : static_cast<long>(put);
 }
 
+// A pipe, file or console the caller's bytes come on (stdio): Windows can
+// neither wait on an anonymous pipe nor read it without waiting (and Wine
+// cannot even look into one), so a thread of its own reads it and hands
+// the bytes over, setting an event for the host's wait.
+struct StreamReader {
+    HANDLE handle;
+    HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::mutex lock;
+    std::string bytes;
+    bool ended = false;
+
+    explicit StreamReader(HANDLE stream) : handle(stream)
+    {
+        // Left to run: it ends with the program, or at the end of the input.
+        std::thread([this] { run(); }).detach();
+    }
+
+    void run()
+    {
+        // Bytes the door does not take stay unread, holding the writer back.
+        constexpr size_t held_limit = 64 * 1024;
+        char buffer[4096];
+        for (;;) {
+            for (;;) {
+                std::unique_lock<std::mutex> held(lock);
+                if (bytes.size() < held_limit) break;
+                held.unlock();
+                Sleep(10);
+            }
+            DWORD got = 0;
+            bool read = ReadFile(handle, buffer, sizeof buffer, &got, nullptr) && got > 0;
+            std::lock_guard<std::mutex> held(lock);
+            if (read) bytes.append(buffer, got);
+            else ended = true;
+            SetEvent(ready);
+            if (!read) return;
+        }
+    }
+
+    long take(uint8_t* buffer, size_t room)
+    {
+        std::lock_guard<std::mutex> held(lock);
+        size_t n = std::min(room, bytes.size());
+        std::memcpy(buffer, bytes.data(), n);
+        bytes.erase(0, n);
+        if (bytes.empty() && !ended) ResetEvent(ready);
+        if (n > 0) return static_cast<long>(n);
+        return ended ? stream_io::closed : stream_io::nothing_now;
+    }
+};
+
+StreamReader& reader_of(HANDLE handle)
+{
+    // Never destroyed: a reader's thread may still be waiting in ReadFile.
+    static auto* readers = new std::map<HANDLE, StreamReader*>;
+    auto found = readers->find(handle);
+    if (found == readers->end()) found = readers->emplace(handle, new StreamReader(handle)).first;
+    return *found->second;
+}
+
 }  // namespace
 
-bool is_socket_handle(HANDLE handle)
+bool known_socket(HANDLE handle)
 {
     start_winsock();
     int type = 0;
     int size = sizeof type;
-    if (getsockopt(reinterpret_cast<SOCKET>(handle), SOL_SOCKET, SO_TYPE, reinterpret_cast<char*>(&type), &size) == 0)
-        return true;
+    return getsockopt(reinterpret_cast<SOCKET>(handle), SOL_SOCKET, SO_TYPE, reinterpret_cast<char*>(&type), &size) == 0;
+}
+
+bool is_socket_handle(HANDLE handle)
+{
+    if (known_socket(handle)) return true;
     // A socket is a pipe to GetFileType, but has no pipe's information.
     DWORD flags = 0;
     return GetHandleInformation(handle, &flags) && GetFileType(handle) == FILE_TYPE_PIPE &&
@@ -142,6 +209,7 @@ HANDLE stream_handle(int descriptor)
 
 HANDLE read_ready_event(int descriptor)
 {
+    if (!stream_io::is_socket(descriptor)) return reader_of(stream_handle(descriptor)).ready;
     SocketTraffic& socket = traffic_of(stream_handle(descriptor));
     if (socket.reading) finish_read(socket);
     begin_read(socket);
@@ -158,7 +226,14 @@ HANDLE write_done_event(int descriptor)
 
 namespace stream_io {
 
-bool is_socket(int descriptor) { return is_socket_handle(stream_handle(descriptor)); }
+// Standard input and output are a socket only where the socket layer says
+// so: under Wine a pipe from Linux looks to the system as a socket does.
+// Any other number is a socket's handle the BBS named.
+bool is_socket(int descriptor)
+{
+    HANDLE handle = stream_handle(descriptor);
+    return descriptor <= 2 ? known_socket(handle) : is_socket_handle(handle);
+}
 
 uint64_t monotonic_us() { return GetTickCount64() * 1000; }
 
@@ -167,20 +242,7 @@ long read_some(int descriptor, bool socket, uint8_t* buffer, size_t room)
     HANDLE handle = stream_handle(descriptor);
     if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return closed;
     if (socket) return read_socket(handle, buffer, room);
-    DWORD size = static_cast<DWORD>(std::min<size_t>(room, 4096));
-    DWORD kind = GetFileType(handle);
-    if (kind == FILE_TYPE_PIPE) {
-        // A pipe's read would wait for bytes: only what is there is taken.
-        DWORD waiting = 0;
-        if (!PeekNamedPipe(handle, nullptr, 0, nullptr, &waiting, nullptr)) return closed;   // the writer is gone
-        if (waiting == 0) return nothing_now;
-        size = std::min(waiting, size);
-    } else if (kind == FILE_TYPE_CHAR) {
-        if (WaitForSingleObject(handle, 0) != WAIT_OBJECT_0) return nothing_now;
-    }
-    DWORD got = 0;
-    if (!ReadFile(handle, buffer, size, &got, nullptr) || got == 0) return closed;
-    return static_cast<long>(got);
+    return reader_of(handle).take(buffer, room);
 }
 
 long write_some(int descriptor, bool socket, const char* bytes, size_t count)

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include "host/cp437.h"
+#include "host/lines/stream_io.h"
 #include "host/signals.h"
 #include "host/sysop/sysop_descriptors.h"
 #include "host/sysop/sysop_output.h"
@@ -17,7 +18,8 @@ namespace host {
 namespace {
 
 constexpr int caller_window_rows = 23;
-// How often an idle wait looks at what Windows cannot wait on (a pipe).
+// How often an idle wait looks at output held back on a pipe, which
+// Windows cannot wait on.
 constexpr uint64_t pipe_look_us = 5000;
 
 bool is_console(int descriptor)
@@ -126,11 +128,10 @@ void WindowsHost::wait_until(uint64_t deadline_us)
     for (const auto& line : lines_) {
         int reading = line->wait_descriptor();
         int writing = line->write_wait_descriptor();
-        // Standard input and output are pipes or files, unless a socket.
-        bool socket_in = reading >= 0 && is_socket_handle(stream_handle(reading));
-        bool socket_out = writing >= 0 && is_socket_handle(stream_handle(writing));
-        if ((reading >= 0 && !socket_in) || (writing >= 0 && !socket_out)) pipes = true;
-        if (socket_in) events.push_back(read_ready_event(reading));
+        // Output to a pipe or file (stdio) that held bytes back is looked at.
+        bool socket_out = writing >= 0 && stream_io::is_socket(writing);
+        if (writing >= 0 && !socket_out) pipes = true;
+        if (reading >= 0) events.push_back(read_ready_event(reading));
         if (socket_out) {
             if (HANDLE done = write_done_event(writing); done != nullptr) {
                 writers.emplace_back(done, line.get());

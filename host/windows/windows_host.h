@@ -4,10 +4,9 @@
 // every character of the door's caller window goes to the transcript
 // (transcript.h) on standard output, or on standard error when standard
 // output carries the caller's line. While the PC idles it sleeps until the
-// deadline, a caller's socket becomes readable (or, while output is held
-// back, writable), a console control event comes, or a pipe of the
-// caller's has bytes (looked at every few milliseconds: Windows cannot wait
-// on an anonymous pipe).
+// deadline, the caller's bytes come (on a socket, or from the reader of a
+// pipe, socket_handle.h), a write held back on a socket ends, or a console
+// control event comes.
 #ifndef TOLVARIN_HOST_WINDOWS_WINDOWS_HOST_H
 #define TOLVARIN_HOST_WINDOWS_WINDOWS_HOST_H
 

@@ -65,6 +65,31 @@ void write_door_files(const std::filesystem::path& folder)
         std::ofstream(folder / name, std::ios::binary) << bytes;
 }
 
+// tolvar.exe under Wine in `folder`, with standard input, output and error
+// on the descriptors given; its process.
+pid_t start_windows_door(const std::filesystem::path& folder, const std::vector<std::string>& arguments,
+                         const std::vector<std::string>& environment, int input, int output, int error)
+{
+    pid_t door = fork();
+    if (door != 0) return door;
+    dup2(input, 0);
+    dup2(output, 1);
+    dup2(error, 2);
+    if (chdir(folder.c_str()) != 0) _exit(126);
+    std::vector<std::string> words = {wine64, windows_path(windows_dir / "tolvar.exe")};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> variables = {"PATH=/usr/bin:/bin", "HOME=" + folder.string(), "WINEDEBUG=-all",
+                                          "WINEPREFIX=" TOLVAR_WINEPREFIX};
+    variables.insert(variables.end(), environment.begin(), environment.end());
+    std::vector<char*> argv, envp;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    for (std::string& variable : variables) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+}
+
 // One node of the Windows BBS under Wine: its folder holds the door's
 // files; the drop file goes where `drop_file` (relative to it) says.
 class WindowsNode {
@@ -167,7 +192,7 @@ struct LinuxNode {
     // `host_paths`: C: is the host's root, as for a BBS that sets no drive,
     // so the door takes host paths as the Windows program does.
     explicit LinuxNode(const std::map<std::string, std::string>& drop_files, std::vector<std::string> arguments,
-                       bool host_paths = false)
+                       bool host_paths = false, std::vector<std::string> environment = {})
     {
         uint16_t port = 0;
         int server = listen_on_loopback(port);
@@ -179,6 +204,8 @@ struct LinuxNode {
         for (const auto& [name, bytes] : drop_files) launch.files[name] = bytes;
         launch.arguments = std::move(arguments);
         launch.map_drive_c = !host_paths;
+        launch.environment = std::move(environment);
+        launch.descriptors[1] = kSysopFile;
         launch.descriptors[2] = kSysopFile;
         launch.descriptors[3] = door_end;
         door = std::make_unique<DoorProcess>(launch);
@@ -215,10 +242,11 @@ Session call_through(int socket)
     return session;
 }
 
+// With the transcript asked for, the sysop's console shows the same lines.
 TEST(WindowsProgram, ACallerFromTheWindowsBbsGetsTheSameBytesAsFromTheLinuxProgram)
 {
     SKIP_UNLESS_WINDOWS_RUNS();
-    LinuxNode linux_node({{"DOOR32.SYS", door32_sys("3")}}, {"DOOR32.SYS", "TOLVAR.KFG"});
+    LinuxNode linux_node({{"DOOR32.SYS", door32_sys("3")}}, {"DOOR32.SYS", "TOLVAR.KFG"}, false, {"TOLVAR_SCREEN=line"});
     Session on_linux = call_through(linux_node.caller);
     ASSERT_TRUE(on_linux.completed) << on_linux.text;
     int linux_status = linux_node.door->wait_for_exit(30s);
@@ -226,7 +254,8 @@ TEST(WindowsProgram, ACallerFromTheWindowsBbsGetsTheSameBytesAsFromTheLinuxProgr
     TempFolder door_temp("tolvar-windows-door");
     write_door_files(door_temp.path());
     // A Windows BBS names the drop file by its full path, in its own case.
-    WindowsNode node(door_temp.path(), "NODE1/door32.sys", door32_sys("{handle}"), {"{drop}", "TOLVAR.KFG"});
+    WindowsNode node(door_temp.path(), "NODE1/door32.sys", door32_sys("{handle}"), {"{drop}", "TOLVAR.KFG"},
+                     {"TOLVAR_SCREEN=line"});
     int caller = node.call();
     ASSERT_GE(caller, 0) << "the Windows BBS never listened";
     Session on_windows = call_through(caller);
@@ -238,6 +267,9 @@ TEST(WindowsProgram, ACallerFromTheWindowsBbsGetsTheSameBytesAsFromTheLinuxProgr
     // The same offers, in the same order: WILL ECHO among them.
     EXPECT_EQ(on_windows.commands, on_linux.commands);
     EXPECT_NE(on_windows.commands.find("\xFF\xFB\x01"), std::string::npos);
+    std::string transcript = linux_node.door->sysop_output();
+    EXPECT_NE(transcript.find("Dr\xC3\xBC" "cke <ENTER> zum Weitermachen"), std::string::npos) << transcript;
+    EXPECT_EQ(node.sysop_output(), transcript);
 }
 
 // The minutes left that PCBOARD.SYS carries back, from offset 109: the
@@ -387,26 +419,12 @@ TEST(WindowsProgram, AListeningLineGetsTheCallerTheSameBytes)
     TempFolder door_temp("tolvar-windows-door");
     write_door_files(door_temp.path());
     uint16_t port = free_port();
-    pid_t door = fork();
-    if (door == 0) {
-        int log = open((door_temp.path() / "sysop.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int nowhere = open("/dev/null", O_RDONLY);
-        dup2(nowhere, 0);
-        dup2(log, 1);
-        dup2(log, 2);
-        if (chdir(door_temp.path().c_str()) != 0) _exit(126);
-        std::string program = windows_path(windows_dir / "tolvar.exe");
-        std::vector<std::string> variables = {"PATH=/usr/bin:/bin", "HOME=" + door_temp.path().string(),
-                                              "WINEDEBUG=-all", "WINEPREFIX=" TOLVAR_WINEPREFIX,
-                                              "TOLVAR_COM1=listen:" + std::to_string(port)};
-        std::vector<char*> envp;
-        for (std::string& variable : variables) envp.push_back(variable.data());
-        envp.push_back(nullptr);
-        char dorinfo[] = "DORINFO1.DEF", catalogue[] = "TOLVAR.KFG";
-        char* argv[] = {const_cast<char*>(wine64.c_str()), program.data(), dorinfo, catalogue, nullptr};
-        execve(argv[0], argv, envp.data());
-        _exit(127);
-    }
+    int log = open((door_temp.path() / "sysop.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int nowhere = open("/dev/null", O_RDONLY);
+    pid_t door = start_windows_door(door_temp.path(), {"DORINFO1.DEF", "TOLVAR.KFG"},
+                                    {"TOLVAR_COM1=listen:" + std::to_string(port)}, nowhere, log, log);
+    close(log);
+    close(nowhere);
     int caller = connect_to(port);
     ASSERT_GE(caller, 0);
     Session on_windows = call_through(caller);
@@ -415,6 +433,42 @@ TEST(WindowsProgram, AListeningLineGetsTheCallerTheSameBytes)
     EXPECT_EQ(::wait_for_exit(door, 30s), linux_status) << file_bytes(door_temp.path() / "sysop.txt");
     EXPECT_EQ(on_windows.text, on_linux.text);
     EXPECT_EQ(on_windows.commands, on_linux.commands);
+}
+
+// A BBS that hands the caller over on standard input and output (pipes):
+// the same bytes, and the sysop's lines kept off the caller's.
+TEST(WindowsProgram, AStdioLineGetsTheCallerTheSameBytes)
+{
+    SKIP_UNLESS_WINDOWS_RUNS();
+    DoorLaunch launch;
+    launch.files = reading_room_files("Ein kurzer Text.\r\n");
+    launch.environment = {"TOLVAR_COM1=stdio"};
+    launch.descriptors[2] = kSysopFile;
+    DoorProcess linux_door(launch);
+    Caller linux_caller(linux_door.stdout_fd(), linux_door.stdin_fd());
+    ASSERT_TRUE(reach_menu(linux_caller) && read_text_and_leave(linux_caller, "Ein kurzer Text.")) << linux_caller.text();
+    linux_caller.read_to_end();
+    int linux_status = linux_door.wait_for_exit(30s);
+
+    TempFolder door_temp("tolvar-windows-door");
+    write_door_files(door_temp.path());
+    int to_door[2], from_door[2];
+    ASSERT_EQ(pipe(to_door), 0);
+    ASSERT_EQ(pipe(from_door), 0);
+    int log = open((door_temp.path() / "sysop.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t door = start_windows_door(door_temp.path(), {"DORINFO1.DEF", "TOLVAR.KFG"}, {"TOLVAR_COM1=stdio"}, to_door[0],
+                                    from_door[1], log);
+    close(log);
+    close(to_door[0]);
+    close(from_door[1]);
+    Caller caller(from_door[0], to_door[1]);
+    EXPECT_TRUE(reach_menu(caller) && read_text_and_leave(caller, "Ein kurzer Text."))
+        << caller.text() << file_bytes(door_temp.path() / "sysop.txt");
+    caller.read_to_end();
+    EXPECT_EQ(::wait_for_exit(door, 30s), linux_status) << file_bytes(door_temp.path() / "sysop.txt");
+    close(from_door[0]);
+    close(to_door[1]);
+    EXPECT_EQ(caller.text(), linux_caller.text());
 }
 
 // A file the BBS has open is closed to the door as on DOS, where Windows'
