@@ -69,25 +69,9 @@ void tell_once_on_stderr(bool& told, int lost_on, const std::string& line)
 }  // namespace host
 
 namespace host {
-namespace {
 
-// The NUL device, or no handle at all, as a BBS starts a door for a
-// caller on a socket.
-bool null_or_closed(int descriptor)
-{
-    HANDLE handle = handle_of(descriptor);
-    if (!is_open(handle)) return true;
-    DWORD mode;
-    return GetFileType(handle) == FILE_TYPE_CHAR && !GetConsoleMode(handle, &mode);
-}
-
-}  // namespace
-
-bool no_sysop_terminal(ScreenSetting)
-{
-    if (!null_or_closed(0)) return false;
-    DWORD mode;
-    return !(GetConsoleMode(handle_of(1), &mode) && !reaches_a_caller(1));
-}
+// The Windows program reads no sysop keys yet: a local session, whose
+// caller is the sysop at the keyboard, would wait for keys that never come.
+bool no_sysop_terminal(ScreenSetting) { return true; }
 
 }  // namespace host

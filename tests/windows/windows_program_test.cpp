@@ -191,8 +191,9 @@ private:
 struct LinuxNode {
     // `host_paths`: C: is the host's root, as for a BBS that sets no drive,
     // so the door takes host paths as the Windows program does.
+    // `input`: the door's standard input (-1: a pipe of the test's).
     explicit LinuxNode(const std::map<std::string, std::string>& drop_files, std::vector<std::string> arguments,
-                       bool host_paths = false, std::vector<std::string> environment = {})
+                       bool host_paths = false, std::vector<std::string> environment = {}, int input = -1)
     {
         uint16_t port = 0;
         int server = listen_on_loopback(port);
@@ -205,6 +206,7 @@ struct LinuxNode {
         launch.arguments = std::move(arguments);
         launch.map_drive_c = !host_paths;
         launch.environment = std::move(environment);
+        launch.descriptors[0] = input;
         launch.descriptors[1] = kSysopFile;
         launch.descriptors[2] = kSysopFile;
         launch.descriptors[3] = door_end;
@@ -366,6 +368,28 @@ INSTANTIATE_TEST_SUITE_P(Sessions, WindowsProgramEnds,
                          ::testing::Values(EndCase{"caller_hangs_up_at_the_menu", nullptr, true},
                                            EndCase{"drop_file_names_no_socket", "999", false}),
                          CaseName());
+
+// A DOOR32.SYS of comm type 0 makes the session local: the sysop is the
+// caller, at keys the Windows program does not read, so it refuses the
+// session as the Linux program does where nobody could sit at it.
+TEST(WindowsProgram, ALocalSessionIsRefusedAsWithoutASysopTerminal)
+{
+    SKIP_UNLESS_WINDOWS_RUNS();
+    std::string local = door32_sys("0");
+    local[0] = '0';
+    int nowhere = open("/dev/null", O_RDONLY);
+    LinuxNode linux_node({{"DOOR32.SYS", local}}, {"DOOR32.SYS", "TOLVAR.KFG"}, false, {}, nowhere);
+    close(nowhere);
+    int linux_status = linux_node.door->wait_for_exit(30s);
+    ASSERT_NE(linux_status, 0) << linux_node.door->sysop_output();
+
+    TempFolder door_temp("tolvar-windows-door");
+    write_door_files(door_temp.path());
+    WindowsNode node(door_temp.path(), "DOOR32.SYS", local, {"DOOR32.SYS", "TOLVAR.KFG"});
+    ASSERT_GE(node.call(), 0);
+    EXPECT_EQ(node.wait_for_exit(), linux_status) << node.sysop_output();
+    EXPECT_NE(node.sysop_output().find("there is no sysop terminal"), std::string::npos) << node.sysop_output();
+}
 
 // Two nodes of one BBS run the door from one folder at once: each its own
 // caller, both lines in the one session log.
