@@ -1,6 +1,7 @@
 // The lines of the Windows program: a socket handle the BBS handed over
-// (DOOR32.SYS or fd:N, N being the handle's number), a socket it listens on
-// or connects with, and standard input and output.
+// (DOOR32.SYS or handle:N), a socket it listens on or connects with,
+// standard input and output, and a serial port (serial:COMn, or the handle
+// of a DOOR32.SYS of comm type 1).
 #include "host/lines/line_config.h"
 
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <windows.h>
 
 #include "host/lines/stream_line.h"
+#include "host/windows/comm_port_line.h"
 #include "host/signals.h"
 #include "host/startup/program_name.h"
 #include "host/sysop/sysop_descriptors.h"
@@ -161,8 +163,13 @@ std::string open_line_config(const LineConfig& line, pc::ComPortConfig& port)
         note_caller_descriptor(1);
         port.line = std::make_shared<StreamLine>(0, 1, line.telnet, false, line.utf8);
         return "";
-    case LineConfig::SERIAL:
-        return "serial lines are not supported by the Windows program yet";
+    case LineConfig::SERIAL: {
+        auto device = line.fd >= 0 ? CommPortLine::adopt(reinterpret_cast<HANDLE>(static_cast<intptr_t>(line.fd)),
+                                                         line.device, error)
+                                   : CommPortLine::open(line.device, error);
+        if (device) port.line = std::move(device);
+        return error;
+    }
     }
     if (!error.empty()) return error;
     note_caller_descriptor(static_cast<int>(socket));

@@ -18,8 +18,8 @@ namespace host {
 namespace {
 
 constexpr int caller_window_rows = 23;
-// How often an idle wait looks at output held back on a pipe, which
-// Windows cannot wait on.
+// How often an idle wait looks at what Windows cannot wait on: output held
+// back on a pipe, a serial port.
 constexpr uint64_t pipe_look_us = 5000;
 
 bool is_console(int descriptor)
@@ -128,9 +128,10 @@ void WindowsHost::wait_until(uint64_t deadline_us)
     for (const auto& line : lines_) {
         int reading = line->wait_descriptor();
         int writing = line->write_wait_descriptor();
-        // Output to a pipe or file (stdio) that held bytes back is looked at.
+        // Output to a pipe or file (stdio) that held bytes back is looked
+        // at, and so is a line that names nothing to wait on (a serial port).
         bool socket_out = writing >= 0 && stream_io::is_socket(writing);
-        if (writing >= 0 && !socket_out) pipes = true;
+        if ((writing >= 0 && !socket_out) || (reading < 0 && !line->gone_for_good())) pipes = true;
         if (reading >= 0) events.push_back(read_ready_event(reading));
         if (socket_out) {
             if (HANDLE done = write_done_event(writing); done != nullptr) {

@@ -5,17 +5,21 @@
 // DOOR32.SYS door; it waits for the door, closes the caller's socket and
 // ends with the door's exit status.
 //
-//   test_bbs TEMPLATE DROP_FILE [--console=SYSOP_FILE] [--hold=FILE | --write=FILE] -- DOOR [ARGUMENT...]
+//   test_bbs TEMPLATE DROP_FILE [--console=SYSOP_FILE] [--hold=FILE | --write=FILE]
+//            [--serial=COMn] -- DOOR [ARGUMENT...]
 //
 // TEMPLATE is the drop file's bytes; in them and in the door's arguments
 // {handle} stands for the socket's handle. The door's standard output and
 // error go to SYSOP_FILE when given, else to the BBS's own. --hold keeps
 // FILE open while the door runs, sharing it with nobody, as a BBS (or its
 // editor) that has a file open keeps a DOS program out of it; --write keeps
-// it open for writing, sharing it with every reader and writer.
+// it open for writing, sharing it with every reader and writer. --serial
+// takes the caller on a serial port instead (it prints "serial"), and
+// {handle} is the port's handle, as for a DOOR32.SYS of comm type 1.
 #include <winsock2.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -86,10 +90,12 @@ int main(int argc, char** argv)
     const char* drop_file = argv[at++];
     const char* console = nullptr;
     const char* hold = nullptr;
+    const char* serial = nullptr;
     DWORD hold_access = GENERIC_READ | GENERIC_WRITE, hold_sharing = 0;
     for (; at < argc && std::strcmp(argv[at], "--") != 0; ++at) {
         if (std::strncmp(argv[at], "--console=", 10) == 0) console = argv[at] + 10;
         if (std::strncmp(argv[at], "--hold=", 7) == 0) hold = argv[at] + 7;
+        if (std::strncmp(argv[at], "--serial=", 9) == 0) serial = argv[at] + 9;
         if (std::strncmp(argv[at], "--write=", 8) == 0) {
             hold = argv[at] + 8;
             hold_access = GENERIC_WRITE;
@@ -99,24 +105,36 @@ int main(int argc, char** argv)
     if (at + 1 >= argc) return fail("no door to start");
     ++at;
 
-    WSADATA data;
-    WSAStartup(MAKEWORD(2, 2), &data);
-    SOCKET server = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    int size = sizeof address;
-    if (server == INVALID_SOCKET || bind(server, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-        listen(server, 1) != 0 || getsockname(server, reinterpret_cast<sockaddr*>(&address), &size) != 0)
-        return fail("cannot listen");
-    std::printf("port %u\n", ntohs(address.sin_port));
-    std::fflush(stdout);
-    SOCKET caller = accept(server, nullptr, nullptr);
-    closesocket(server);
-    if (caller == INVALID_SOCKET) return fail("accept failed");
-    // The door inherits the caller's connection, as every Windows BBS hands it on.
-    SetHandleInformation(reinterpret_cast<HANDLE>(caller), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
-    std::string handle = std::to_string(static_cast<unsigned long long>(caller));
+    HANDLE caller = INVALID_HANDLE_VALUE;
+    SOCKET socket_caller = INVALID_SOCKET;
+    if (serial != nullptr) {
+        SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+        caller = CreateFileA((std::string("\\\\.\\") + serial).c_str(), GENERIC_READ | GENERIC_WRITE, 0, &inherited,
+                             OPEN_EXISTING, 0, nullptr);
+        if (caller == INVALID_HANDLE_VALUE) return fail("cannot open the serial port");
+        std::printf("serial\n");
+        std::fflush(stdout);
+    } else {
+        WSADATA data;
+        WSAStartup(MAKEWORD(2, 2), &data);
+        SOCKET server = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        int size = sizeof address;
+        if (server == INVALID_SOCKET || bind(server, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+            listen(server, 1) != 0 || getsockname(server, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            return fail("cannot listen");
+        std::printf("port %u\n", ntohs(address.sin_port));
+        std::fflush(stdout);
+        socket_caller = accept(server, nullptr, nullptr);
+        closesocket(server);
+        if (socket_caller == INVALID_SOCKET) return fail("accept failed");
+        caller = reinterpret_cast<HANDLE>(socket_caller);
+        // The door inherits the caller's connection, as every Windows BBS hands it on.
+        SetHandleInformation(caller, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+    }
+    std::string handle = std::to_string(reinterpret_cast<uintptr_t>(caller));
     if (!write_file(drop_file, replaced(template_bytes, "{handle}", handle))) return fail("cannot write the drop file");
     HANDLE held = INVALID_HANDLE_VALUE;
     if (hold != nullptr) {
@@ -157,8 +175,12 @@ int main(int argc, char** argv)
     if (sysop != INVALID_HANDLE_VALUE) CloseHandle(sysop);
     if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
     // The BBS takes the caller back, or here: says goodbye.
-    shutdown(caller, SD_BOTH);
-    closesocket(caller);
+    if (socket_caller != INVALID_SOCKET) {
+        shutdown(socket_caller, SD_BOTH);
+        closesocket(socket_caller);
+    } else {
+        CloseHandle(caller);
+    }
     std::printf("door ended %lu\n", status);
     return static_cast<int>(status);
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <sys/file.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -153,7 +154,8 @@ public:
     WindowsNode(const WindowsNode&) = delete;
     WindowsNode& operator=(const WindowsNode&) = delete;
 
-    // Calls the BBS once it says its port; -1 when it never does.
+    // Calls the BBS once it says its port; -1 when it never does, or says
+    // it takes the caller on a serial port ("serial").
     int call()
     {
         std::string said;
@@ -493,6 +495,66 @@ TEST(WindowsProgram, AStdioLineGetsTheCallerTheSameBytes)
     close(from_door[0]);
     close(to_door[1]);
     EXPECT_EQ(caller.text(), linux_caller.text());
+}
+
+// A DOOR32.SYS of comm type 1: the BBS leaves its serial port open for the
+// door, which drives it through the Windows API. Under Wine COM9 is a
+// pseudo-terminal whose other end is the caller, as on Linux.
+TEST(WindowsProgram, ASerialPortTheBbsLeftOpenGetsTheCallerTheSameBytes)
+{
+    SKIP_UNLESS_WINDOWS_RUNS();
+    std::string door32_serial = door32_sys("{handle}");
+    door32_serial[0] = '1';
+    auto replaced_handle = [&door32_serial](const std::string& handle) {
+        std::string text = door32_serial;
+        text.replace(text.find("{handle}"), 8, handle);
+        return text;
+    };
+    auto raw_pty = [](Pty& pty) {
+        termios raw{};
+        tcgetattr(pty.slave, &raw);
+        cfmakeraw(&raw);
+        tcsetattr(pty.slave, TCSANOW, &raw);
+    };
+    Session on_linux;
+    int linux_status = -1;
+    {
+        Pty pty;
+        raw_pty(pty);
+        DoorLaunch launch;
+        launch.files = reading_room_files("Ein kurzer Text.\r\n");
+        launch.files["DOOR32.SYS"] = replaced_handle("3");
+        launch.arguments = {"DOOR32.SYS", "TOLVAR.KFG"};
+        launch.descriptors[1] = launch.descriptors[2] = kSysopFile;
+        launch.descriptors[3] = pty.slave;
+        DoorProcess door(launch);
+        close(pty.slave);
+        pty.slave = -1;
+        Caller caller(pty.master, pty.master);
+        on_linux.completed = reach_menu(caller) && read_text_and_leave(caller, "Ein kurzer Text.");
+        linux_status = door.wait_for_exit(30s);
+        caller.read_to_end();
+        on_linux.text = caller.text();
+        ASSERT_TRUE(on_linux.completed) << on_linux.text << door.sysop_output();
+    }
+
+    Pty pty;
+    raw_pty(pty);
+    std::filesystem::path com9 = std::filesystem::path(TOLVAR_WINEPREFIX) / "dosdevices" / "com9";
+    std::filesystem::remove(com9);
+    std::filesystem::create_symlink(ttyname(pty.slave), com9);
+    TempFolder door_temp("tolvar-windows-door");
+    write_door_files(door_temp.path());
+    WindowsNode node(door_temp.path(), "DOOR32.SYS", door32_serial, {"DOOR32.SYS", "TOLVAR.KFG"}, {}, "--serial=COM9");
+    close(pty.slave);
+    pty.slave = -1;
+    ASSERT_EQ(node.call(), -1);   // it takes the caller on its serial port
+    Caller caller(pty.master, pty.master);
+    EXPECT_TRUE(reach_menu(caller) && read_text_and_leave(caller, "Ein kurzer Text.")) << caller.text() << node.sysop_output();
+    EXPECT_EQ(node.wait_for_exit(), linux_status) << node.sysop_output();
+    caller.read_to_end();
+    std::filesystem::remove(com9);
+    EXPECT_EQ(caller.text(), on_linux.text);
 }
 
 // A file the BBS has open is closed to the door as on DOS, where Windows'
