@@ -13,6 +13,7 @@
 
 #include "host/windows/socket_handle.h"
 #include "host/windows/winsock.h"
+#include "pc/hw/host_clock.h"
 
 namespace host {
 namespace {
@@ -235,7 +236,9 @@ bool is_socket(int descriptor)
     return descriptor <= 2 ? known_socket(handle) : is_socket_handle(handle);
 }
 
-uint64_t monotonic_us() { return GetTickCount64() * 1000; }
+// The PC's own reading of the clock: the tick count moves in steps of 16 ms,
+// coarser than the line's 2 ms batching.
+uint64_t monotonic_us() { return pc::host_clock::monotonic_ns() / 1000; }
 
 long read_some(int descriptor, bool socket, uint8_t* buffer, size_t room)
 {
