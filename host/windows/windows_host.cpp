@@ -20,7 +20,7 @@ namespace {
 constexpr int caller_window_rows = 23;
 // How often an idle wait looks at what Windows cannot wait on: output held
 // back on a pipe, a serial port.
-constexpr uint64_t pipe_look_us = 5000;
+constexpr uint64_t unwaitable_look_us = 5000;
 
 bool is_console(int descriptor)
 {
@@ -123,7 +123,7 @@ void WindowsHost::wait_until(uint64_t deadline_us)
     if (deadline_us <= now) return;
     std::vector<HANDLE> events;
     if (control_event_wake() != nullptr) events.push_back(control_event_wake());
-    bool pipes = false;
+    bool unwaitable = false;
     std::vector<std::pair<HANDLE, pc::LineBackend*>> writers;
     for (const auto& line : lines_) {
         int reading = line->wait_descriptor();
@@ -131,7 +131,7 @@ void WindowsHost::wait_until(uint64_t deadline_us)
         // Output to a pipe or file (stdio) that held bytes back is looked
         // at, and so is a line that names nothing to wait on (a serial port).
         bool socket_out = writing >= 0 && stream_io::is_socket(writing);
-        if ((writing >= 0 && !socket_out) || (reading < 0 && !line->gone_for_good())) pipes = true;
+        if ((writing >= 0 && !socket_out) || (reading < 0 && !line->gone_for_good())) unwaitable = true;
         if (reading >= 0) events.push_back(read_ready_event(reading));
         if (socket_out) {
             if (HANDLE done = write_done_event(writing); done != nullptr) {
@@ -141,7 +141,7 @@ void WindowsHost::wait_until(uint64_t deadline_us)
         }
     }
     uint64_t wait = deadline_us - now;
-    if (pipes) wait = std::min(wait, pipe_look_us);
+    if (unwaitable) wait = std::min(wait, unwaitable_look_us);
     auto milliseconds = static_cast<DWORD>((wait + 999) / 1000);
     if (events.empty()) {
         Sleep(milliseconds);
