@@ -70,8 +70,13 @@ void tell_once_on_stderr(bool& told, int lost_on, const std::string& line)
 
 namespace host {
 
-// The Windows program reads no sysop keys yet: a local session, whose
-// caller is the sysop at the keyboard, would wait for keys that never come.
-bool no_sysop_terminal(ScreenSetting) { return true; }
+// The sysop's keys come only from a console on standard input: without
+// one, a local session (its caller is the sysop at the keyboard) would wait
+// for keys that never come.
+bool no_sysop_terminal(ScreenSetting)
+{
+    DWORD mode;
+    return !GetConsoleMode(handle_of(0), &mode) || reaches_a_caller(0);
+}
 
 }  // namespace host

@@ -119,10 +119,12 @@ void WindowsHost::watch_line(std::shared_ptr<pc::LineBackend> line) { lines_.pus
 void WindowsHost::wait_until(uint64_t deadline_us)
 {
     flush();
+    if (keys_.read()) return;
     uint64_t now = pc::now_us();
     if (deadline_us <= now) return;
     std::vector<HANDLE> events;
     if (control_event_wake() != nullptr) events.push_back(control_event_wake());
+    if (keys_.present()) events.push_back(keys_.wait_handle());
     bool unwaitable = false;
     std::vector<std::pair<HANDLE, pc::LineBackend*>> writers;
     for (const auto& line : lines_) {
@@ -148,6 +150,9 @@ void WindowsHost::wait_until(uint64_t deadline_us)
         return;
     }
     DWORD woken = WaitForMultipleObjects(static_cast<DWORD>(events.size()), events.data(), FALSE, milliseconds);
+    // The console's handle is not always set for a key that waits (under
+    // Wine): its keys are looked for after every wait.
+    keys_.read();
     if (woken == WAIT_TIMEOUT || woken == WAIT_FAILED) return;
     // Output resumes the moment the caller reads.
     for (const auto& [done, line] : writers) {

@@ -3,10 +3,11 @@
 // Line mode only, as on Linux without a terminal: every console byte and
 // every character of the door's caller window goes to the transcript
 // (transcript.h) on standard output, or on standard error when standard
-// output carries the caller's line. While the PC idles it sleeps until the
+// output carries the caller's line. The sysop's keys come from the console
+// (console_keys.h) when standard input is one. While the PC idles it sleeps until the
 // deadline, the caller's bytes come (on a socket, or from the reader of a
-// pipe, socket_handle.h), a write held back on a socket ends, or a console
-// control event comes.
+// pipe, socket_handle.h), a write held back on a socket ends, a key is
+// pressed, or a console control event comes.
 #ifndef TOLVARIN_HOST_WINDOWS_WINDOWS_HOST_H
 #define TOLVARIN_HOST_WINDOWS_WINDOWS_HOST_H
 
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "host/sysop/transcript.h"
+#include "host/windows/console_keys.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -68,6 +70,7 @@ private:
     std::function<void()> on_door_opening_;
     bool sounding_ = false;
     bool told_log_lost_ = false;
+    ConsoleKeys keys_;
 };
 
 }  // namespace host

@@ -13,6 +13,7 @@
 #include <signal.h>
 #include <string>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <thread>
@@ -67,12 +68,18 @@ void write_door_files(const std::filesystem::path& folder)
 }
 
 // tolvar.exe under Wine in `folder`, with standard input, output and error
-// on the descriptors given; its process.
+// on the descriptors given (`terminal`: standard input is a terminal that
+// becomes the door's own, so that Wine makes a console of it); its process.
 pid_t start_windows_door(const std::filesystem::path& folder, const std::vector<std::string>& arguments,
-                         const std::vector<std::string>& environment, int input, int output, int error)
+                         const std::vector<std::string>& environment, int input, int output, int error,
+                         bool terminal = false)
 {
     pid_t door = fork();
     if (door != 0) return door;
+    if (terminal) {
+        setsid();
+        ioctl(input, TIOCSCTTY, 0);
+    }
     dup2(input, 0);
     dup2(output, 1);
     dup2(error, 2);
@@ -391,6 +398,37 @@ TEST(WindowsProgram, ALocalSessionIsRefusedAsWithoutASysopTerminal)
     ASSERT_GE(node.call(), 0);
     EXPECT_EQ(node.wait_for_exit(), linux_status) << node.sysop_output();
     EXPECT_NE(node.sysop_output().find("there is no sysop terminal"), std::string::npos) << node.sysop_output();
+}
+
+// In a console the sysop is at the keyboard: a local session runs on the
+// keys typed there (Wine makes a console of a terminal), and the console
+// shows the session as UTF-8.
+TEST(WindowsProgram, ALocalSessionRunsOnTheConsolesKeys)
+{
+    SKIP_UNLESS_WINDOWS_RUNS();
+    TempFolder door_temp("tolvar-windows-door");
+    write_door_files(door_temp.path());
+    std::string local = reading_room_files("")["DORINFO1.DEF"];
+    local.replace(local.find("COM1"), 4, "COM0");
+    std::ofstream(door_temp.path() / "DORINFO1.DEF", std::ios::binary) << local;
+    Pty console;
+    termios raw{};
+    tcgetattr(console.slave, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(console.slave, TCSANOW, &raw);
+    // Wine's console writes to the terminal in the locale's charset.
+    pid_t door = start_windows_door(door_temp.path(), {"DORINFO1.DEF", "TOLVAR.KFG"},
+                                    {"TOLVAR_SCREEN=line", "LANG=C.UTF-8"}, console.slave, console.slave,
+                                    console.slave, true);
+    close(console.slave);
+    console.slave = -1;
+    Caller sysop(console.master, console.master);
+    EXPECT_TRUE(sysop.wait_for("Dr\xC3\xBC" "cke <ENTER> zum Weitermachen")) << sysop.text();
+    sysop.type("\r");
+    EXPECT_TRUE(sysop.wait_for("Der erste Text")) << sysop.text();
+    sysop.type("E\r");
+    EXPECT_TRUE(sysop.wait_for("Returning to system")) << sysop.text();
+    EXPECT_EQ(::wait_for_exit(door, 30s), 0) << sysop.text();
 }
 
 // Two nodes of one BBS run the door from one folder at once: each its own
