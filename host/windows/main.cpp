@@ -102,6 +102,10 @@ int main(int argc, char** argv)
         return 0;
     case host::CommandLine::CHECK_FOLDER:
         return check_folder(command, command_line);
+    case host::CommandLine::ATTACH:
+        // The sysop socket is a Unix-domain socket of the Linux program's.
+        std::fprintf(stderr, "%s: --attach is not in the Windows program\n", command.c_str());
+        return wrong_call_status;
     case host::CommandLine::WRONG_CALL:
         std::fprintf(stderr, "%s: %s\n%s", command.c_str(), command_line.error.c_str(),
                      host::usage_hint(command, door_arguments).c_str());
