@@ -85,8 +85,7 @@ bool StreamLine::may_have_news()
 {
     // Between socket reads the modem lines change only through our own calls
     // or a SIGHUP, and bytes come only from a read.
-    if (news_ || incoming_taken_ < incoming_.size() || hangup_signalled()) return true;
-    return ++looks_ >= looks_per_read;
+    return news_ || read_due_ || incoming_taken_ < incoming_.size() || hangup_signalled();
 }
 
 size_t StreamLine::receive(uint8_t* buffer, size_t capacity)
@@ -95,13 +94,13 @@ size_t StreamLine::receive(uint8_t* buffer, size_t capacity)
     // The BBS says the caller is gone: the connection is let go of as if
     // the caller had closed it, and nothing more reaches it.
     if (hangup_signalled()) hang_up();
-    if (incoming_taken_ == incoming_.size() && ++looks_ >= looks_per_read) {
+    if (incoming_taken_ == incoming_.size() && read_due_) {
         // A door waiting for its full line looks again and again; a write
         // at each look would only be refused.
         uint64_t since_flush_us = monotonic_us() - last_flush_us_;
         bool may_flush = !output_held_ || since_flush_us >= held_flush_us;
         if (may_flush && outgoing_sent_ < outgoing_.size() && since_flush_us >= longest_hold_us) flush();
-        looks_ = 0;
+        read_due_ = false;
         if (may_flush && connected_ && rts_ && room_to_read() == 0) flush();
         if (connected_ && rts_ && room_to_read() > 0) read_some();
     }
@@ -157,10 +156,6 @@ void StreamLine::take_raw(const uint8_t* bytes, size_t count, std::string& out)
 size_t StreamLine::transmit(const uint8_t* bytes, size_t count)
 {
     if (!connected_) return count;   // a dead line swallows what is sent to it
-    // A burst counts a look for each of its bytes, so a display reads the
-    // caller's keys as often whether the UART hands its bytes over one by
-    // one or a FIFO's worth at once.
-    looks_ += static_cast<unsigned>(std::min<size_t>(count, looks_per_read));
     // Most sends change nothing the UART shows: only one that fills the
     // buffer (CTS drops) is news, and a flush (a batch written, which may
     // find the far end gone) says so itself.
@@ -213,7 +208,7 @@ void StreamLine::put_on_wire(uint8_t byte)
 void StreamLine::flush()
 {
     news_ = true;
-    looks_ = looks_per_read;
+    read_due_ = true;
     last_flush_us_ = monotonic_us();
     while (connected_ && outgoing_sent_ < outgoing_.size()) {
         size_t left = outgoing_.size() - outgoing_sent_;

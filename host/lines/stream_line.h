@@ -34,11 +34,11 @@ public:
     ~StreamLine() override;
 
     bool may_have_news() override;
-    // While the PC is busy its UART looks at the socket this often; when it
-    // is idle it sleeps on the descriptors instead.
+    // While the PC is busy its UART looks at the socket this often, on the
+    // PC's clock; when it is idle it sleeps on the descriptors instead.
     uint64_t look_at_host() override
     {
-        looks_ = looks_per_read;
+        read_due_ = true;
         return 200;
     }
     size_t receive(uint8_t* buffer, size_t capacity) override;
@@ -87,12 +87,11 @@ private:
     bool dtr_ = true;
     bool rts_ = true;
     // The PC asks for bytes at every step it takes, far more often than a
-    // socket needs a look; reading the clock each time would cost more still.
-    // A flush (the PC about to idle, or a batch written) or the UART's
-    // periodic look makes the next look read, so a caller's key after an
-    // idle wait is taken at once.
-    static constexpr unsigned looks_per_read = 1024;
-    unsigned looks_ = 0;   // looks since the socket was last read
+    // socket needs a look. The socket is read at the UART's periodic look
+    // (the spell above, timed by the PC's clock) and after a flush (the PC
+    // about to idle, or a batch written), so a caller's key after an idle
+    // wait is taken at once.
+    bool read_due_ = false;
     // Our state changed through a call since the UART last took bytes: its
     // modem lines may show something new.
     bool news_ = true;

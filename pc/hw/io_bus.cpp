@@ -77,7 +77,7 @@ void claim_ports(uint16_t first, uint16_t count, void* device, PortRead read, Po
 DeviceId add_device(const TimedDevice& device)
 {
     if (bus.devices.size() >= max_devices) {
-        std::fprintf(stderr, "tolvar: more than %u timed devices on one PC\n", max_devices);
+        std::fprintf(stderr, "%s: more than %u timed devices on one PC\n", started_name(), max_devices);
         std::abort();
     }
     bus.devices.push_back({device, 0});
@@ -116,7 +116,7 @@ void run_due_devices(uint64_t now_us)
         // Its own accesses may wake it again meanwhile: that time stands
         // beside the one it names.
         device.due_us = no_event;
-        uint64_t next = device.timed.run(now_us);
+        uint64_t next = device.timed.run(device.timed.device, now_us);
         device.due_us = std::min(device.due_us, next);
     }
     uint64_t due = no_event;
@@ -129,14 +129,14 @@ void run_due_devices(uint64_t now_us)
 void before_idle()
 {
     for (const Device& device : bus.devices)
-        if (device.timed.before_idle) device.timed.before_idle();
+        if (device.timed.before_idle) device.timed.before_idle(device.timed.device);
 }
 
 uint64_t next_event_us()
 {
     uint64_t next = no_event;
     for (const Device& device : bus.devices)
-        if (device.timed.next_event_us) next = std::min(next, device.timed.next_event_us());
+        if (device.timed.next_event_us) next = std::min(next, device.timed.next_event_us(device.timed.device));
     return next;
 }
 

@@ -55,21 +55,23 @@ void claim_ports(uint16_t first, uint16_t count, void* device, PortRead read, Po
 inline Access read_port(uint16_t port);
 inline bool write_port(uint16_t port, uint8_t value);
 
-// Plain functions, as for the ports: they run at the entries.
+// Plain functions on the device they were added with, as for the ports:
+// they run at the entries.
 struct TimedDevice {
+    void* device;
     // Its work at `now_us`; returns when it is due next: 0 at the next
     // entry, no_event when only a wake brings it back. Not nested: an entry
     // made from inside a device's work runs no device.
-    uint64_t (*run)(uint64_t now_us);
+    uint64_t (*run)(void* device, uint64_t now_us);
     // The earliest of its events that should end an idle wait, or no_event.
     // Changes nothing. May be null: none.
-    uint64_t (*next_event_us)();
+    uint64_t (*next_event_us)(const void* device);
     // The PC is about to wait: hand on what is held back for batching, so
     // that an echo never waits for the wait. May be null.
-    void (*before_idle)();
+    void (*before_idle)(void* device);
 };
 using DeviceId = uint8_t;
-constexpr unsigned max_devices = 8;
+constexpr unsigned max_devices = 12;
 
 // Due at once. More than max_devices on one PC is a fault in its wiring
 // and aborts.

@@ -44,9 +44,9 @@ void next_moment()
     state.wake_at_next_moment = 0;
 }
 
-uint64_t next_action_us() { return state.actions.empty() ? bus::no_event : state.actions.begin()->first; }
+uint64_t next_action_us(const void*) { return state.actions.empty() ? bus::no_event : state.actions.begin()->first; }
 
-uint64_t run_due_actions(uint64_t now_us)
+uint64_t run_due_actions(void*, uint64_t now_us)
 {
     // Take each action out before running it: it may enter the PC again or
     // schedule further actions.
@@ -55,7 +55,7 @@ uint64_t run_due_actions(uint64_t now_us)
         state.actions.erase(state.actions.begin());
         action();
     }
-    return next_action_us();
+    return next_action_us(nullptr);
 }
 
 // The count starts afresh from here: the next look comes at the moment.
@@ -93,7 +93,7 @@ void reset(const Config& config)
 {
     state = Clock{};
     state.virtual_clock = config.virtual_clock;
-    state.actions_device = bus::add_device({run_due_actions, next_action_us, nullptr});
+    state.actions_device = bus::add_device({nullptr, run_due_actions, next_action_us, nullptr});
     if (state.virtual_clock) count_to_moment(1);
     else sample_real_clock();
     // The first entry looks at what the PC's boot left due.

@@ -58,7 +58,7 @@ uint64_t change_channel0(uint64_t now)
 }
 
 // The period's bounds are kept for the entries that find no change due.
-uint64_t step_channel0(uint64_t now)
+uint64_t step_channel0(void*, uint64_t now)
 {
     uint64_t next = change_channel0(now);
     if constexpr (oracle::enabled) {
@@ -125,7 +125,7 @@ void install()
             update_speaker(false);
             return true;
         });
-    bus::add_device({step_channel0, next_tick_us, nullptr});
+    bus::add_device({nullptr, step_channel0, [](const void*) { return timer.next_tick_us; }, nullptr});
 }
 
 uint64_t next_tick_us() { return timer.next_tick_us; }

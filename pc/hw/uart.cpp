@@ -20,7 +20,7 @@ namespace {
 struct SerialPort {
     std::unique_ptr<UartChip> chip;
     int irq;
-    uint64_t next_look_us = 0;   // at the line, for news from its host side
+    bus::DeviceId line_device = 0;   // with a line: its looks at the host's side
 };
 
 std::vector<SerialPort> ports;
@@ -75,42 +75,42 @@ bool write_register(void* chip, uint16_t offset, uint8_t value)
     return uart.last_access_was_work();
 }
 
-// A line that asks for looks now and then (its news waits on the host's
-// side, a socket's bytes) gets one whenever its spell is over; a chip steps
-// then, and when its own next step is due.
-uint64_t step_uarts(uint64_t now_us)
+// A chip steps when its own next step is due.
+uint64_t step_uarts(void*, uint64_t)
 {
-    uint64_t next = bus::no_event;
     for (SerialPort& port : ports) {
         UartChip& uart = *port.chip;
-        LineBackend* line = uart.line();
-        bool look = false;
-        if (line && now_us >= port.next_look_us) {
-            port.next_look_us = now_us + line->look_at_host();
-            look = true;
-        }
         UartTime at = time_now();
-        if (look || uart.step_due(at)) uart.advance(at);
+        if (uart.step_due(at)) uart.advance(at);
         wake_for(uart);
-        if (line) next = std::min(next, port.next_look_us);
     }
-    return next;
+    return bus::no_event;
 }
 
-// Before the PC goes idle: lines push out what they batched, and whatever
-// wakes the PC (a caller's key, room to send) is looked for at the first
-// step after the wait.
-void lines_before_idle()
+// A line is a device of its own: the UART looks at it whenever the spell
+// the line named is over (a socket's bytes wait on the host's side until
+// then), and at every entry when the line may change at any moment. The
+// chip steps at each look.
+uint64_t look_at_line(void* port, uint64_t now_us)
 {
-    for (SerialPort& port : ports) {
-        LineBackend* line = port.chip->line();
-        if (!line) continue;
-        line->flush();
-        port.next_look_us = 0;
-    }
+    UartChip& uart = *static_cast<SerialPort*>(port)->chip;
+    uint64_t spell = uart.line()->look_at_host();
+    uart.advance(time_now());
+    wake_for(uart);
+    return now_us + spell;
 }
 
-uint64_t next_uart_event_us()
+// Before the PC goes idle: the line pushes out what it batched, and
+// whatever wakes the PC (a caller's key, room to send) is looked for at the
+// first entry after the wait.
+void line_before_idle(void* port)
+{
+    SerialPort& serial = *static_cast<SerialPort*>(port);
+    serial.chip->line()->flush();
+    bus::wake(serial.line_device, 0);
+}
+
+uint64_t next_uart_event_us(const void*)
 {
     uint64_t next = bus::no_event;
     for (const SerialPort& port : ports)
@@ -156,7 +156,10 @@ void install_uarts(const Config& config)
         if (uart->line()) lined_chips.push_back(uart);
         ports.push_back({std::move(chip), irq});
     }
-    uarts_device = bus::add_device({step_uarts, next_uart_event_us, lines_before_idle});
+    uarts_device = bus::add_device({nullptr, step_uarts, next_uart_event_us, nullptr});
+    // The ports stay where they are from here on.
+    for (SerialPort& port : ports)
+        if (port.chip->line()) port.line_device = bus::add_device({&port, look_at_line, nullptr, line_before_idle});
 }
 
 void uarts_finish_sending()

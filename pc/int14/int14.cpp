@@ -101,7 +101,7 @@ void pump(DriverPort& port)
 }
 
 // The drivers poll their UARTs at every entry.
-uint64_t pump_engaged_ports(uint64_t)
+uint64_t pump_engaged_ports(void*, uint64_t)
 {
     for (DriverPort& port : state.ports)
         if (port.engaged) pump(port);
@@ -303,7 +303,7 @@ void install_int14_drivers(const Config& config)
         state.ports[n].personality = config.fossil ? Personality::fossil : Personality::digi;
     }
     set_vector(0x14, int14_handler, InterruptKind::SOFTWARE);
-    bus::add_device({pump_engaged_ports, nullptr, nullptr});
+    bus::add_device({nullptr, pump_engaged_ports, nullptr, nullptr});
 }
 
 }  // namespace pc

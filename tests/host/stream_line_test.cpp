@@ -26,8 +26,9 @@ struct Pair {
     }
     ~Pair() { if (peer >= 0) close(peer); }
 
-    // What the door receives within a few retries (the line looks at its
-    // socket only every so often).
+    // What the door receives within a few retries. The line reads its
+    // socket only at the UART's looks, which come every so often: here
+    // after every receive that found nothing.
     std::string receive_all(size_t expected)
     {
         std::string got;
@@ -35,7 +36,9 @@ struct Pair {
             uint8_t buffer[64];
             size_t n = line->receive(buffer, sizeof buffer);
             got.append(reinterpret_cast<char*>(buffer), n);
-            if (n == 0) std::this_thread::sleep_for(std::chrono::microseconds(100));
+            if (n != 0) continue;
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+            line->look_at_host();
         }
         return got;
     }
@@ -111,7 +114,9 @@ TEST(StreamLine, RtsLowAlsoHoldsBytesAlreadyReadFromTheSocket)
         uint8_t buffer[2];
         size_t n = pair.line->receive(buffer, sizeof buffer);
         first.append(reinterpret_cast<char*>(buffer), n);
-        if (n == 0) std::this_thread::sleep_for(std::chrono::microseconds(100));
+        if (n != 0) continue;
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+        pair.line->look_at_host();
     }
     ASSERT_EQ(first, "ab");
     pair.line->set_request_to_send(false);
@@ -141,10 +146,11 @@ TEST(StreamLine, AFullSendBufferHoldsCtsLowUntilTheCallerReads)
 }
 
 // The UART looks at a line only when the line says it may have news. A
-// quiet line must say so between its socket reads, and so must a send that
-// changes nothing the UART shows (most do), yet the caller's bytes, a send
-// that writes out a batch (CTS may rise or drop, the far end may be gone)
-// and the far end hanging up must all still be seen.
+// quiet line must say so between its socket reads (which come at the UART's
+// periodic looks), and so must a send that changes nothing the UART shows
+// (most do), yet the caller's bytes, a send that writes out a batch (CTS may
+// rise or drop, the far end may be gone) and the far end hanging up must all
+// still be seen.
 TEST(StreamLine, SaysWhenItMayHaveNewsAndMissesNothingThatWay)
 {
     Pair pair;
@@ -168,13 +174,18 @@ TEST(StreamLine, SaysWhenItMayHaveNewsAndMissesNothingThatWay)
     pair.line->transmit(reinterpret_cast<const uint8_t*>(batch.data()), batch.size());
     EXPECT_TRUE(step());
 
+    // The UART's periodic look, and the steps until its next one.
+    auto look = [&] {
+        pair.line->look_at_host();
+        for (int i = 0; i < 100; ++i) step();
+    };
     ASSERT_EQ(send(pair.peer, "abc", 3, 0), 3);
-    for (int tries = 0; tries < 20000 && got.size() < 3; ++tries) step();
+    for (int tries = 0; tries < 20000 && got.size() < 3; ++tries) look();
     EXPECT_EQ(got, "abc");
 
     close(pair.peer);
     pair.peer = -1;
-    for (int tries = 0; tries < 20000 && pair.line->carrier_detect(); ++tries) step();
+    for (int tries = 0; tries < 20000 && pair.line->carrier_detect(); ++tries) look();
     EXPECT_FALSE(pair.line->carrier_detect());
 }
 
@@ -193,6 +204,7 @@ TEST(StreamLine, NegotiationFloodFromACallerWhoNeverReadsStaysBounded)
         ssize_t n = send(pair.peer, toggles.data(), toggles.size(), MSG_DONTWAIT);
         if (n > 0) sent += static_cast<size_t>(n);
         uint8_t buffer[64];
+        pair.line->look_at_host();
         pair.line->receive(buffer, sizeof buffer);
         pair.line->transmit(&door_byte, 1);
         largest = std::max(largest, pair.line->unsent_bytes());
@@ -209,6 +221,7 @@ TEST(StreamLine, NegotiationFloodFromACallerWhoNeverReadsStaysBounded)
         ssize_t n = send(pair.peer, typed.data(), typed.size(), MSG_DONTWAIT);
         if (n > 0) typed.erase(0, static_cast<size_t>(n));
         uint8_t buffer[64];
+        pair.line->look_at_host();
         got.append(reinterpret_cast<char*>(buffer), pair.line->receive(buffer, sizeof buffer));
     }
     ASSERT_EQ(got.size(), 1u);   // the requests never reach the door as data
@@ -387,6 +400,7 @@ TEST(StreamLine, LooksWhileTheConnectionIsFullDoNotWriteAtEveryLook)
     ASSERT_EQ(shutdown(pair.peer, SHUT_RD), 0);
     for (int look = 0; look < 20000; ++look) {
         uint8_t buffer[64];
+        pair.line->look_at_host();
         if (pair.line->may_have_news()) pair.line->receive(buffer, sizeof buffer);
     }
     EXPECT_TRUE(pair.line->carrier_detect());
