@@ -186,12 +186,11 @@ void ProgramHost::wait_until(uint64_t deadline_us)
     // connection, to write: output resumes the moment the caller reads.
     std::vector<std::pair<size_t, pc::LineBackend*>> writers;
     for (const auto& line : lines_) {
-        int reading = line->wait_descriptor();
-        if (reading >= 0) watched.push_back({reading, POLLIN, 0});
-        int writing = line->write_wait_descriptor();
-        if (writing < 0) continue;
+        pc::LineBackend::WakeDescriptors wakes = line->wake_descriptors();
+        if (wakes.readable >= 0) watched.push_back({wakes.readable, POLLIN, 0});
+        if (wakes.writable < 0) continue;
         writers.emplace_back(watched.size(), line.get());
-        watched.push_back({writing, POLLOUT, 0});
+        watched.push_back({wakes.writable, POLLOUT, 0});
     }
     uint64_t wait = deadline_us - now;
     timespec timeout{static_cast<time_t>(wait / 1000000), static_cast<long>(wait % 1000000 * 1000)};

@@ -67,7 +67,7 @@ public:
     // the local keyboard's keys, from now until the program ends.
     void serve_attached_consoles(std::unique_ptr<attach::AttachServer> server) { attached_ = std::move(server); }
 
-    // A line whose wait_descriptor should wake the idle PC.
+    // A line whose wake descriptors should wake the idle PC.
     void watch_line(std::shared_ptr<pc::LineBackend> line);
     void flush();
     // After a start-up failure: what the console showed before the door

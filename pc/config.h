@@ -35,7 +35,7 @@ public:
     virtual void bios_text(uint8_t byte, bool teletype, int row) { (void)byte; (void)teletype; (void)row; }
     // Real clock only: the PC is idle until `deadline_us` (on the PC's
     // monotonic clock); block until then or until input arrives (keyboard,
-    // a line's wait_descriptor, a signal).
+    // a line's wake descriptors, a signal).
     virtual void wait_until(uint64_t deadline_us) { (void)deadline_us; }
     // The speaker turned on (with its frequency) or off.
     virtual void speaker(bool on, uint32_t hertz) { (void)on; (void)hertz; }

@@ -34,8 +34,10 @@ public:
     void set_request_to_send(bool on) override { set_modem_bit(TIOCM_RTS, on); }
     void set_speed(uint32_t bits_per_second) override;
     // A hung-up device reads as ready for good; nothing more comes from it.
-    int wait_descriptor() const override { return hung_up_ ? -1 : fd_; }
-    int write_wait_descriptor() const override { return output_full_ && !hung_up_ ? fd_ : -1; }
+    WakeDescriptors wake_descriptors() const override
+    {
+        return {hung_up_ ? -1 : fd_, output_full_ && !hung_up_ ? fd_ : -1};
+    }
     // The device took bytes again: the UART's next offer is worth making.
     void flush() override { output_full_ = false; }
 

@@ -59,8 +59,11 @@ public:
     // waits; a later one (the exit handler and the destructor both come)
     // writes what the connection takes at once.
     void flush_before_exit(int milliseconds);
-    int wait_descriptor() const override { return connected_ && rts_ && room_to_read() > 0 ? input_fd_ : -1; }
-    int write_wait_descriptor() const override { return connected_ && unsent_bytes() > 0 ? output_fd_ : -1; }
+    WakeDescriptors wake_descriptors() const override
+    {
+        return {connected_ && rts_ && room_to_read() > 0 ? input_fd_ : -1,
+                connected_ && unsent_bytes() > 0 ? output_fd_ : -1};
+    }
     size_t unsent_bytes() const { return outgoing_.size() - outgoing_sent_; }
 
 private:

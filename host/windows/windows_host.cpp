@@ -128,8 +128,9 @@ void WindowsHost::wait_until(uint64_t deadline_us)
     bool unwaitable = false;
     std::vector<std::pair<HANDLE, pc::LineBackend*>> writers;
     for (const auto& line : lines_) {
-        int reading = line->wait_descriptor();
-        int writing = line->write_wait_descriptor();
+        pc::LineBackend::WakeDescriptors wakes = line->wake_descriptors();
+        int reading = wakes.readable;
+        int writing = wakes.writable;
         // Output to a pipe or file (stdio) that held bytes back is looked
         // at, and so is a line that names nothing to wait on (a serial port).
         bool socket_out = writing >= 0 && stream_io::is_socket(writing);

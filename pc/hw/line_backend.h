@@ -64,13 +64,16 @@ public:
     // calls it before it goes idle, so an echo never waits for the next tick.
     virtual void flush() {}
 
-    // A descriptor that becomes readable when something arrives (bytes, a
-    // hang-up), so a real-clock PC can sleep until then; -1 when there is none.
-    virtual int wait_descriptor() const { return -1; }
-    // A descriptor that becomes writable when output held back by a full
-    // connection or device can move again; -1 while nothing is held back.
-    // The host wakes for it and calls flush().
-    virtual int write_wait_descriptor() const { return -1; }
+    // What wakes a real-clock PC that sleeps: a descriptor that becomes
+    // readable when something arrives (bytes, a hang-up), and while output
+    // is held back by a full connection or device, one that becomes writable
+    // when it can move again (the host wakes for it and calls flush()); -1
+    // where there is none.
+    struct WakeDescriptors {
+        int readable = -1;
+        int writable = -1;
+    };
+    virtual WakeDescriptors wake_descriptors() const { return {}; }
 };
 
 }  // namespace pc

@@ -66,7 +66,7 @@ bool PacedTiming::transmit(UartState& s, LineBackend* line, uint64_t now, uint64
         size_t taken = line ? line->transmit(burst, count) : count;
         s.line_refused = taken == 0;
         if (taken == 0) {
-            tsr_done_us_ = now + std::max(line->write_wait_descriptor() >= 0 ? held_retry_us : retry_us, step);
+            tsr_done_us_ = now + std::max(line->wake_descriptors().writable >= 0 ? held_retry_us : retry_us, step);
             return moved;
         }
         moved = true;

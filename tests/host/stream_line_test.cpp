@@ -76,7 +76,7 @@ TEST(StreamLine, FarEndClosingDropsTheCarrier)
     pair.receive_all(1);
     EXPECT_FALSE(pair.line->carrier_detect());
     EXPECT_TRUE(pair.line->gone_for_good());
-    EXPECT_EQ(pair.line->wait_descriptor(), -1);
+    EXPECT_EQ(pair.line->wake_descriptors().readable, -1);
 }
 
 TEST(StreamLine, DtrFallingHangsUp)
@@ -396,7 +396,7 @@ TEST(StreamLine, LooksWhileTheConnectionIsFullDoNotWriteAtEveryLook)
         pair.line->transmit(reinterpret_cast<const uint8_t*>(chunk.data()), chunk.size());
         pair.line->flush();
     }
-    ASSERT_GE(pair.line->write_wait_descriptor(), 0);
+    ASSERT_GE(pair.line->wake_descriptors().writable, 0);
     ASSERT_EQ(shutdown(pair.peer, SHUT_RD), 0);
     for (int look = 0; look < 20000; ++look) {
         uint8_t buffer[64];

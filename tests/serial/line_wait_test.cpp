@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(Drivers, DriverWait,
 // again, as a full connection or device does: the host watches a descriptor.
 class HeldLine : public ScriptedLine {
 public:
-    int write_wait_descriptor() const override { return cts ? -1 : 0; }
+    WakeDescriptors wake_descriptors() const override { return {-1, cts ? -1 : 0}; }
 };
 
 // A PC whose COM1 line holds back its output, the session's line open on it
