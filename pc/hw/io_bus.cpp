@@ -42,10 +42,13 @@ struct Bus {
     std::vector<Device> devices;
     // What every entry compares with: the earliest device's due time.
     uint64_t work_due_us = 0;
+    uint32_t due_at_next_moment = 0;   // bit n: device n
     bool running = false;
 };
 
 Bus bus;
+
+static_assert(max_devices <= 32);
 
 constexpr uint32_t port_count = sizeof ports::claim_of;
 
@@ -105,6 +108,15 @@ void wake_all(uint64_t at_us)
     for (size_t i = 0; i < bus.devices.size(); ++i) wake(static_cast<DeviceId>(i), at_us);
 }
 
+void wake_at_next_moment(DeviceId device) { bus.due_at_next_moment |= 1u << device; }
+
+void moment_came()
+{
+    for (uint32_t devices = bus.due_at_next_moment; devices != 0; devices &= devices - 1)
+        wake(static_cast<DeviceId>(__builtin_ctz(devices)), 0);
+    bus.due_at_next_moment = 0;
+}
+
 bool work_due(uint64_t now_us) { return now_us >= bus.work_due_us; }
 
 void run_due_devices(uint64_t now_us)
@@ -150,6 +162,7 @@ void reset()
     bus.ranges.clear();
     bus.devices.clear();
     bus.work_due_us = 0;
+    bus.due_at_next_moment = 0;
     bus.running = false;
 }
 

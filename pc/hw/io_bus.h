@@ -20,6 +20,9 @@
 //                                            test action, the host waking the
 //                                            PC) brought a device's time
 //                                            forward: it is due at `at`
+//   wake_at_next_moment(device)              its work waits only for the
+//                                            clock to move on (clock.h's
+//                                            moments): due at the next one
 //   before_idle() / next_event_us()          the PC is about to wait: devices
 //                                            hand on what they batched, and
 //                                            the earliest event that should
@@ -78,13 +81,15 @@ constexpr unsigned max_devices = 12;
 DeviceId add_device(const TimedDevice& device);
 void wake(DeviceId device, uint64_t at_us);
 void wake_all(uint64_t at_us);
+void wake_at_next_moment(DeviceId device);
 void before_idle();
 uint64_t next_event_us();
 
 // Used by the PC's own entry code: whether this entry has device work to
-// run, and running it.
+// run, and running it; and by the clock, at each of its moments.
 bool work_due(uint64_t now_us);
 void run_due_devices(uint64_t now_us);
+void moment_came();
 void reset();
 
 // The port table, in the header so that in_byte and out_byte reach a

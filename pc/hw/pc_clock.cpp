@@ -7,6 +7,7 @@
 #include "pc/hw/host_clock.h"
 #include "pc/hw/hurry.h"
 #include "pc/hw/io_bus.h"
+#include "pc/hw/oracle.h"
 
 namespace pc::clock {
 namespace {
@@ -14,12 +15,11 @@ namespace {
 struct Clock {
     bool virtual_clock = false;
     uint64_t now_us = 0;   // virtual: the clock itself; real: its latest sample
-    // Entries from the last look to the next moment; the PC looks beyond
-    // the count at the moment or, when device work fell due, at the next
-    // entry. look_span is the count the last look set.
-    unsigned entries_until_moment = entries_per_moment;
-    unsigned entries_until_look = 1;
-    unsigned look_span = 1;
+    // The entries, counted, and the one that comes to the end of the count:
+    // the next moment's or, when device work fell due, the next entry.
+    uint64_t entries = 0;
+    uint64_t moment_entry = 1;
+    uint64_t look_entry = 1;
     unsigned moments_until_sample = moments_per_sample;
     uint64_t real_start_ns = host_clock::monotonic_ns();
     // Real: the waits jumped over (hurry.h), added to the host's clock so
@@ -28,20 +28,15 @@ struct Clock {
     int64_t virtual_start_seconds = 0;   // the configured start, as if it were UTC
     std::multimap<uint64_t, std::function<void()>> actions;
     uint64_t moment = 0;
-    uint32_t wake_at_next_moment = 0;   // bit n: device n
     bus::DeviceId actions_device = 0;
 };
-
-static_assert(bus::max_devices <= 32);
 
 Clock state;
 
 void next_moment()
 {
     ++state.moment;
-    for (uint32_t devices = state.wake_at_next_moment; devices != 0; devices &= devices - 1)
-        bus::wake(static_cast<bus::DeviceId>(__builtin_ctz(devices)), 0);
-    state.wake_at_next_moment = 0;
+    bus::moment_came();
 }
 
 uint64_t next_action_us(const void*) { return state.actions.empty() ? bus::no_event : state.actions.begin()->first; }
@@ -61,7 +56,7 @@ uint64_t run_due_actions(void*, uint64_t now_us)
 // The count starts afresh from here: the next look comes at the moment.
 void count_to_moment(unsigned entries)
 {
-    state.entries_until_moment = state.entries_until_look = state.look_span = entries;
+    state.moment_entry = state.look_entry = state.entries + entries;
 }
 
 void sample_real_clock()
@@ -112,25 +107,33 @@ bool is_virtual() { return state.virtual_clock; }
 
 uint64_t now_us() { return state.now_us; }
 
-bool count_entry() { return --state.entries_until_look == 0; }
+bool count_entry() { return ++state.entries == state.look_entry; }
+
+// Between two looks the entry that looks is ahead, and no later than the
+// moment: an entry that missed it would leave the clock standing.
+void check_count()
+{
+    oracle::expect("the clock", "that its next look is ahead", state.look_entry > state.entries, true);
+    oracle::expect("the clock", "that its next look is no later than its moment",
+                   state.look_entry <= state.moment_entry, true);
+}
 
 void look()
 {
     // Wherever the moment is reached, the count is whole again before
     // anything the moment wakes asks for a look at the next entry.
-    state.entries_until_moment -= state.look_span;
-    if (state.entries_until_moment != 0) state.entries_until_look = state.look_span = state.entries_until_moment;
-    else moment_reached();
+    if (state.entries == state.moment_entry) moment_reached();
+    else state.look_entry = state.moment_entry;
+    if constexpr (oracle::enabled) check_count();
 }
 
 void look_next(bool at_next_entry)
 {
-    state.entries_until_moment -= state.look_span - state.entries_until_look;
-    state.entries_until_look = state.look_span = at_next_entry ? 1 : state.entries_until_moment;
+    state.look_entry = at_next_entry ? state.entries + 1 : state.moment_entry;
+    if constexpr (oracle::enabled) check_count();
 }
 
 Moment moment() { return Moment{state.moment}; }
-void wake_at_next_moment(bus::DeviceId device) { state.wake_at_next_moment |= 1u << device; }
 
 void wait_until(uint64_t deadline_us)
 {

@@ -58,9 +58,9 @@ void host_had_the_cpu();                // real: a long host call ended, sample 
 // The clock's moments: it moves on at every entry on the virtual clock; the
 // real one has a moment at every entries_per_moment-th entry and at every
 // sample. Something that waits only for the clock to move on (an unpaced
-// UART) counts these, and may have its work run again at the next one.
+// UART) counts these, and may have its work run again at the next one
+// (bus::wake_at_next_moment).
 Moment moment();
-void wake_at_next_moment(bus::DeviceId device);
 void add_action(uint64_t at_us, std::function<void()> action);
 DateTime local_time();
 

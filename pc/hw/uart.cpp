@@ -55,7 +55,7 @@ UartTime time_now() { return {clock::now_us(), clock::moment()}; }
 void wake_for(const UartChip& uart)
 {
     UartChip::NextStep step = uart.next_step(clock::moment());
-    if (step.at_next_moment) clock::wake_at_next_moment(uarts_device);
+    if (step.at_next_moment) bus::wake_at_next_moment(uarts_device);
     else if (step.at_us != bus::no_event) bus::wake(uarts_device, step.at_us);
 }
 
