@@ -1,7 +1,8 @@
 #include "pc/bios/timer.h"
 
-#include "pc/hw/pc_clock.h"
 #include "pc/host_link.h"
+#include "pc/hw/cpu.h"
+#include "pc/hw/pc_clock.h"
 #include "pc/hw/pic.h"
 #include "pc/hw/pit.h"
 
@@ -10,6 +11,14 @@ namespace {
 
 uint32_t tick_count = 0;
 bool hooked = false;
+
+void vector_changed(InterruptHandler new_handler)
+{
+    bool now_hooked = new_handler != handler;
+    if (now_hooked == hooked) return;
+    hooked = now_hooked;
+    host().door_hooks(hooked);
+}
 
 }  // namespace
 
@@ -20,15 +29,8 @@ void install()
     uint64_t seconds = static_cast<uint64_t>(now.hour * 3600 + now.minute * 60 + now.second);
     tick_count = static_cast<uint32_t>(seconds * pit::input_hertz / pit::channel0_count);
     hooked = false;
+    cpu::watch_vector(vector, vector_changed);
     set_vector(vector, handler, InterruptKind::HARDWARE);
-}
-
-void vector_changed(InterruptHandler new_handler)
-{
-    bool now_hooked = new_handler != handler;
-    if (now_hooked == hooked) return;
-    hooked = now_hooked;
-    host().door_hooks(hooked);
 }
 
 void handler(Registers& registers)

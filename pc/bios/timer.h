@@ -15,11 +15,10 @@ constexpr uint8_t vector = 0x08;
 constexpr uint8_t user_tick_vector = 0x1C;
 constexpr uint32_t ticks_per_day = 0x1800B0;
 
+// Watches its vector from then on: the host learns when someone other than
+// the BIOS takes the tick (the door opened) and when the BIOS has it back.
 void install();
 void handler(Registers& registers);
-// INT 08h got a new handler: the host learns when someone other than the
-// BIOS takes the tick (the door opened) and when the BIOS has it back.
-void vector_changed(InterruptHandler handler);
 uint32_t ticks_since_midnight();
 
 }  // namespace pc::bios_timer

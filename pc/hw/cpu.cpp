@@ -1,21 +1,30 @@
 #include "pc/hw/cpu.h"
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 
-#include "pc/bios/timer.h"
-#include "pc/hw/pc_clock.h"
 #include "pc/hw/idle.h"
 #include "pc/hw/io_bus.h"
+#include "pc/hw/pc_clock.h"
 #include "pc/hw/pic.h"
+#include "pc/program_name.h"
 
 namespace pc::cpu {
 namespace {
 
 constexpr uint8_t ctrl_break_vector = 0x23;
 
+struct VectorWatch {
+    uint8_t vector;
+    void (*changed)(InterruptHandler handler);
+};
+
 struct Cpu {
     bool interrupt_flag = true;
     InterruptVector vectors[256] = {};
+    VectorWatch watches[max_vector_watches] = {};
+    unsigned watch_count = 0;
     uint64_t entries = 0;
     uint64_t deliveries[256] = {};
     int hardware_handlers_running = 0;
@@ -39,6 +48,13 @@ std::atomic<bool> ctrl_break_posted{false};
     }
 }
 
+
+// A handler was set on `vector`: whoever watches it hears.
+void vector_set(uint8_t vector, InterruptHandler handler)
+{
+    for (unsigned i = 0; i < state.watch_count; ++i)
+        if (state.watches[i].vector == vector) state.watches[i].changed(handler);
+}
 
 void serve_ctrl_break()
 {
@@ -101,6 +117,15 @@ void run_hardware()
 {
     if (clock::count_entry()) look_beyond_the_count(false);
     deliver_pending_interrupts();
+}
+
+void watch_vector(uint8_t vector, void (*changed)(InterruptHandler handler))
+{
+    if (state.watch_count >= max_vector_watches) {
+        std::fprintf(stderr, "%s: more than %u vector watches on one PC\n", started_name(), max_vector_watches);
+        std::abort();
+    }
+    state.watches[state.watch_count++] = {vector, changed};
 }
 
 bool interrupt_flag() { return state.interrupt_flag; }
@@ -173,7 +198,7 @@ void set_vector(uint8_t number, const InterruptVector& vector)
     InterruptVector& entry = pc::cpu::state.vectors[number];
     entry = vector;
     if (entry.handler == nullptr) entry = InterruptVector{pc::cpu::iret, InterruptKind::SOFTWARE, 0};
-    if (number == pc::bios_timer::vector) pc::bios_timer::vector_changed(entry.handler);
+    pc::cpu::vector_set(number, entry.handler);
 }
 
 void set_vector(uint8_t number, InterruptHandler handler, InterruptKind kind)

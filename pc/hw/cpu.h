@@ -33,6 +33,11 @@ inline void* host_address(FarPointer at) { return reinterpret_cast<void*>(at.add
 bool interrupt_flag();
 // The handler a vector leads to now; a look at the table, no entry.
 InterruptHandler handler_of(uint8_t vector);
+// `changed` hears every handler set on `vector` from now on (the BIOS
+// learns when a door takes the timer tick). More than max_vector_watches on
+// one PC is a fault in its wiring and aborts.
+constexpr unsigned max_vector_watches = 4;
+void watch_vector(uint8_t vector, void (*changed)(InterruptHandler handler));
 // A hardware interrupt's handler is running (perhaps with another's below it).
 bool serving_hardware_interrupt();
 void set_interrupt_flag(bool enabled);
