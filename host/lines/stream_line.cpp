@@ -81,15 +81,10 @@ size_t StreamLine::room_to_read() const
     return unsent >= unsent_limit ? 0 : std::min(read_size, unsent_limit - unsent);
 }
 
-bool StreamLine::may_have_news()
-{
-    // Between socket reads the modem lines change only through our own calls
-    // or a SIGHUP, and bytes come only from a read.
-    return news_ || read_due_ || incoming_taken_ < incoming_.size() || hangup_signalled();
-}
-
 size_t StreamLine::receive(uint8_t* buffer, size_t capacity)
 {
+    // What changes through a call from here on (a read, a flush) is news
+    // for the next step, and so are bytes left for it.
     news_ = false;
     // The BBS says the caller is gone: the connection is let go of as if
     // the caller had closed it, and nothing more reaches it.
@@ -106,14 +101,16 @@ size_t StreamLine::receive(uint8_t* buffer, size_t capacity)
     }
     // RTS low holds back what the socket already gave us too: the door's
     // queue is full, and a byte handed over now would be lost there.
-    if (!rts_) return 0;
-    size_t n = std::min(capacity, incoming_.size() - incoming_taken_);
+    size_t n = rts_ ? std::min(capacity, incoming_.size() - incoming_taken_) : 0;
     std::copy_n(incoming_.data() + incoming_taken_, n, buffer);
     incoming_taken_ += n;
     if (incoming_taken_ == incoming_.size()) {
         incoming_.clear();
         incoming_taken_ = 0;
+    } else {
+        news_ = true;
     }
+    if (hangup_signalled()) news_ = true;
     return n;
 }
 

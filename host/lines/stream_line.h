@@ -33,12 +33,15 @@ public:
     StreamLine(int input_fd, int output_fd, bool telnet, bool close_on_hangup, bool utf8 = false);
     ~StreamLine() override;
 
-    bool may_have_news() override;
     // While the PC is busy its UART looks at the socket this often, on the
     // PC's clock; when it is idle it sleeps on the descriptors instead.
+    // Between looks the modem lines change only through the UART's own
+    // calls or a SIGHUP, and bytes come only from a read: news_ says when a
+    // step should look.
     uint64_t look_at_host() override
     {
         read_due_ = true;
+        news_ = true;
         return 200;
     }
     size_t receive(uint8_t* buffer, size_t capacity) override;
@@ -95,9 +98,6 @@ private:
     // about to idle, or a batch written), so a caller's key after an idle
     // wait is taken at once.
     bool read_due_ = false;
-    // Our state changed through a call since the UART last took bytes: its
-    // modem lines may show something new.
-    bool news_ = true;
     uint64_t last_flush_us_ = 0;
     bool output_held_ = false;   // the last flush left bytes the connection did not take
     bool exit_flush_done_ = false;   // the program's end has had its time to write

@@ -19,10 +19,11 @@ public:
     // Bytes to the caller, without blocking; returns how many were taken.
     virtual size_t transmit(const uint8_t* bytes, size_t count) = 0;
 
-    // Asked at every step of the PC before the UART looks at the line (its
-    // bytes and modem lines). False promises that the look would find nothing
-    // new, so the step may skip it; a back-end that cannot tell says true.
-    virtual bool may_have_news() { return true; }
+    // Read at every step of the PC before the UART looks at the line (its
+    // bytes and modem lines), so the line keeps it rather than being asked.
+    // False promises that the look would find nothing new, so the step may
+    // skip it; a back-end that cannot tell leaves it true.
+    bool may_have_news() const { return news_; }
 
     // The UART's look at the host's side of the line: once when it is
     // plugged in, and again whenever the spell this returned is over; after
@@ -41,7 +42,7 @@ public:
     // bytes that "arrived" while nobody looked, and lose a caller's keys. A
     // wire with no buffer of its own (a scripted test caller) says false and
     // shows the overrun a slow reader earns.
-    virtual bool holds_bytes_until_taken() const { return true; }
+    bool holds_bytes_until_taken() const { return holds_bytes_; }
 
     // Modem status as the UART's MSR shows it.
     virtual bool carrier_detect() const = 0;   // DCD: connected
@@ -74,6 +75,10 @@ public:
         int writable = -1;
     };
     virtual WakeDescriptors wake_descriptors() const { return {}; }
+
+protected:
+    bool news_ = true;
+    bool holds_bytes_ = true;
 };
 
 }  // namespace pc

@@ -86,7 +86,7 @@ TEST(UartChip, AHeldLineNeverOverrunsAReceiverTheHostLooksAtLate)
 {
     for (pc::UartKind kind : {pc::UartKind::uart_8250, pc::UartKind::uart_16450, pc::UartKind::uart_16550a}) {
         Rig rig(kind);
-        rig.line->holds_bytes = true;
+        rig.line->hold_bytes_until_taken();
         rig.out(MCR, 0x0B);
         std::string typed(20, 'x');
         for (size_t i = 0; i < typed.size(); ++i) typed[i] = static_cast<char>('a' + i);

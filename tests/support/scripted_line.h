@@ -12,6 +12,10 @@
 
 class ScriptedLine : public pc::LineBackend {
 public:
+    ScriptedLine() { holds_bytes_ = false; }   // a bare wire: bytes arrive on the clock, read or not
+    // A caller whose bytes wait until they are taken, as a socket's do.
+    void hold_bytes_until_taken() { holds_bytes_ = true; }
+
     size_t receive(uint8_t* buffer, size_t capacity) override
     {
         if (rts_flow && !rts) return 0;
@@ -33,7 +37,6 @@ public:
         }
         return count;
     }
-    bool holds_bytes_until_taken() const override { return holds_bytes; }
     bool carrier_detect() const override { return dcd; }
     bool gone_for_good() const override { return gone; }
     bool data_set_ready() const override { return dsr; }
@@ -57,7 +60,6 @@ public:
     bool dcd = true, dsr = true, cts = true;
     bool gone = false;   // the connection ended for good, as a closed socket's does
     bool rts_flow = false;   // the caller's modem holds its bytes while RTS is low
-    bool holds_bytes = false;   // a bare wire: bytes arrive on the clock, read or not
     bool dtr = false, rts = false;
     int dtr_raises = 0;
     int dtr_drops = 0;   // high-to-low changes: a hang-up
