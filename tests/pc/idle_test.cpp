@@ -116,4 +116,37 @@ TEST(Idle, AskingForTheNextEventChangesNothingButAWaitFlushesTheLines)
     EXPECT_EQ(line->flushes, 1);
 }
 
+// A line whose news waits on the host's side names a spell: while the PC is
+// busy it is looked at once a spell, however many entries the door makes
+// meanwhile (a look is a socket read), and at the first entry after an idle
+// wait, so that whatever woke the PC is taken at once.
+class LookCountingLine : public ScriptedLine {
+public:
+    static constexpr uint64_t spell_us = 200;
+    uint64_t look_at_host() override
+    {
+        ++looks;
+        return spell_us;
+    }
+    int looks = 0;
+};
+
+TEST(Idle, ALineIsLookedAtOnceASpellWhileBusyAndAtOnceAfterAWait)
+{
+    auto line = std::make_shared<LookCountingLine>();
+    VirtualPc machine([&](pc::Config& config) { config.com[0].line = line; });
+    constexpr uint16_t com1_scratch = 0x3FF;
+    constexpr uint64_t busy_us = 50 * LookCountingLine::spell_us;
+    in_byte(com1_scratch);
+    int before = line->looks;
+    uint64_t start = pc::now_us();
+    while (pc::now_us() < start + busy_us) in_byte(com1_scratch);
+    EXPECT_NEAR(line->looks - before, static_cast<int>(busy_us / LookCountingLine::spell_us), 1);
+
+    pc::idle::wait_for_event(pc::now_us() + 100000);
+    int after_wait = line->looks;
+    in_byte(com1_scratch);
+    EXPECT_EQ(line->looks, after_wait + 1);
+}
+
 }  // namespace
