@@ -87,15 +87,15 @@ uint64_t step_uarts(void*, uint64_t)
     return bus::no_event;
 }
 
-// A line is a device of its own: the UART looks at it whenever the spell
-// the line named is over (a socket's bytes wait on the host's side until
-// then), and at every entry when the line may change at any moment. The
-// chip steps at each look.
+// A line is a device of its own: the UART looks at its host's side
+// whenever the spell the line named is over (a socket's bytes wait there
+// until then), and at every entry when the line may change at any moment.
+// The chip steps at each look, once, with its own step if that is due too:
+// the line devices come before the chips' on the bus.
 uint64_t look_at_line(void* port, uint64_t now_us)
 {
     UartChip& uart = *static_cast<SerialPort*>(port)->chip;
-    uint64_t spell = uart.line()->look_at_host();
-    uart.advance(time_now());
+    uint64_t spell = uart.look_at_host();
     wake_for(uart);
     return now_us + spell;
 }
@@ -156,10 +156,10 @@ void install_uarts(const Config& config)
         if (uart->line()) lined_chips.push_back(uart);
         ports.push_back({std::move(chip), irq});
     }
-    uarts_device = bus::add_device({nullptr, step_uarts, next_uart_event_us, nullptr});
     // The ports stay where they are from here on.
     for (SerialPort& port : ports)
         if (port.chip->line()) port.line_device = bus::add_device({&port, look_at_line, nullptr, line_before_idle});
+    uarts_device = bus::add_device({nullptr, step_uarts, next_uart_event_us, nullptr});
 }
 
 void uarts_finish_sending()

@@ -63,6 +63,12 @@ bool UartChip::step_due(UartTime now) const
     return paced_ ? paced_timing_.due(now.us) : unpaced_timing_.next_step(state_) <= now.moment;
 }
 
+uint64_t UartChip::look_at_host()
+{
+    look_soon_ = true;
+    return line_->look_at_host();
+}
+
 UartChip::NextStep UartChip::next_step(Moment now) const
 {
     if (look_soon_) return {0, false};

@@ -44,6 +44,10 @@ public:
     // FIFO time-out, the transmit-empty hold over, or a look an access asked
     // for (it called into the line, which may have news, or made room).
     bool step_due(UartTime now) const;
+    // The UART's periodic look at the host's side of its line (a socket's
+    // bytes wait there until read): the chip looks at the line at its next
+    // step. Returns the spell until the next one (LineBackend::look_at_host).
+    uint64_t look_at_host();
     // When the PC should next ask: at `at_us` on its clock (0: at once,
     // never_us: only the line can bring news), or at the clock's next moment.
     static constexpr uint64_t never_us = UINT64_MAX;
@@ -119,7 +123,8 @@ private:
     bool last_access_work_ = false;
     uint64_t bytes_sent_ = 0;
     // An access called into the line and the line may have news, or made
-    // room for its bytes: look at it at the next step.
+    // room for its bytes, or the host's side was looked at: look at the line
+    // at the next step.
     bool look_soon_ = true;
 };
 

@@ -149,4 +149,34 @@ TEST(Idle, ALineIsLookedAtOnceASpellWhileBusyAndAtOnceAfterAWait)
     EXPECT_EQ(line->looks, after_wait + 1);
 }
 
+// A line that may change at any moment is looked at at every entry, and an
+// unpaced UART offers a refused byte again at every step; both at once are
+// still one step, so the line is offered the byte once an entry (each offer
+// is a write the host makes).
+class RefusingLine : public ScriptedLine {
+public:
+    size_t transmit(const uint8_t*, size_t) override
+    {
+        ++offers;
+        return 0;
+    }
+    int offers = 0;
+};
+
+TEST(Idle, ARefusedByteIsOfferedOnceAnEntry)
+{
+    auto line = std::make_shared<RefusingLine>();
+    VirtualPc machine([&](pc::Config& config) {
+        config.com[0].line = line;
+        config.com[0].paced = false;
+    });
+    constexpr uint16_t com1 = 0x3F8;
+    out_byte(com1, 'x');
+    int before = line->offers;
+    constexpr int entries = 100;
+    for (int i = 0; i < entries; ++i) in_byte(com1 + 7);
+    EXPECT_GE(line->offers - before, entries - 1);
+    EXPECT_LE(line->offers - before, entries + 1);
+}
+
 }  // namespace
