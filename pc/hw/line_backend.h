@@ -1,7 +1,11 @@
 // What is plugged into a serial port: bytes both ways and the modem lines.
 // The UART model and the INT 14h drivers sit on one of these; host/ makes
 // them from sockets, standard input and output, or a serial device, and tests
-// use a scripted caller.
+// use a scripted caller. Besides its bytes and modem lines a line keeps two
+// facts the UART reads at every step (whether a look may find news, whether
+// its bytes wait until taken) and is looked after in time three ways: the
+// UART's looks at its host's side, a flush before the PC waits, and the
+// descriptors that wake a sleeping PC.
 #ifndef TOLVARIN_PC_HW_LINE_BACKEND_H
 #define TOLVARIN_PC_HW_LINE_BACKEND_H
 

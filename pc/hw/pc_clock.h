@@ -23,7 +23,6 @@
 #include <functional>
 
 #include "pc/config.h"
-#include "pc/hw/io_bus.h"
 #include "pc/hw/moment.h"
 
 namespace pc::clock {

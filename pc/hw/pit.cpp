@@ -125,7 +125,7 @@ void install()
             update_speaker(false);
             return true;
         });
-    bus::add_device({nullptr, step_channel0, [](const void*) { return timer.next_tick_us; }, nullptr});
+    bus::add_device({nullptr, step_channel0, [](const void*) { return next_tick_us(); }, nullptr});
 }
 
 uint64_t next_tick_us() { return timer.next_tick_us; }
