@@ -15,11 +15,13 @@ namespace {
 struct Clock {
     bool virtual_clock = false;
     uint64_t now_us = 0;   // virtual: the clock itself; real: its latest sample
-    // The entries, counted, and the one that comes to the end of the count:
-    // the next moment's or, when device work fell due, the next entry.
-    uint64_t entries = 0;
-    uint64_t moment_entry = 1;
+    // The entry that comes to the end of the count (the next moment's or,
+    // when device work fell due, the next entry) and the next moment's, by
+    // their numbers since boot. Every entry only counts down to the look:
+    // the one decrement is most of what an entry costs.
     uint64_t look_entry = 1;
+    uint64_t moment_entry = 1;
+    unsigned entries_until_look = 1;
     unsigned moments_until_sample = moments_per_sample;
     uint64_t real_start_ns = host_clock::monotonic_ns();
     // Real: the waits jumped over (hurry.h), added to the host's clock so
@@ -53,10 +55,20 @@ uint64_t run_due_actions(void*, uint64_t now_us)
     return next_action_us(nullptr);
 }
 
+// The number of the latest entry.
+uint64_t entry() { return state.look_entry - state.entries_until_look; }
+
+void look_at_entry(uint64_t look)
+{
+    state.entries_until_look = static_cast<unsigned>(look - entry());
+    state.look_entry = look;
+}
+
 // The count starts afresh from here: the next look comes at the moment.
 void count_to_moment(unsigned entries)
 {
-    state.moment_entry = state.look_entry = state.entries + entries;
+    state.moment_entry = entry() + entries;
+    look_at_entry(state.moment_entry);
 }
 
 void sample_real_clock()
@@ -107,13 +119,13 @@ bool is_virtual() { return state.virtual_clock; }
 
 uint64_t now_us() { return state.now_us; }
 
-bool count_entry() { return ++state.entries == state.look_entry; }
+bool count_entry() { return --state.entries_until_look == 0; }
 
 // Between two looks the entry that looks is ahead, and no later than the
 // moment: an entry that missed it would leave the clock standing.
 void check_count()
 {
-    oracle::expect("the clock", "that its next look is ahead", state.look_entry > state.entries, true);
+    oracle::expect("the clock", "that its next look is ahead", state.entries_until_look > 0, true);
     oracle::expect("the clock", "that its next look is no later than its moment",
                    state.look_entry <= state.moment_entry, true);
 }
@@ -122,14 +134,14 @@ void look()
 {
     // Wherever the moment is reached, the count is whole again before
     // anything the moment wakes asks for a look at the next entry.
-    if (state.entries == state.moment_entry) moment_reached();
-    else state.look_entry = state.moment_entry;
+    if (entry() == state.moment_entry) moment_reached();
+    else look_at_entry(state.moment_entry);
     if constexpr (oracle::enabled) check_count();
 }
 
 void look_next(bool at_next_entry)
 {
-    state.look_entry = at_next_entry ? state.entries + 1 : state.moment_entry;
+    look_at_entry(at_next_entry ? entry() + 1 : state.moment_entry);
     if constexpr (oracle::enabled) check_count();
 }
 
