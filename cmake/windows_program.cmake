@@ -19,6 +19,9 @@ set(TOLVAR_SHARED_HOST_SOURCES
     host/startup/program_name.cpp
     host/startup/session_refusals.cpp
     host/startup/startup_problems.cpp
+    host/sysop/console_cells.cpp
+    host/sysop/folded_status_row.cpp
+    host/sysop/screen_cells.cpp
     host/sysop/screen_setting.cpp
     host/sysop/transcript.cpp
     host/tolvar/version.cpp)
@@ -39,3 +42,8 @@ add_executable(test_bbs tests/windows/test_bbs.cpp)
 target_compile_definitions(test_bbs PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
 target_link_libraries(test_bbs PRIVATE ws2_32)
 target_link_options(test_bbs PRIVATE -static)
+
+# A look into the console a program draws in (tests/windows/console_reader.cpp).
+add_executable(console_reader tests/windows/console_reader.cpp)
+target_compile_definitions(console_reader PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+target_link_options(console_reader PRIVATE -static -municode)

@@ -1,7 +1,7 @@
 // main() of the Windows program: the same start-up as on Linux (the command
 // line, the settings, the drop file's probe, the refusals, the lines, the
 // reports of a failed start) on a host of Windows' own, with the sysop's
-// side in line mode.
+// side in the console.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -152,7 +152,9 @@ int main(int argc, char** argv)
         turn_callers_away();
         return refuse_start(command, refusal.reason, refusal.status);
     }
-    auto program_host = std::make_shared<host::WindowsHost>(console_descriptor(), screen == host::ScreenSetting::line);
+    auto program_host = std::make_shared<host::WindowsHost>(
+        console_descriptor(), screen == host::ScreenSetting::line,
+        screen == host::ScreenSetting::automatic || screen == host::ScreenSetting::tty);
     config.host = program_host;
     program_host->when_door_opens(turn_callers_away);
     bool caller_line = false;

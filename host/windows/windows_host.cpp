@@ -30,8 +30,9 @@ bool is_console(int descriptor)
 
 }  // namespace
 
-WindowsHost::WindowsHost(int console, bool session_transcript)
-    : console_(console), transcript_(console), session_transcript_(session_transcript)
+WindowsHost::WindowsHost(int console, bool session_transcript, bool screen)
+    : console_(console), transcript_(console), session_transcript_(session_transcript),
+      screen_wanted_(screen && console == 1 && is_console(1))
 {
 }
 
@@ -44,6 +45,7 @@ WindowsHost::~WindowsHost()
 void WindowsHost::console_byte(uint8_t byte)
 {
     if (transcribing_) transcript_.console_byte(byte);
+    else screen_.keep_up();
 }
 
 void WindowsHost::bios_text(uint8_t byte, bool teletype, int row)
@@ -90,10 +92,13 @@ void WindowsHost::door_hooks(bool installed)
         transcript_.door_opened();
         note_door_opened();
         if (on_door_opening_) std::exchange(on_door_opening_, nullptr)();
-        // A console of the sysop's shows the session line by line; a file
-        // or pipe gets it only when the sysop asked for a transcript.
-        transcribing_ = session_transcript_ || is_console(console_);
+        if (screen_wanted_) screen_.open();
+        // A console of the sysop's shows the session line by line where it
+        // shows no screen; a file or pipe gets it only when the sysop asked
+        // for a transcript.
+        transcribing_ = !screen_.is_open() && (session_transcript_ || is_console(console_));
     } else {
+        screen_.close();
         transcript_.forget_escape();
         transcribing_ = true;
     }
@@ -119,7 +124,9 @@ void WindowsHost::watch_line(std::shared_ptr<pc::LineBackend> line) { lines_.pus
 void WindowsHost::wait_until(uint64_t deadline_us)
 {
     flush();
-    if (keys_.read()) return;
+    bool key = keys_.read();
+    screen_.update();
+    if (key) return;
     uint64_t now = pc::now_us();
     if (deadline_us <= now) return;
     std::vector<HANDLE> events;
@@ -153,7 +160,7 @@ void WindowsHost::wait_until(uint64_t deadline_us)
     DWORD woken = WaitForMultipleObjects(static_cast<DWORD>(events.size()), events.data(), FALSE, milliseconds);
     // The console's handle is not always set for a key that waits (under
     // Wine): its keys are looked for after every wait.
-    keys_.read();
+    if (keys_.read()) screen_.update();
     if (woken == WAIT_TIMEOUT || woken == WAIT_FAILED) return;
     // Output resumes the moment the caller reads.
     for (const auto& [done, line] : writers) {

@@ -1,9 +1,10 @@
 // The Windows program's Host: the PC wired to one Windows process.
 //
-// Line mode only, as on Linux without a terminal: every console byte and
-// every character of the door's caller window goes to the transcript
-// (transcript.h) on standard output, or on standard error when standard
-// output carries the caller's line. The sysop's keys come from the console
+// While the door is open, a console of the sysop's on standard output shows
+// the PC's screen (console_screen.h) unless the sysop asked for line mode.
+// Otherwise every console byte and every character of the door's caller
+// window goes to the transcript (transcript.h) on standard output, or on
+// standard error when standard output carries the caller's line. The sysop's keys come from the console
 // (console_keys.h) when standard input is one. While the PC idles it sleeps until the
 // deadline, the caller's bytes come (on a socket, or from the reader of a
 // pipe, socket_handle.h), a write held back on a socket ends, a key is
@@ -18,6 +19,7 @@
 
 #include "host/sysop/transcript.h"
 #include "host/windows/console_keys.h"
+#include "host/windows/console_screen.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -26,7 +28,8 @@ class WindowsHost : public pc::Host {
 public:
     // `console`: the transcript's descriptor (1, 2, or -1 for nowhere).
     // `session_transcript`: it goes on while the door is open.
-    WindowsHost(int console, bool session_transcript);
+    // `screen`: the PC's screen is drawn in standard output's console.
+    WindowsHost(int console, bool session_transcript, bool screen);
     ~WindowsHost() override;
 
     void console_byte(uint8_t byte) override;
@@ -71,6 +74,8 @@ private:
     bool sounding_ = false;
     bool told_log_lost_ = false;
     ConsoleKeys keys_;
+    bool screen_wanted_;
+    ConsoleScreen screen_;
 };
 
 }  // namespace host

@@ -10,6 +10,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <sstream>
 #include <signal.h>
 #include <string>
 #include <sys/file.h>
@@ -70,9 +72,21 @@ void write_door_files(const std::filesystem::path& folder)
 // tolvar.exe under Wine in `folder`, with standard input, output and error
 // on the descriptors given (`terminal`: standard input is a terminal that
 // becomes the door's own, so that Wine makes a console of it); its process.
+pid_t start_windows_program(const std::string& program, const std::filesystem::path& folder,
+                            const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+                            int input, int output, int error, bool terminal);
+
 pid_t start_windows_door(const std::filesystem::path& folder, const std::vector<std::string>& arguments,
                          const std::vector<std::string>& environment, int input, int output, int error,
                          bool terminal = false)
+{
+    return start_windows_program("tolvar.exe", folder, arguments, environment, input, output, error, terminal);
+}
+
+// The same for `program` of the Windows build.
+pid_t start_windows_program(const std::string& program, const std::filesystem::path& folder,
+                            const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+                            int input, int output, int error, bool terminal)
 {
     pid_t door = fork();
     if (door != 0) return door;
@@ -84,7 +98,7 @@ pid_t start_windows_door(const std::filesystem::path& folder, const std::vector<
     dup2(output, 1);
     dup2(error, 2);
     if (chdir(folder.c_str()) != 0) _exit(126);
-    std::vector<std::string> words = {wine64, windows_path(windows_dir / "tolvar.exe")};
+    std::vector<std::string> words = {wine64, windows_path(windows_dir / program)};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<std::string> variables = {"PATH=/usr/bin:/bin", "HOME=" + folder.string(), "WINEDEBUG=-all",
                                           "WINEPREFIX=" TOLVAR_WINEPREFIX};
@@ -648,3 +662,150 @@ INSTANTIATE_TEST_SUITE_P(Holds, WindowsProgramFileInUse,
                          CaseName());
 
 }  // namespace
+
+// What console_reader.exe last saw of the console: its rows of text and
+// the rows of their attributes.
+struct ConsoleDump {
+    std::vector<std::string> text, attributes;
+    bool has(const std::string& part) const
+    {
+        for (const std::string& row : text)
+            if (row.find(part) != std::string::npos) return true;
+        return false;
+    }
+    std::string all() const
+    {
+        std::string joined;
+        for (const std::string& row : text) joined += row + "\n";
+        return joined;
+    }
+};
+
+ConsoleDump read_console_dump(const std::filesystem::path& path)
+{
+    ConsoleDump dump;
+    std::istringstream lines(file_bytes(path));
+    std::string line;
+    bool attributes = false;
+    while (std::getline(lines, line)) {
+        if (line == "--") attributes = true;
+        else (attributes ? dump.attributes : dump.text).push_back(line);
+    }
+    return dump;
+}
+
+// A console of the sysop's on a terminal of `rows` rows (Wine makes its
+// window the terminal's size).
+class ConsoleSession {
+public:
+    ConsoleSession(const std::filesystem::path& folder, unsigned short rows)
+    {
+        winsize size{};
+        size.ws_row = rows;
+        size.ws_col = 80;
+        ioctl(console_.slave, TIOCSWINSZ, &size);
+        termios raw{};
+        tcgetattr(console_.slave, &raw);
+        cfmakeraw(&raw);
+        tcsetattr(console_.slave, TCSANOW, &raw);
+        fcntl(console_.master, F_SETFL, fcntl(console_.master, F_GETFL) | O_NONBLOCK);
+        door_ = start_windows_program("console_reader.exe", folder,
+                                      {windows_path(dump_path_), "--", windows_path(windows_dir / "tolvar.exe"),
+                                       "DORINFO1.DEF", "TOLVAR.KFG"},
+                                      {"LANG=C.UTF-8"}, console_.slave, console_.slave, console_.slave, true);
+        close(console_.slave);
+        console_.slave = -1;
+    }
+    ~ConsoleSession()
+    {
+        if (door_ > 0) {
+            kill(door_, SIGKILL);
+            ::wait_for_exit(door_, 5s);
+        }
+    }
+    // The console once it shows `cue` (the terminal drained meanwhile).
+    ConsoleDump wait_for(const std::string& cue)
+    {
+        ConsoleDump dump;
+        for (auto until = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < until;) {
+            drain();
+            dump = read_console_dump(dump_path_);
+            if (dump.has(cue)) break;
+            std::this_thread::sleep_for(50ms);
+        }
+        return dump;
+    }
+    void type(const std::string& keys) { EXPECT_EQ(write(console_.master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size())); }
+    int wait_for_exit()
+    {
+        for (auto until = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < until;) {
+            drain();
+            int status;
+            if (waitpid(door_, &status, WNOHANG) == door_) {
+                door_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return -1;
+    }
+
+private:
+    void drain()
+    {
+        char bytes[4096];
+        while (read(console_.master, bytes, sizeof bytes) > 0) {
+        }
+    }
+    Pty console_;
+    TempFolder dump_temp_{"tolvar-windows-console"};
+    std::filesystem::path dump_path_ = dump_temp_.path() / "console.txt";
+    pid_t door_ = -1;
+};
+
+// In a console, with no line mode asked for, the sysop sees the PC's screen
+// itself: its glyphs and colours cell for cell, the status rows below the
+// caller window, and on a console of 24 rows the bottom status row folded
+// away. The console shows what it showed before once the door has closed.
+struct ConsoleRows {
+    unsigned short rows;
+    bool folded;
+};
+
+class WindowsConsoleScreen : public ::testing::TestWithParam<ConsoleRows> {};
+
+TEST_P(WindowsConsoleScreen, ShowsThePcsScreen)
+{
+    SKIP_UNLESS_WINDOWS_RUNS();
+    TempFolder door_temp("tolvar-windows-door");
+    write_door_files(door_temp.path());
+    std::string local = reading_room_files("")["DORINFO1.DEF"];
+    local.replace(local.find("COM1"), 4, "COM0");
+    std::ofstream(door_temp.path() / "DORINFO1.DEF", std::ios::binary) << local;
+    ConsoleSession console(door_temp.path(), GetParam().rows);
+    ConsoleDump shown = console.wait_for("Dr\xC3\xBC" "cke <ENTER> zum Weitermachen");
+    ASSERT_TRUE(shown.has("Dr\xC3\xBC" "cke <ENTER> zum Weitermachen")) << shown.all();
+    ASSERT_EQ(shown.text.size(), GetParam().rows) << shown.all();
+    ASSERT_EQ(shown.attributes.size(), GetParam().rows) << shown.all();
+    // The caller window in the door's grey on black; the status row below
+    // it black on grey, the caller's name in it.
+    const std::string& status_row = shown.text[23];
+    EXPECT_NE(status_row.find("ERIKA MUSTER"), std::string::npos) << shown.all();
+    EXPECT_EQ(shown.attributes[23].substr(2 * 20, 2), "70") << shown.attributes[23];
+    EXPECT_EQ(shown.attributes[2].substr(0, 2), "07") << shown.attributes[2];
+    bool folded = status_row.find("(row 25 folded away)") != std::string::npos;
+    EXPECT_EQ(folded, GetParam().folded) << shown.all();
+    EXPECT_EQ(shown.has("ALT-H=Help"), !GetParam().folded) << shown.all();
+    console.type("\r");
+    shown = console.wait_for("Der erste Text");
+    EXPECT_TRUE(shown.has("Der erste Text")) << shown.all();
+    // Code page 437's box characters as their glyphs.
+    EXPECT_TRUE(shown.has("\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80")) << shown.all();
+    EXPECT_FALSE(shown.has("Willkommen")) << shown.all();
+    console.type("E\r");
+    EXPECT_EQ(console.wait_for_exit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, WindowsConsoleScreen,
+                         ::testing::Values(ConsoleRows{25, false}, ConsoleRows{24, true}),
+                         [](const auto& sizes) { return std::to_string(sizes.param.rows) + "Rows"; });

@@ -1,0 +1,86 @@
+// A test's look into the Windows console: starts the program after "--" in
+// this console and, every tenth of a second until it ends, writes what the
+// console's active screen buffer shows (its window) to <dump>: a row of
+// UTF-8 text per line, then a line "--", then each row's attributes as two
+// hex digits a cell. Ends with the program's exit status.
+#include <cstdio>
+#include <string>
+#include <vector>
+#include <windows.h>
+
+namespace {
+
+void append_utf8(std::string& out, wchar_t c)
+{
+    auto v = static_cast<unsigned>(c);
+    if (v < 0x80) {
+        out += static_cast<char>(v);
+    } else if (v < 0x800) {
+        out += static_cast<char>(0xC0 | v >> 6);
+        out += static_cast<char>(0x80 | (v & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | v >> 12);
+        out += static_cast<char>(0x80 | (v >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (v & 0x3F));
+    }
+}
+
+void dump(const std::wstring& path)
+{
+    HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
+    if (console == INVALID_HANDLE_VALUE) return;
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!GetConsoleScreenBufferInfo(console, &info)) {
+        CloseHandle(console);
+        return;
+    }
+    SMALL_RECT area = info.srWindow;
+    SHORT rows = static_cast<SHORT>(area.Bottom - area.Top + 1);
+    SHORT columns = static_cast<SHORT>(area.Right - area.Left + 1);
+    std::vector<CHAR_INFO> cells(static_cast<size_t>(rows * columns));
+    bool read = ReadConsoleOutputW(console, cells.data(), {columns, rows}, {0, 0}, &area);
+    CloseHandle(console);
+    if (!read) return;
+    std::string text, attributes;
+    char hex[3];
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const CHAR_INFO& cell = cells[static_cast<size_t>(row * columns + column)];
+            append_utf8(text, cell.Char.UnicodeChar);
+            std::snprintf(hex, sizeof hex, "%02x", cell.Attributes & 0xFF);
+            attributes += hex;
+        }
+        text += '\n';
+        attributes += '\n';
+    }
+    std::wstring partial = path + L".new";
+    FILE* file = _wfopen(partial.c_str(), L"wb");
+    if (file == nullptr) return;
+    std::string all = text + "--\n" + attributes;
+    std::fwrite(all.data(), 1, all.size(), file);
+    std::fclose(file);
+    MoveFileExW(partial.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    if (argc < 4 || std::wstring(argv[2]) != L"--") {
+        std::fprintf(stderr, "usage: console_reader DUMP -- PROGRAM [ARGUMENTS...]\n");
+        return 125;
+    }
+    std::wstring command;
+    for (int i = 3; i < argc; ++i) command += (i > 3 ? L" \"" : L"\"") + std::wstring(argv[i]) + L"\"";
+    STARTUPINFOW start{};
+    start.cb = sizeof start;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start, &process))
+        return 126;
+    while (WaitForSingleObject(process.hProcess, 100) == WAIT_TIMEOUT) dump(argv[1]);
+    dump(argv[1]);
+    DWORD status = 1;
+    GetExitCodeProcess(process.hProcess, &status);
+    return static_cast<int>(status);
+}
