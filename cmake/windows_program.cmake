@@ -47,3 +47,8 @@ target_link_options(test_bbs PRIVATE -static)
 add_executable(console_reader tests/windows/console_reader.cpp)
 target_compile_definitions(console_reader PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
 target_link_options(console_reader PRIVATE -static -municode)
+
+# The command interpreter F5's tests give the door (tests/windows/test_shell.cpp).
+add_executable(test_shell tests/windows/test_shell.cpp)
+target_compile_definitions(test_shell PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+target_link_options(test_shell PRIVATE -static)

@@ -46,14 +46,21 @@ ConsoleKeys::ConsoleKeys()
     if (input == INVALID_HANDLE_VALUE || input == nullptr || !GetConsoleMode(input, &mode) || reaches_a_caller(0)) return;
     input_ = input;
     mode_before_ = mode;
-    // Keys one by one, not echoed; Ctrl-C stays the console's event.
-    SetConsoleMode(input_, ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT);
+    resume();
 }
 
-ConsoleKeys::~ConsoleKeys()
+void ConsoleKeys::suspend()
 {
     if (input_ != nullptr) SetConsoleMode(input_, mode_before_);
 }
+
+void ConsoleKeys::resume()
+{
+    // Keys one by one, not echoed; Ctrl-C stays the console's event.
+    if (input_ != nullptr) SetConsoleMode(input_, ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT);
+}
+
+ConsoleKeys::~ConsoleKeys() { suspend(); }
 
 bool ConsoleKeys::read()
 {

@@ -30,6 +30,10 @@ public:
     HANDLE wait_handle() const { return input_; }
     // Every key that waits, to the PC's keyboard; whether there was one.
     bool read();
+    // Around another program that reads the console: its mode as found
+    // meanwhile, single keys again after.
+    void suspend();
+    void resume();
 
 private:
     HANDLE input_ = nullptr;

@@ -33,7 +33,11 @@ bool ConsoleScreen::open()
     HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
     int rows, columns;
     if (output == INVALID_HANDLE_VALUE || output == nullptr || !window_of(output, rows, columns)) return false;
-    before_ = output;
+    // The buffer shown now by a handle of its own: standard output's handle
+    // may stand for whichever buffer is active (it does under Wine).
+    before_ = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                          OPEN_EXISTING, 0, nullptr);
+    if (before_ == INVALID_HANDLE_VALUE) return false;
     screen_ = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                         CONSOLE_TEXTMODE_BUFFER, nullptr);
     own_buffer_ = screen_ != INVALID_HANDLE_VALUE && screen_ != nullptr;
@@ -42,7 +46,7 @@ bool ConsoleScreen::open()
         SetConsoleScreenBufferSize(screen_, {static_cast<SHORT>(columns), static_cast<SHORT>(rows)});
         SetConsoleActiveScreenBuffer(screen_);
     } else {
-        screen_ = output;
+        screen_ = before_;
     }
     rows_ = columns_ = 0;
     shown_valid_ = false;
@@ -57,8 +61,10 @@ void ConsoleScreen::close()
         SetConsoleActiveScreenBuffer(before_);
         CloseHandle(screen_);
     }
+    CloseHandle(before_);
     screen_ = before_ = nullptr;
     own_buffer_ = false;
+    suspended_ = false;
 }
 
 bool ConsoleScreen::follow_window_size()
@@ -90,9 +96,25 @@ void ConsoleScreen::show_too_small()
                         &area);
 }
 
+void ConsoleScreen::suspend()
+{
+    if (!is_open() || suspended_) return;
+    suspended_ = true;
+    if (own_buffer_) SetConsoleActiveScreenBuffer(before_);
+}
+
+void ConsoleScreen::resume()
+{
+    if (!is_open() || !suspended_) return;
+    suspended_ = false;
+    if (own_buffer_) SetConsoleActiveScreenBuffer(screen_);
+    shown_valid_ = false;
+    update();
+}
+
 void ConsoleScreen::update()
 {
-    if (!is_open()) return;
+    if (!is_open() || suspended_) return;
     if (follow_window_size()) shown_valid_ = false;
     const ScreenCells& cells = pc_screen_cells();
     uint64_t generation = cells.generation();

@@ -27,6 +27,10 @@ public:
     bool is_open() const { return screen_ != nullptr; }
     // Draws what changed since the last call.
     void update();
+    // Around another program that writes to the console: the console's own
+    // buffer meanwhile; resuming draws the whole screen again.
+    void suspend();
+    void resume();
     // For a busy door that writes without idling: draws at most once every
     // few milliseconds however often it is called.
     void keep_up();
@@ -38,6 +42,7 @@ private:
     HANDLE before_ = nullptr;   // the console's own buffer, shown again at the end
     HANDLE screen_ = nullptr;   // where the PC's screen is drawn
     bool own_buffer_ = false;
+    bool suspended_ = false;
     int rows_ = 0;
     int columns_ = 0;
     bool shown_valid_ = false;

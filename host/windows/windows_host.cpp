@@ -45,7 +45,7 @@ WindowsHost::~WindowsHost()
 void WindowsHost::console_byte(uint8_t byte)
 {
     if (transcribing_) transcript_.console_byte(byte);
-    else screen_.keep_up();
+    else if (!child_) screen_.keep_up();
 }
 
 void WindowsHost::bios_text(uint8_t byte, bool teletype, int row)
@@ -119,19 +119,48 @@ void WindowsHost::tell_sysop(const std::string& lines)
     if (!lines.empty() && !reaches_a_caller(2)) SysopOutput(2).write(lines);
 }
 
+bool WindowsHost::start_program(const std::string& program)
+{
+    flush();
+    screen_.suspend();
+    keys_.suspend();
+    child_ = std::make_unique<ChildProcess>(program);
+    if (child_->running()) return true;
+    child_.reset();
+    keys_.resume();
+    screen_.resume();
+    return false;
+}
+
+bool WindowsHost::program_ended(int& status)
+{
+    if (!child_) {
+        status = 0;
+        return true;
+    }
+    if (!child_->ended(status)) return false;
+    child_.reset();
+    keys_.resume();
+    screen_.resume();
+    return true;
+}
+
 void WindowsHost::watch_line(std::shared_ptr<pc::LineBackend> line) { lines_.push_back(std::move(line)); }
 
 void WindowsHost::wait_until(uint64_t deadline_us)
 {
     flush();
-    bool key = keys_.read();
-    screen_.update();
+    // The console's keys and screen are a running program's own.
+    bool ours = !child_;
+    bool key = ours && keys_.read();
+    if (ours) screen_.update();
     if (key) return;
     uint64_t now = pc::now_us();
     if (deadline_us <= now) return;
     std::vector<HANDLE> events;
     if (control_event_wake() != nullptr) events.push_back(control_event_wake());
-    if (keys_.present()) events.push_back(keys_.wait_handle());
+    if (ours && keys_.present()) events.push_back(keys_.wait_handle());
+    if (child_) events.push_back(child_->end_handle());
     bool unwaitable = false;
     std::vector<std::pair<HANDLE, pc::LineBackend*>> writers;
     for (const auto& line : lines_) {
@@ -160,7 +189,7 @@ void WindowsHost::wait_until(uint64_t deadline_us)
     DWORD woken = WaitForMultipleObjects(static_cast<DWORD>(events.size()), events.data(), FALSE, milliseconds);
     // The console's handle is not always set for a key that waits (under
     // Wine): its keys are looked for after every wait.
-    if (keys_.read()) screen_.update();
+    if (ours && keys_.read()) screen_.update();
     if (woken == WAIT_TIMEOUT || woken == WAIT_FAILED) return;
     // Output resumes the moment the caller reads.
     for (const auto& [done, line] : writers) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "host/sysop/transcript.h"
+#include "host/windows/child_process.h"
 #include "host/windows/console_keys.h"
 #include "host/windows/console_screen.h"
 #include "pc/machine.h"
@@ -41,6 +42,10 @@ public:
     std::string log_text(const std::string& line) override;
     void log_line_dropped(const std::string& path, int error) override;
     void door_hooks(bool installed) override;
+    // F5's command interpreter: the console is the program's while it runs
+    // (its keys, its own screen buffer), the PC's line goes on meanwhile.
+    bool start_program(const std::string& program) override;
+    bool program_ended(int& status) override;
     void port_not_found(const std::string& option) override { port_not_found_ = option; }
     const std::string& port_not_found_option() const { return port_not_found_; }
     void driver_missing(const std::string& option, char driver) override
@@ -76,6 +81,7 @@ private:
     ConsoleKeys keys_;
     bool screen_wanted_;
     ConsoleScreen screen_;
+    std::unique_ptr<ChildProcess> child_;
 };
 
 }  // namespace host

@@ -1,5 +1,6 @@
 // A test's look into the Windows console: starts the program after "--" in
-// this console and, every tenth of a second until it ends, writes what the
+// this console (with the variables of any --set=NAME=VALUE before it, as a
+// sysop's batch file sets them: Wine gives its own COMSPEC otherwise) and, every tenth of a second until it ends, writes what the
 // console's active screen buffer shows (its window) to <dump>: a row of
 // UTF-8 text per line, then a line "--", then each row's attributes as two
 // hex digits a cell. Ends with the program's exit status.
@@ -67,12 +68,20 @@ void dump(const std::wstring& path)
 
 int wmain(int argc, wchar_t** argv)
 {
-    if (argc < 4 || std::wstring(argv[2]) != L"--") {
-        std::fprintf(stderr, "usage: console_reader DUMP -- PROGRAM [ARGUMENTS...]\n");
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: console_reader DUMP [--set=NAME=VALUE...] -- PROGRAM [ARGUMENTS...]\n");
         return 125;
     }
+    int program = 2;
+    for (; program < argc && std::wstring(argv[program]) != L"--"; ++program) {
+        std::wstring setting = argv[program];
+        size_t equals = setting.find(L'=', 6);
+        if (setting.rfind(L"--set=", 0) == 0 && equals != std::wstring::npos)
+            SetEnvironmentVariableW(setting.substr(6, equals - 6).c_str(), setting.substr(equals + 1).c_str());
+    }
+    if (++program >= argc) return 125;
     std::wstring command;
-    for (int i = 3; i < argc; ++i) command += (i > 3 ? L" \"" : L"\"") + std::wstring(argv[i]) + L"\"";
+    for (int i = program; i < argc; ++i) command += (i > program ? L" \"" : L"\"") + std::wstring(argv[i]) + L"\"";
     STARTUPINFOW start{};
     start.cb = sizeof start;
     PROCESS_INFORMATION process{};

@@ -4,6 +4,7 @@
 // same exit status and the same drop file back.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <poll.h>
 #include <signal.h>
 #include <string>
 #include <sys/file.h>
@@ -695,10 +697,13 @@ ConsoleDump read_console_dump(const std::filesystem::path& path)
 }
 
 // A console of the sysop's on a terminal of `rows` rows (Wine makes its
-// window the terminal's size).
+// window the terminal's size), the door in it with `environment` and the
+// Windows variables `settings` (NAME=VALUE); what Wine writes to the
+// terminal is read away all along, so that it never waits.
 class ConsoleSession {
 public:
-    ConsoleSession(const std::filesystem::path& folder, unsigned short rows)
+    ConsoleSession(const std::filesystem::path& folder, unsigned short rows,
+                   const std::vector<std::string>& environment = {}, const std::vector<std::string>& settings = {})
     {
         winsize size{};
         size.ws_row = rows;
@@ -708,13 +713,22 @@ public:
         tcgetattr(console_.slave, &raw);
         cfmakeraw(&raw);
         tcsetattr(console_.slave, TCSANOW, &raw);
-        fcntl(console_.master, F_SETFL, fcntl(console_.master, F_GETFL) | O_NONBLOCK);
-        door_ = start_windows_program("console_reader.exe", folder,
-                                      {windows_path(dump_path_), "--", windows_path(windows_dir / "tolvar.exe"),
-                                       "DORINFO1.DEF", "TOLVAR.KFG"},
-                                      {"LANG=C.UTF-8"}, console_.slave, console_.slave, console_.slave, true);
+        std::vector<std::string> variables = {"LANG=C.UTF-8"};
+        variables.insert(variables.end(), environment.begin(), environment.end());
+        std::vector<std::string> arguments = {windows_path(dump_path_)};
+        for (const std::string& setting : settings) arguments.push_back("--set=" + setting);
+        for (const char* word : {"--", "", "DORINFO1.DEF", "TOLVAR.KFG"}) arguments.push_back(word);
+        arguments[arguments.size() - 3] = windows_path(windows_dir / "tolvar.exe");
+        door_ = start_windows_program("console_reader.exe", folder, arguments, variables, console_.slave, console_.slave, console_.slave, true);
         close(console_.slave);
         console_.slave = -1;
+        drainer_ = std::thread([this] {
+            char bytes[4096];
+            while (!stop_) {
+                pollfd ready{console_.master, POLLIN, 0};
+                if (poll(&ready, 1, 50) > 0 && read(console_.master, bytes, sizeof bytes) <= 0) break;
+            }
+        });
     }
     ~ConsoleSession()
     {
@@ -722,45 +736,38 @@ public:
             kill(door_, SIGKILL);
             ::wait_for_exit(door_, 5s);
         }
+        stop_ = true;
+        drainer_.join();
     }
-    // The console once it shows `cue` (the terminal drained meanwhile).
+    // The console once it shows `cue`, or as it is after 30 s.
     ConsoleDump wait_for(const std::string& cue)
     {
         ConsoleDump dump;
         for (auto until = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < until;) {
-            drain();
             dump = read_console_dump(dump_path_);
             if (dump.has(cue)) break;
             std::this_thread::sleep_for(50ms);
         }
         return dump;
     }
-    void type(const std::string& keys) { EXPECT_EQ(write(console_.master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size())); }
+    void type(const std::string& keys)
+    {
+        EXPECT_EQ(write(console_.master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    }
     int wait_for_exit()
     {
-        for (auto until = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < until;) {
-            drain();
-            int status;
-            if (waitpid(door_, &status, WNOHANG) == door_) {
-                door_ = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            std::this_thread::sleep_for(50ms);
-        }
-        return -1;
+        int status = ::wait_for_exit(door_, 30s);
+        door_ = -1;
+        return status;
     }
 
 private:
-    void drain()
-    {
-        char bytes[4096];
-        while (read(console_.master, bytes, sizeof bytes) > 0) {
-        }
-    }
     Pty console_;
     TempFolder dump_temp_{"tolvar-windows-console"};
     std::filesystem::path dump_path_ = dump_temp_.path() / "console.txt";
     pid_t door_ = -1;
+    std::atomic<bool> stop_{false};
+    std::thread drainer_;
 };
 
 // In a console, with no line mode asked for, the sysop sees the PC's screen
@@ -809,3 +816,43 @@ TEST_P(WindowsConsoleScreen, ShowsThePcsScreen)
 INSTANTIATE_TEST_SUITE_P(Sizes, WindowsConsoleScreen,
                          ::testing::Values(ConsoleRows{25, false}, ConsoleRows{24, true}),
                          [](const auto& sizes) { return std::to_string(sizes.param.rows) + "Rows"; });
+
+// F5 runs COMSPEC in the console (its own buffer: the PC's screen gives way
+// to it) while the caller's line goes on: the standby line reaches the
+// caller and what the caller types meanwhile is read. The PC's screen comes
+// back when the program ends.
+TEST(WindowsConsoleScreen, F5RunsComspecWhileTheLineGoesOn)
+{
+    SKIP_UNLESS_WINDOWS_RUNS();
+    TempFolder door_temp("tolvar-windows-door");
+    write_door_files(door_temp.path());
+    std::filesystem::path go = door_temp.path() / "go";
+    uint16_t port = free_port();
+    ConsoleSession console(door_temp.path(), 25,
+                           {"TOLVAR_COM1=listen:127.0.0.1:" + std::to_string(port) + ",raw,speed=9600",
+                            "TEST_SHELL_GO=" + windows_path(go)},
+                           {"COMSPEC=" + windows_path(windows_dir / "test_shell.exe")});
+    int socket = connect_to(port);
+    ASSERT_GE(socket, 0);
+    Caller caller(socket, socket);
+    ASSERT_TRUE(reach_menu(caller)) << caller.text();
+    ASSERT_TRUE(console.wait_for("[E]nde : ").has("ERIKA MUSTER"));
+
+    console.type("\x1b[15~");   // F5
+    ConsoleDump shown = console.wait_for("IN-THE-SHELL");
+    EXPECT_TRUE(shown.has("IN-THE-SHELL")) << shown.all();
+    EXPECT_FALSE(shown.has("ERIKA MUSTER")) << shown.all();
+    EXPECT_TRUE(caller.wait_for("Sysop has exited to DOS, please standby ...\r\n")) << caller.text();
+    caller.type("1\r");   // text 1, typed while the sysop is away
+    std::this_thread::sleep_for(300ms);
+    std::ofstream(go).put('x');
+    EXPECT_TRUE(caller.wait_for("Sysop has returned. Thanks for waiting.")) << caller.text();
+    EXPECT_TRUE(caller.wait_for("Ein kurzer Text.")) << caller.text();
+    shown = console.wait_for("ERIKA MUSTER");
+    EXPECT_TRUE(shown.has("ERIKA MUSTER")) << shown.all();
+    EXPECT_FALSE(shown.has("IN-THE-SHELL")) << shown.all();
+
+    console.type("\x1b[19~");   // F8: the caller is thrown out
+    EXPECT_EQ(console.wait_for_exit(), 0);
+    close(socket);
+}

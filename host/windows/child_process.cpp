@@ -1,0 +1,39 @@
+#include "host/windows/child_process.h"
+
+namespace host {
+
+ChildProcess::ChildProcess(const std::string& path)
+{
+    std::string command = "\"" + path + "\"";
+    STARTUPINFOA start{};
+    start.cb = sizeof start;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessA(path.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start, &process))
+        return;
+    CloseHandle(process.hThread);
+    process_ = process.hProcess;
+}
+
+ChildProcess::~ChildProcess()
+{
+    if (process_ == nullptr) return;
+    WaitForSingleObject(process_, INFINITE);
+    CloseHandle(process_);
+}
+
+bool ChildProcess::ended(int& status)
+{
+    if (process_ == nullptr) {
+        status = -1;
+        return true;
+    }
+    if (WaitForSingleObject(process_, 0) != WAIT_OBJECT_0) return false;
+    DWORD code = 0;
+    GetExitCodeProcess(process_, &code);
+    status = static_cast<int>(code);
+    CloseHandle(process_);
+    process_ = nullptr;
+    return true;
+}
+
+}  // namespace host
