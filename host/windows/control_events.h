@@ -1,5 +1,6 @@
 // The Windows side of host/signals.h: console control events stand where
-// Linux has signals. Ctrl-C and Ctrl-Break are SIGINT, a closed console
+// Linux has signals. Ctrl-C and Ctrl-Break are SIGINT (but while a program
+// from the sysop's shell has the console they are its own), a closed console
 // window, the sysop logging off and the system shutting down are SIGHUP
 // (the caller's line is dropped where there is one, else a Ctrl-Break).
 // Windows runs the handler on a thread of its own and ends the program as

@@ -25,6 +25,7 @@ std::atomic<bool> pc_running{false};
 std::atomic<bool> door_opened{false};
 std::atomic<bool> hangup_drops_the_caller{false};
 std::atomic<bool> break_signalled{false};
+std::atomic<bool> program_has_console{false};
 HANDLE wake = nullptr;
 HANDLE ended = nullptr;
 
@@ -32,6 +33,10 @@ bool is_a_break(int event) { return event != hangup_event || !hangup_drops_the_c
 
 BOOL WINAPI on_control_event(DWORD type)
 {
+    // Ctrl-C and Ctrl-Break reach every program in the console: while one
+    // from the sysop's shell has it, they are that program's keys, not the
+    // door's.
+    if ((type == CTRL_C_EVENT || type == CTRL_BREAK_EVENT) && program_has_console) return TRUE;
     int event = type == CTRL_C_EVENT || type == CTRL_BREAK_EVENT ? interrupt_event : hangup_event;
     int none = 0;
     first_event.compare_exchange_strong(none, event);
@@ -86,7 +91,7 @@ void signals_reach_the_pc(bool caller_line)
 
 void note_door_opened() { door_opened = true; }
 
-void note_program_has_terminal(bool) {}
+void note_program_has_terminal(bool has_it) { program_has_console = has_it; }
 
 int ending_signal() { return first_event; }
 

@@ -125,6 +125,7 @@ bool WindowsHost::start_program(const std::string& program)
     screen_.suspend();
     keys_.suspend();
     child_ = std::make_unique<ChildProcess>(program);
+    note_program_has_terminal(child_->running() && keys_.present());
     if (child_->running()) return true;
     child_.reset();
     keys_.resume();
@@ -140,6 +141,7 @@ bool WindowsHost::program_ended(int& status)
     }
     if (!child_->ended(status)) return false;
     child_.reset();
+    note_program_has_terminal(false);
     keys_.resume();
     screen_.resume();
     return true;

@@ -3,7 +3,9 @@
 // sysop's batch file sets them: Wine gives its own COMSPEC otherwise) and, every tenth of a second until it ends, writes what the
 // console's active screen buffer shows (its window) to <dump>: a row of
 // UTF-8 text per line, then a line "--", then each row's attributes as two
-// hex digits a cell. Ends with the program's exit status.
+// hex digits a cell. When a file <dump>.ctrl-c appears, it is removed and a
+// Ctrl-C goes to every program in the console, as the console sends one
+// for the key. Ends with the program's exit status.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -87,7 +89,14 @@ int wmain(int argc, wchar_t** argv)
     PROCESS_INFORMATION process{};
     if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start, &process))
         return 126;
-    while (WaitForSingleObject(process.hProcess, 100) == WAIT_TIMEOUT) dump(argv[1]);
+    // Its own Ctrl-C is not this program's end; the program started keeps
+    // the handling it had.
+    SetConsoleCtrlHandler(nullptr, TRUE);
+    std::wstring ctrl_c = std::wstring(argv[1]) + L".ctrl-c";
+    while (WaitForSingleObject(process.hProcess, 100) == WAIT_TIMEOUT) {
+        dump(argv[1]);
+        if (DeleteFileW(ctrl_c.c_str())) GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+    }
     dump(argv[1]);
     DWORD status = 1;
     GetExitCodeProcess(process.hProcess, &status);

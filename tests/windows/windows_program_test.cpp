@@ -750,6 +750,9 @@ public:
         }
         return dump;
     }
+    // Ctrl-C as the console sends it (Wine's console makes no event of the
+    // key from a terminal).
+    void control_c() { std::ofstream(dump_path_.string() + ".ctrl-c").put('x'); }
     void type(const std::string& keys)
     {
         EXPECT_EQ(write(console_.master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
@@ -856,3 +859,53 @@ TEST(WindowsConsoleScreen, F5RunsComspecWhileTheLineGoesOn)
     EXPECT_EQ(console.wait_for_exit(), 0);
     close(socket);
 }
+
+// Ctrl-C and Ctrl-Break are console control events on Windows, sent to
+// every program in the console. Typed at the door's menu, one ends the
+// session in order as SIGINT does on Linux; typed while F5's program has
+// the console, it is that program's alone and the session goes on.
+struct ControlKeyCase {
+    const char* name;
+    bool in_the_shell;
+};
+
+class WindowsControlKeys : public ::testing::TestWithParam<ControlKeyCase> {};
+
+TEST_P(WindowsControlKeys, CtrlCIsTheDoorsOnlyWhileItHasTheConsole)
+{
+    SKIP_UNLESS_WINDOWS_RUNS();
+    TempFolder door_temp("tolvar-windows-door");
+    write_door_files(door_temp.path());
+    uint16_t port = free_port();
+    ConsoleSession console(door_temp.path(), 25,
+                           {"TOLVAR_COM1=listen:127.0.0.1:" + std::to_string(port) + ",raw,speed=9600",
+                            "TOLVAR_LOG=session.log", "TEST_SHELL_GO=" + windows_path(door_temp.path() / "never")},
+                           {"COMSPEC=" + windows_path(windows_dir / "test_shell.exe")});
+    int socket = connect_to(port);
+    ASSERT_GE(socket, 0);
+    Caller caller(socket, socket);
+    ASSERT_TRUE(reach_menu(caller)) << caller.text();
+    ASSERT_TRUE(console.wait_for("[E]nde : ").has("ERIKA MUSTER"));
+    if (GetParam().in_the_shell) {
+        console.type("\x1b[15~");   // F5: the shell waits for good
+        ASSERT_TRUE(console.wait_for("IN-THE-SHELL").has("IN-THE-SHELL"));
+        ASSERT_TRUE(caller.wait_for("Sysop has exited to DOS, please standby ...\r\n")) << caller.text();
+    }
+    console.control_c();
+    if (GetParam().in_the_shell) {
+        // The shell's program ends on it; the door takes the console back.
+        EXPECT_TRUE(caller.wait_for("Sysop has returned. Thanks for waiting.")) << caller.text();
+        caller.type("1\r");
+        EXPECT_TRUE(caller.wait_for("Ein kurzer Text.")) << caller.text();
+        EXPECT_EQ(file_bytes(door_temp.path() / "session.log").find("Ctrl-Break"), std::string::npos);
+        console.type("\x1b[19~");   // F8
+    }
+    EXPECT_EQ(console.wait_for_exit(), 0);
+    std::string log = file_bytes(door_temp.path() / "session.log");
+    EXPECT_EQ(log.find("exit Ctrl-Break reason 0") != std::string::npos, !GetParam().in_the_shell) << log;
+    close(socket);
+}
+
+INSTANTIATE_TEST_SUITE_P(Phases, WindowsControlKeys,
+                         ::testing::Values(ControlKeyCase{"AtTheMenu", false}, ControlKeyCase{"InTheShell", true}),
+                         CaseName());
