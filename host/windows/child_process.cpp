@@ -2,8 +2,13 @@
 
 namespace host {
 
-ChildProcess::ChildProcess(const std::string& path)
+ChildProcess::ChildProcess(const std::string& given_path)
 {
+    // The PC names host paths with forward slashes. Windows' own separators
+    // are the safe ones: cmd.exe takes a slash in its own name for one of
+    // its switches ("C:/windows/system32/cmd.exe" holds "/c") and ends at once.
+    std::string path = given_path;
+    for (char& c : path) c = c == '/' ? '\\' : c;
     std::string command = "\"" + path + "\"";
     STARTUPINFOA start{};
     start.cb = sizeof start;

@@ -14,7 +14,7 @@ namespace host {
 
 class ChildProcess {
 public:
-    explicit ChildProcess(const std::string& path);
+    explicit ChildProcess(const std::string& given_path);
     // A program still running is waited for: the door never leaves one behind.
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;

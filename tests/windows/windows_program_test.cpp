@@ -909,3 +909,30 @@ TEST_P(WindowsControlKeys, CtrlCIsTheDoorsOnlyWhileItHasTheConsole)
 INSTANTIATE_TEST_SUITE_P(Phases, WindowsControlKeys,
                          ::testing::Values(ControlKeyCase{"AtTheMenu", false}, ControlKeyCase{"InTheShell", true}),
                          CaseName());
+
+// F5 with the command interpreter Windows names (Wine's cmd.exe): the sysop
+// types commands in the console until "exit" gives it back to the door.
+TEST(WindowsConsoleScreen, F5RunsCmdExeUntilTheSysopExits)
+{
+    SKIP_UNLESS_WINDOWS_RUNS();
+    TempFolder door_temp("tolvar-windows-door");
+    write_door_files(door_temp.path());
+    uint16_t port = free_port();
+    ConsoleSession console(door_temp.path(), 25,
+                           {"TOLVAR_COM1=listen:127.0.0.1:" + std::to_string(port) + ",raw,speed=9600"});
+    int socket = connect_to(port);
+    ASSERT_GE(socket, 0);
+    Caller caller(socket, socket);
+    ASSERT_TRUE(reach_menu(caller)) << caller.text();
+    ASSERT_TRUE(console.wait_for("[E]nde : ").has("ERIKA MUSTER"));
+    console.type("\x1b[15~");   // F5
+    ASSERT_TRUE(caller.wait_for("Sysop has exited to DOS, please standby ...\r\n")) << caller.text();
+    console.type("echo IN-CMD-%COMSPEC:~-7%\r");
+    ConsoleDump shown = console.wait_for("IN-CMD-cmd.exe");
+    EXPECT_TRUE(shown.has("IN-CMD-cmd.exe")) << shown.all();
+    console.type("exit\r");
+    EXPECT_TRUE(caller.wait_for("Sysop has returned. Thanks for waiting.")) << caller.text();
+    console.type("\x1b[19~");   // F8
+    EXPECT_EQ(console.wait_for_exit(), 0);
+    close(socket);
+}
