@@ -24,6 +24,9 @@ set(TOLVAR_SHARED_HOST_SOURCES
     host/sysop/screen_cells.cpp
     host/sysop/screen_setting.cpp
     host/sysop/transcript.cpp
+    host/tolvar/check_advice_windows.cpp
+    host/tolvar/folder_check.cpp
+    host/tolvar/text_bytes.cpp
     host/tolvar/version.cpp)
 file(GLOB TOLVAR_WINDOWS_HOST_SOURCES CONFIGURE_DEPENDS host/windows/*.cpp)
 add_executable(tolvar ${TOLVAR_SHARED_HOST_SOURCES} ${TOLVAR_WINDOWS_HOST_SOURCES})

@@ -9,15 +9,14 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <pwd.h>
 #include <set>
 #include <string>
-#include <unistd.h>
 
 #include "app/catalogue.h"
 #include "app/reading_room.h"
 #include "door/common/dos_file.h"
 #include "door/session/door_program.h"
+#include "host/tolvar/check_advice.h"
 #include "host/tolvar/text_bytes.h"
 #include "pc/dos/paths.h"
 
@@ -45,37 +44,6 @@ private:
     int problems_ = 0;
     std::set<std::string> examined_;   // host paths, so no file is converted twice
 };
-
-std::string user_name()
-{
-    const passwd* entry = getpwuid(geteuid());
-    return entry != nullptr ? entry->pw_name : "uid " + std::to_string(geteuid());
-}
-
-// A host path as the sysop types it here: relative to the current folder
-// when it lies inside it, quoted for the shell when it needs to be.
-std::string for_the_shell(const std::string& host_path)
-{
-    std::string path = host_path;
-    char here[4096];
-    if (getcwd(here, sizeof here) != nullptr) {
-        std::string folder = std::string(here) + "/";
-        if (path.compare(0, folder.size(), folder) == 0) path = path.substr(folder.size());
-    }
-    if (path.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._/-+") ==
-        std::string::npos)
-        return path;
-    std::string quoted = "'";
-    for (char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-// TRANSLIT: a character CP437 lacks (curly quotes, say) becomes its
-// nearest, instead of iconv stopping there.
-std::string to_cp437(const std::string& path)
-{
-    return "iconv -f UTF-8 -t CP437//TRANSLIT " + path + " > " + path + ".437 && mv " + path + ".437 " + path;
-}
 
 bool FolderCheck::open_as_the_door(const std::string& dos_path, const std::string& label, std::string& bytes)
 {
@@ -107,7 +75,7 @@ void FolderCheck::check_text(const std::string& dos_path, const std::string& lab
     if (found.bare_line_feeds > 0)
         report(label, "LF-only line ends (" + std::to_string(found.bare_line_feeds) + " of " +
                           std::to_string(found.lines) +
-                          " lines): it staircases on a caller's screen; convert it: unix2dos " + path);
+                          " lines): it staircases on a caller's screen; convert it: " + to_cr_lf(path));
 }
 
 void FolderCheck::check_catalogue_lines(const std::string& name, const std::string& bytes)

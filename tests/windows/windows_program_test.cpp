@@ -936,3 +936,66 @@ TEST(WindowsConsoleScreen, F5RunsCmdExeUntilTheSysopExits)
     EXPECT_EQ(console.wait_for_exit(), 0);
     close(socket);
 }
+
+// `--check` on Windows: the same findings and exit status as the Linux
+// program's for the same folder, the path in the sysop's backslashes and a
+// way to mend it that Windows has (no unix2dos there).
+namespace {
+
+struct CheckRun {
+    int status = -1;
+    std::string output;
+};
+
+CheckRun run_check(const std::filesystem::path& folder, bool windows)
+{
+    int out[2];
+    if (pipe(out) != 0) return {};
+    pid_t pid = -1;
+    if (windows) {
+        int nowhere = open("/dev/null", O_RDONLY);
+        pid = start_windows_door(folder, {"--check", "TOLVAR.KFG"}, {}, nowhere, out[1], out[1]);
+        close(nowhere);
+    } else {
+        pid = fork();
+        if (pid == 0) {
+            dup2(out[1], 1);
+            dup2(out[1], 2);
+            if (chdir(folder.c_str()) != 0) _exit(126);
+            execl(TOLVAR_BINARY, TOLVAR_BINARY, "--check", "TOLVAR.KFG", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    close(out[1]);
+    CheckRun run;
+    char buffer[4096];
+    for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) > 0;) run.output.append(buffer, got);
+    close(out[0]);
+    run.status = ::wait_for_exit(pid, 60s);
+    return run;
+}
+
+}  // namespace
+
+TEST(WindowsProgram, CheckFindsWhatTheLinuxProgramFinds)
+{
+    SKIP_UNLESS_WINDOWS_RUNS();
+    TempFolder door_temp("tolvar-windows-check");
+    write_door_files(door_temp.path());
+    CheckRun linux_clean = run_check(door_temp.path(), false);
+    CheckRun windows_clean = run_check(door_temp.path(), true);
+    EXPECT_EQ(linux_clean.status, 0) << linux_clean.output;
+    EXPECT_EQ(windows_clean.status, 0) << windows_clean.output;
+    EXPECT_NE(windows_clean.output.find("all well"), std::string::npos) << windows_clean.output;
+
+    // The welcome screen saved by a Linux editor: LF line ends.
+    std::ofstream(door_temp.path() / "tol_welc.ans", std::ios::binary) << "Willkommen\nin der Lesestube\n";
+    CheckRun linux_run = run_check(door_temp.path(), false);
+    CheckRun windows_run = run_check(door_temp.path(), true);
+    EXPECT_EQ(linux_run.status, 1) << linux_run.output;
+    EXPECT_EQ(windows_run.status, 1) << windows_run.output;
+    EXPECT_NE(windows_run.output.find("LF-only line ends (2 of 2 lines)"), std::string::npos) << windows_run.output;
+    EXPECT_NE(windows_run.output.find("CR LF"), std::string::npos) << windows_run.output;
+    EXPECT_EQ(windows_run.output.find("unix2dos"), std::string::npos) << windows_run.output;
+    EXPECT_NE(windows_run.output.find("1 problem"), std::string::npos) << windows_run.output;
+}
