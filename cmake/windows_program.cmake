@@ -18,6 +18,7 @@ set(TOLVAR_SHARED_HOST_SOURCES
     host/startup/drop_file_probe.cpp
     host/startup/program_name.cpp
     host/startup/session_refusals.cpp
+    host/startup/start_call.cpp
     host/startup/startup_problems.cpp
     host/sysop/console_cells.cpp
     host/sysop/folded_status_row.cpp

@@ -25,6 +25,7 @@
 #include "host/startup/program_name.h"
 #include "host/sysop/screen_setting.h"
 #include "host/startup/session_refusals.h"
+#include "host/startup/start_call.h"
 #include "host/signals.h"
 #include "host/startup/startup_problems.h"
 #include "pc/machine.h"
@@ -59,24 +60,6 @@ void end_on_memory_failure()
     pc::post_ctrl_break();
 }
 
-// The statuses the host itself ends with, before the door runs.
-constexpr int wrong_call_status = 1;
-constexpr int line_not_opened_status = 2;
-
-// --check: the door's own check of its folder, on a PC with the drives and
-// environment the door would have but no line, so that it opens its files
-// as the door does.
-int check_folder(const std::string& command, const host::CommandLine& command_line)
-{
-    if (door_check == nullptr) {
-        std::fprintf(stderr, "%s: this door has no --check\n", command.c_str());
-        return wrong_call_status;
-    }
-    host::apply_settings(command_line);
-    pc::boot(host::config_from_environment());
-    std::vector<char*> argv = command_line.door_argv;
-    return door_check(command_line.door_argc(), argv.data());
-}
 // --sysop-socket (TOLVAR_SYSOP_SOCKET): the socket an attached console
 // comes in on, made before the lines open so that a sysop may attach as
 // soon as the door runs; nullptr and `error` when it cannot be made, or
@@ -99,14 +82,6 @@ std::unique_ptr<host::attach::AttachServer> open_sysop_socket(const host::DropFi
     return std::make_unique<host::attach::AttachServer>(std::move(socket), drop_file.node, session, log);
 }
 
-// A start the host refuses: the reason on standard error, where the BBS
-// logs it, and in the session log, for BBSes that throw that away.
-int refuse_start(const std::string& command, const std::string& reason, int status)
-{
-    std::fprintf(stderr, "%s: %s\n", command.c_str(), reason.c_str());
-    host::log_startup_failure(reason);
-    return status;
-}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -124,30 +99,16 @@ int main(int argc, char** argv)
         std::printf("%s\n", door_version != nullptr ? door_version : program_version);
         return 0;
     case host::CommandLine::CHECK_FOLDER:
-        return check_folder(command, command_line);
+        return host::check_folder(command, command_line);
     case host::CommandLine::ATTACH:
         return host::attach::run_attach(command, command_line.attach_path);
     case host::CommandLine::WRONG_CALL:
-        std::fprintf(stderr, "%s: %s\n%s", command.c_str(), command_line.error.c_str(),
-                     host::usage_hint(command, door_arguments).c_str());
-        host::apply_settings(command_line);   // a --log before the mistake still logs it
-        host::log_startup_failure(command_line.error);
-        return wrong_call_status;
+        return host::refuse_wrong_call(command, command_line);
     case host::CommandLine::RUN_DOOR:
         break;
     }
-    host::apply_settings(command_line);
-    // The variable set by the BBS is held to the option's rule.
     host::ScreenSetting screen;
-    if (!host::screen_setting_from_environment(screen)) {
-        std::string given = std::string("TOLVAR_SCREEN=") + std::getenv("TOLVAR_SCREEN");
-        std::fprintf(stderr, "%s: %s\n%s", command.c_str(), host::screen_setting_hint(given).c_str(),
-                     host::usage_hint(command, door_arguments).c_str());
-        host::log_startup_failure(host::screen_setting_hint(given));
-        return wrong_call_status;
-    }
-    if (std::string problem = host::session_log_problem(); !problem.empty())
-        std::fprintf(stderr, "%s: %s\n", command.c_str(), problem.c_str());
+    if (!host::take_settings(command, command_line, screen)) return host::wrong_call_status;
 
     pc::Config config = host::config_from_environment();
     host::DropFileProbe drop_file;
@@ -156,10 +117,10 @@ int main(int argc, char** argv)
     // Without the catalogue argument the door's usage says what is wrong.
     bool door_call_complete = command_line.door_argc() >= 3;
     if (host::Refusal refusal = host::refuse_port(drop_file, port_option); door_call_complete && refusal.status != 0)
-        return refuse_start(command, refusal.reason, refusal.status);
+        return host::refuse_start(command, refusal.reason, refusal.status);
     std::string socket_error;
     std::unique_ptr<host::attach::AttachServer> attach_server = open_sysop_socket(drop_file, socket_error);
-    if (!socket_error.empty()) return refuse_start(command, socket_error, wrong_call_status);
+    if (!socket_error.empty()) return host::refuse_start(command, socket_error, host::wrong_call_status);
     host::ComLines lines = host::open_com_lines(config, drop_file.local);
     // A caller on a line of a local session is told why nothing follows in
     // the door's words, so only once the door opens (it sets its texts
@@ -175,11 +136,11 @@ int main(int argc, char** argv)
         lines.error = host::open_door32_line(command_line.door_argv[1], config);
     if (!lines.error.empty()) {
         turn_callers_away();
-        return refuse_start(command, lines.error, line_not_opened_status);
+        return host::refuse_start(command, lines.error, host::line_not_opened_status);
     }
     if (host::Refusal refusal = host::refuse_local_session(drop_file, screen); door_call_complete && refusal.status != 0) {
         turn_callers_away();
-        return refuse_start(command, refusal.reason, refusal.status);
+        return host::refuse_start(command, refusal.reason, refusal.status);
     }
     auto program_host = std::make_shared<host::ProgramHost>(host::sysop_side(screen));
     config.host = program_host;
@@ -200,7 +161,7 @@ int main(int argc, char** argv)
         program_host->repeat_report_on_stderr();
         // A file the door could not open once it ran is no start-up failure.
         host::FailedStart failed;
-        failed.wrong_call = status == wrong_call_status;
+        failed.wrong_call = status == host::wrong_call_status;
         failed.port_not_found = program_host->port_not_found_option();
         failed.driver_missing = program_host->driver_missing_option();
         failed.missing_driver = program_host->missing_driver();

@@ -24,6 +24,7 @@
 #include "host/startup/drop_file_probe.h"
 #include "host/startup/program_name.h"
 #include "host/startup/session_refusals.h"
+#include "host/startup/start_call.h"
 #include "host/startup/startup_problems.h"
 #include "host/sysop/screen_setting.h"
 #include "host/sysop/sysop_descriptors.h"
@@ -40,28 +41,6 @@ void end_on_memory_failure()
     _write(2, name, static_cast<unsigned>(std::strlen(name)));
     _write(2, message, sizeof message - 1);
     pc::post_ctrl_break();
-}
-
-constexpr int wrong_call_status = 1;
-constexpr int line_not_opened_status = 2;
-
-int check_folder(const std::string& command, const host::CommandLine& command_line)
-{
-    if (door_check == nullptr) {
-        std::fprintf(stderr, "%s: this door has no --check\n", command.c_str());
-        return wrong_call_status;
-    }
-    host::apply_settings(command_line);
-    pc::boot(host::config_from_environment());
-    std::vector<char*> argv = command_line.door_argv;
-    return door_check(command_line.door_argc(), argv.data());
-}
-
-int refuse_start(const std::string& command, const std::string& reason, int status)
-{
-    std::fprintf(stderr, "%s: %s\n", command.c_str(), reason.c_str());
-    host::log_startup_failure(reason);
-    return status;
 }
 
 // What the sysop's side writes goes out byte for byte, as on Linux: the
@@ -101,31 +80,18 @@ int main(int argc, char** argv)
         std::printf("%s\n", door_version != nullptr ? door_version : program_version);
         return 0;
     case host::CommandLine::CHECK_FOLDER:
-        return check_folder(command, command_line);
+        return host::check_folder(command, command_line);
     case host::CommandLine::ATTACH:
         // The sysop socket is a Unix-domain socket of the Linux program's.
         std::fprintf(stderr, "%s: --attach is not in the Windows program\n", command.c_str());
-        return wrong_call_status;
+        return host::wrong_call_status;
     case host::CommandLine::WRONG_CALL:
-        std::fprintf(stderr, "%s: %s\n%s", command.c_str(), command_line.error.c_str(),
-                     host::usage_hint(command, door_arguments).c_str());
-        host::apply_settings(command_line);
-        host::log_startup_failure(command_line.error);
-        return wrong_call_status;
+        return host::refuse_wrong_call(command, command_line);
     case host::CommandLine::RUN_DOOR:
         break;
     }
-    host::apply_settings(command_line);
     host::ScreenSetting screen;
-    if (!host::screen_setting_from_environment(screen)) {
-        std::string given = std::string("TOLVAR_SCREEN=") + std::getenv("TOLVAR_SCREEN");
-        std::fprintf(stderr, "%s: %s\n%s", command.c_str(), host::screen_setting_hint(given).c_str(),
-                     host::usage_hint(command, door_arguments).c_str());
-        host::log_startup_failure(host::screen_setting_hint(given));
-        return wrong_call_status;
-    }
-    if (std::string problem = host::session_log_problem(); !problem.empty())
-        std::fprintf(stderr, "%s: %s\n", command.c_str(), problem.c_str());
+    if (!host::take_settings(command, command_line, screen)) return host::wrong_call_status;
 
     pc::Config config = host::config_from_environment();
     host::DropFileProbe drop_file;
@@ -133,7 +99,7 @@ int main(int argc, char** argv)
     if (command_line.door_argc() >= 2) drop_file = host::probe_drop_file(command_line.door_argv[1], port_option, config);
     bool door_call_complete = command_line.door_argc() >= 3;
     if (host::Refusal refusal = host::refuse_port(drop_file, port_option); door_call_complete && refusal.status != 0)
-        return refuse_start(command, refusal.reason, refusal.status);
+        return host::refuse_start(command, refusal.reason, refusal.status);
     host::ComLines lines = host::open_com_lines(config, drop_file.local);
     auto turn_callers_away = [&lines] { host::turn_callers_away(lines, local_session_text); };
     if (host::ending_signal() != 0) {
@@ -146,11 +112,11 @@ int main(int argc, char** argv)
         lines.error = host::open_door32_line(command_line.door_argv[1], config);
     if (!lines.error.empty()) {
         turn_callers_away();
-        return refuse_start(command, lines.error, line_not_opened_status);
+        return host::refuse_start(command, lines.error, host::line_not_opened_status);
     }
     if (host::Refusal refusal = host::refuse_local_session(drop_file, screen); door_call_complete && refusal.status != 0) {
         turn_callers_away();
-        return refuse_start(command, refusal.reason, refusal.status);
+        return host::refuse_start(command, refusal.reason, refusal.status);
     }
     auto program_host = std::make_shared<host::WindowsHost>(
         console_descriptor(), screen == host::ScreenSetting::line,
@@ -171,7 +137,7 @@ int main(int argc, char** argv)
     if (status != 0) {
         program_host->repeat_report_on_stderr();
         host::FailedStart failed;
-        failed.wrong_call = status == wrong_call_status;
+        failed.wrong_call = status == host::wrong_call_status;
         failed.port_not_found = program_host->port_not_found_option();
         failed.driver_missing = program_host->driver_missing_option();
         failed.missing_driver = program_host->missing_driver();
